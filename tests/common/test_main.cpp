@@ -1,0 +1,16 @@
+// Shared main of the test programs: Qt runs offscreen so no test needs a display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Tests never touch the user's own settings.
+  QTemporaryDir config_home;
+  setenv("XDG_CONFIG_HOME", config_home.path().toUtf8().constData(), 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
