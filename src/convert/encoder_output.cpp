@@ -1,0 +1,132 @@
+#include "convert/encoder_output.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace fp {
+
+namespace {
+
+// A whole text as an integer, leading blanks and a sign allowed.
+bool ToInt64(std::string_view text, int64_t& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+std::string_view Piece(std::string_view text, size_t pos, size_t count) {
+  if (pos >= text.size()) return {};
+  return text.substr(pos, count);
+}
+
+// The first piece ending with a CR that holds key, CR included.
+std::string_view FirstCrPieceWith(std::string_view text, std::string_view key) {
+  size_t start = 0;
+  for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+    std::string_view piece = text.substr(start, cr - start + 1);
+    if (piece.find(key) != std::string_view::npos) return piece;
+    start = cr + 1;
+  }
+  return {};
+}
+
+// Walks the line ends of pending in order, then drops the consumed lines.
+template <typename OnLineEnd>
+void ScanLines(std::string& pending, OnLineEnd on_line_end) {
+  size_t consumed = 0;
+  size_t i = 0;
+  while (i < pending.size()) {
+    const char c = pending[i];
+    if (c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    on_line_end(std::string_view(pending).substr(consumed, i - consumed));
+    // A CR LF pair ends one line.
+    i += (c == '\r' && i + 1 < pending.size() && pending[i + 1] == '\n') ? 2 : 1;
+    consumed = i;
+  }
+  pending.erase(0, consumed);
+}
+
+}  // namespace
+
+int HmsToSeconds(std::string_view text) {
+  int64_t hours, minutes, seconds;
+  if (!ToInt64(Piece(text, 0, 2), hours) || !ToInt64(Piece(text, 3, 2), minutes) ||
+      !ToInt64(Piece(text, 6, 2), seconds))
+    return 0;
+  return static_cast<int>(hours * 3600 + minutes * 60 + seconds);
+}
+
+int64_t ParseProgressSeconds(std::string_view text) {
+  const size_t p = text.find("time=");
+  const size_t q = text.find("bitrate=");
+  if (p == std::string_view::npos || q == std::string_view::npos || q <= p) return 0;
+  const size_t start = p + 5;
+  const std::string_view window = Piece(text, start, q > p + 4 ? q - p - 4 : 0);
+  const size_t dot = window.find('.');
+  if (dot == std::string_view::npos) return 0;
+  int64_t seconds;
+  if (!ToInt64(window.substr(0, dot), seconds) || seconds > 100000) return 0;
+  return seconds;
+}
+
+std::string ValueBeforeKbps(std::string_view text, std::string_view key) {
+  const std::string_view piece = FirstCrPieceWith(text, key);
+  const size_t unit = piece.find(" kb/s");
+  if (unit == std::string_view::npos) return {};
+  const size_t lowest = unit >= 10 ? unit - 10 : 0;
+  for (size_t i = unit; i > lowest; --i)
+    if (piece[i - 1] == ' ') return std::string(piece.substr(i, unit - i));
+  return std::string(piece.substr(lowest, unit - lowest));
+}
+
+std::string FrameSize(std::string_view text) {
+  std::string_view piece = FirstCrPieceWith(text, "Video:");
+  if (piece.empty()) return {};
+  piece = piece.substr(piece.find("Video:"));
+  piece.remove_suffix(1);
+  const size_t x = piece.find('x');
+  if (x == std::string_view::npos) return {};
+  const size_t lowest = x >= 10 ? x - 10 : 0;
+  size_t begin = lowest;
+  for (size_t i = x; i > lowest; --i) {
+    if (piece[i - 1] == ' ') {
+      begin = i;
+      break;
+    }
+  }
+  size_t end = x + 1;
+  while (end < piece.size() && end <= x + 10 && piece[end] >= '0' && piece[end] <= '9') ++end;
+  return std::string(piece.substr(begin, end - begin));
+}
+
+void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_seconds,
+                 std::deque<std::string>& tail, size_t tail_limit) {
+  ScanLines(pending, [&](std::string_view line) {
+    const int64_t seconds = ParseProgressSeconds(pending);
+    if (seconds != 0) on_seconds(seconds);
+    if (!line.empty() && line.find("time=") == std::string_view::npos) {
+      tail.emplace_back(line);
+      while (tail.size() > tail_limit) tail.pop_front();
+    }
+  });
+}
+
+void ScanProbeText(std::string& pending, TProbeResults& results) {
+  ScanLines(pending, [&](std::string_view) {
+    const size_t duration = pending.find("Duration:");
+    if (duration != std::string::npos)
+      results.probe_duration = std::string(Piece(pending, duration + 10, 8));
+    results.probe_total_kbps = ValueBeforeKbps(pending, "bitrate:");
+    results.probe_video_kbps = ValueBeforeKbps(pending, "Video:");
+    results.probe_audio_kbps = ValueBeforeKbps(pending, "Audio:");
+    results.probe_size = FrameSize(pending);
+  });
+}
+
+}  // namespace fp

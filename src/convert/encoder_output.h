@@ -1,0 +1,44 @@
+// Reading the encoder's console text: progress lines of a job, the banner of
+// a probe, and the duration text both use.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fp {
+
+// "hh:mm:ss" to seconds; 0 when a piece is not a number.
+int HmsToSeconds(std::string_view text);
+
+// Whole seconds of the first "time=" field when a "bitrate=" follows it;
+// 0 when there is none, it is not a number, or it is above 100000.
+int64_t ParseProgressSeconds(std::string_view text);
+
+// The number before " kb/s" in the first CR-ended line holding key.
+std::string ValueBeforeKbps(std::string_view text, std::string_view key);
+
+// The frame size ("640x480") in the first CR-ended line holding "Video:".
+std::string FrameSize(std::string_view text);
+
+// Job text: at every line end, the progress seconds of the whole pending text
+// go to on_seconds when not 0; complete lines are then dropped from pending.
+// Lines that are not progress lines are kept in tail (the last tail_limit).
+void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_seconds,
+                 std::deque<std::string>& tail, size_t tail_limit);
+
+struct TProbeResults {
+  std::string probe_duration;    // "hh:mm:ss"
+  std::string probe_total_kbps;  // digits, or empty
+  std::string probe_video_kbps;
+  std::string probe_audio_kbps;
+  std::string probe_size;  // "WxH", or empty
+};
+
+// Probe text: every line end refreshes the results from the whole pending
+// text; complete lines are then dropped from pending.
+void ScanProbeText(std::string& pending, TProbeResults& results);
+
+}  // namespace fp

@@ -1,0 +1,243 @@
+#include "convert/encoder_runner.h"
+
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "convert/command_line.h"
+#include "platform/muldiv.h"
+
+namespace fp {
+
+namespace {
+
+constexpr size_t kJobReadSize = 256;     // small reads: progress shows at once
+constexpr size_t kProbeReadSize = 2048;  // the probe only needs the banner
+constexpr size_t kTailLines = 20;
+// Output still held open by a grandchild must not hold up the completion.
+constexpr auto kDrainLimit = std::chrono::seconds(1);
+
+// Reads the child's output and hands each chunk to the UI thread.
+class TReader : public TThread {
+ public:
+  TReader(TProcess& process, size_t read_size, std::function<void(std::string&)> on_text)
+      : process_(process), read_size_(read_size), on_text_(std::move(on_text)) {}
+  ~TReader() override { WaitFor(); }
+
+ protected:
+  void Execute() override {
+    pending_.clear();
+    std::string buffer(read_size_, '\0');
+    for (;;) {
+      const long n = process_.ReadOutput(buffer.data(), buffer.size());
+      if (n <= 0) break;
+      // Text ends at a zero byte, as the console text always did.
+      const void* zero = std::memchr(buffer.data(), 0, n);
+      pending_.append(buffer.data(),
+                      zero ? static_cast<const char*>(zero) - buffer.data() : static_cast<size_t>(n));
+      Synchronize([this] { on_text_(pending_); });
+    }
+  }
+
+ private:
+  TProcess& process_;
+  size_t read_size_;
+  std::function<void(std::string&)> on_text_;
+  std::string pending_;
+};
+
+// Waits for the child, lets the reader drain, then runs the completion.
+class TWaiter : public TThread {
+ public:
+  TWaiter(TProcess& process, TReader& reader, std::function<void(int)> on_end)
+      : process_(process), reader_(reader), on_end_(std::move(on_end)) {}
+  ~TWaiter() override { WaitFor(); }
+
+ protected:
+  void Execute() override {
+    const int status = process_.Wait();
+    const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+    while (!reader_.Finished() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    process_.CancelRead();
+    while (!reader_.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Synchronize([this, status] { on_end_(status); });
+    AfterCompletion();
+  }
+  virtual void AfterCompletion() {}
+
+ private:
+  TProcess& process_;
+  TReader& reader_;
+  std::function<void(int)> on_end_;
+};
+
+}  // namespace
+
+// The thread classes of a job and of a probe.
+class TProcessor : public TReader {
+  using TReader::TReader;
+};
+class TtimeProcessor : public TReader {
+  using TReader::TReader;
+};
+class TClientWaitThread : public TWaiter {
+  using TWaiter::TWaiter;
+};
+class TtimeClientWaitThread : public TWaiter {
+ public:
+  TtimeClientWaitThread(TProcess& process, TReader& reader, std::function<void(int)> on_end,
+                        std::atomic<bool>& probing)
+      : TWaiter(process, reader, std::move(on_end)), probing_(probing) {}
+
+ protected:
+  // The one value a worker writes: the UI thread polls it.
+  void AfterCompletion() override { probing_ = false; }
+
+ private:
+  std::atomic<bool>& probing_;
+};
+
+struct TEncoderRunner::TJobRun {
+  TProcess process;
+  std::unique_ptr<TProcessor> reader;
+  std::unique_ptr<TClientWaitThread> waiter;
+  bool Done() const { return reader->Finished() && waiter->Finished(); }
+};
+
+struct TEncoderRunner::TProbeRun {
+  TProcess process;
+  std::unique_ptr<TtimeProcessor> reader;
+  std::unique_ptr<TtimeClientWaitThread> waiter;
+  bool Done() const { return reader->Finished() && waiter->Finished(); }
+};
+
+TEncoderRunner::TEncoderRunner(TRunnerHooks hooks) : hooks_(std::move(hooks)) {}
+
+TEncoderRunner::~TEncoderRunner() {
+  closing_ = true;
+  TerminateJob();
+  if (probe_run_) probe_run_->process.Terminate();
+  PumpEventsUntil([this] { return !job_ && !probe_run_ && failed_starts_ == 0; }, -1);
+  retired_jobs_.clear();
+  retired_probes_.clear();
+}
+
+void TEncoderRunner::Report(const std::string& message) {
+  if (closing_ || !hooks_.ReportMissing || !reported_.insert(message).second) return;
+  hooks_.ReportMissing(message);
+}
+
+void TEncoderRunner::ReapRetired() {
+  std::erase_if(retired_jobs_, [](const auto& run) { return run->Done(); });
+  std::erase_if(retired_probes_, [](const auto& run) { return run->Done(); });
+}
+
+void TEncoderRunner::StartEncoder(const intputrec& job) {
+  ReapRetired();
+  command_line_ = JobCommandLine(job);
+  total_seconds_ = job.total_seconds;
+  tail_.clear();
+
+  auto run = std::make_unique<TJobRun>();
+  if (!run->process.Start(JobArguments(job), job.work_dir)) {
+    TJobOutcome outcome;
+    outcome.start_error = run->process.StartError();
+    Report("The encoder program could not be started: " + job.encoder_path + ": " +
+           outcome.start_error);
+    // The completion never runs inside the call that started the job.
+    ++failed_starts_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, outcome] {
+          --failed_starts_;
+          if (closing_) return;
+          if (hooks_.StopCreep) hooks_.StopCreep();
+          if (hooks_.ShowProgress) hooks_.ShowProgress(0);
+          if (hooks_.JobFinished) hooks_.JobFinished(outcome);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  run->reader = std::make_unique<TProcessor>(run->process, kJobReadSize,
+                                             [this](std::string& text) { OnJobText(text); });
+  run->waiter = std::make_unique<TClientWaitThread>(run->process, *run->reader,
+                                                    [this](int status) { OnJobEnded(status); });
+  job_ = std::move(run);
+  job_->waiter->Start();
+  job_->reader->Start();
+}
+
+void TEncoderRunner::TerminateJob() {
+  if (job_) job_->process.Terminate();
+}
+
+void TEncoderRunner::OnJobText(std::string& pending) {
+  ScanJobText(
+      pending,
+      [this](int64_t seconds) {
+        if (closing_) return;
+        if (hooks_.StopCreep) hooks_.StopCreep();
+        const int base = hooks_.ProgressBase ? hooks_.ProgressBase() : 0;
+        const int points = MulDiv(static_cast<int>(seconds), 10000 - base, total_seconds_);
+        if (hooks_.ShowProgress) hooks_.ShowProgress(points);
+      },
+      tail_, kTailLines);
+}
+
+void TEncoderRunner::OnJobEnded(int status) {
+  // Forget the process; its threads end by themselves once this returns.
+  retired_jobs_.push_back(std::move(job_));
+  TJobOutcome outcome;
+  outcome.started = true;
+  outcome.exited = WIFEXITED(status);
+  outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.last_lines.assign(tail_.begin(), tail_.end());
+  if (closing_) return;
+  if (outcome.exited && outcome.exit_status == kEncoderMissingPart && !tail_.empty())
+    Report(tail_.back());
+  if (hooks_.StopCreep) hooks_.StopCreep();
+  if (hooks_.ShowProgress) hooks_.ShowProgress(0);
+  if (hooks_.JobFinished) hooks_.JobFinished(outcome);
+}
+
+void TEncoderRunner::ProbeMedia(const std::string& path, const std::string& encoder_path,
+                                const std::string& work_dir) {
+  WaitForProbe();
+  ReapRetired();
+  probe_command_line_ = ProbeCommandLine(encoder_path, path);
+  probe.probe_duration.clear();
+  probing = true;
+  auto run = std::make_unique<TProbeRun>();
+  if (!run->process.Start(ProbeArguments(encoder_path, path), work_dir)) {
+    Report("The encoder program could not be started: " + encoder_path + ": " +
+           run->process.StartError());
+    probing = false;
+    return;
+  }
+  run->reader = std::make_unique<TtimeProcessor>(run->process, kProbeReadSize,
+                                                 [this](std::string& text) { OnProbeText(text); });
+  run->waiter = std::make_unique<TtimeClientWaitThread>(
+      run->process, *run->reader, [this](int status) { OnProbeEnded(status); }, probing);
+  probe_run_ = std::move(run);
+  probe_run_->waiter->Start();
+  probe_run_->reader->Start();
+}
+
+void TEncoderRunner::WaitForProbe() {
+  PumpEventsUntil([this] { return !probing.load(); }, -1);
+}
+
+void TEncoderRunner::OnProbeText(std::string& pending) { ScanProbeText(pending, probe); }
+
+void TEncoderRunner::OnProbeEnded(int status) {
+  retired_probes_.push_back(std::move(probe_run_));
+  (void)status;
+}
+
+}  // namespace fp

@@ -1,0 +1,104 @@
+// Runs the encoder: one conversion job at a time with progress and completion,
+// and one media probe at a time with its five results. Everything the caller
+// sees arrives on the UI thread.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/encoder_output.h"
+#include "convert/intputrec.h"
+#include "platform/process.h"
+#include "platform/tthread.h"
+
+namespace fp {
+
+// How a job's encoder run ended; the queue shows a failure as a failure.
+struct TJobOutcome {
+  bool started = false;     // the encoder process could be created
+  std::string start_error;  // why it could not
+  bool exited = false;      // it ended by itself with exit_status
+  int exit_status = -1;
+  int signal = 0;                       // the signal that ended it, if one did
+  std::vector<std::string> last_lines;  // the encoder's last lines of output
+
+  bool Succeeded() const { return started && exited && exit_status == 0; }
+};
+
+// What the runner calls out to, always on the UI thread.
+struct TRunnerHooks {
+  std::function<void(int points)> ShowProgress;
+  std::function<void(const TJobOutcome&)> JobFinished;
+  std::function<int()> ProgressBase;  // points already credited by the creep
+  std::function<void()> StopCreep;    // the first real progress ends the creep
+  // A missing part (the encoder, or the ffmpeg it drives); called once per text.
+  std::function<void(const std::string& message)> ReportMissing;
+};
+
+// Encoder exit status meaning "a part it needs is missing".
+constexpr int kEncoderMissingPart = 127;
+
+class TProcessor;
+class TClientWaitThread;
+class TtimeProcessor;
+class TtimeClientWaitThread;
+
+class TEncoderRunner {
+ public:
+  explicit TEncoderRunner(TRunnerHooks hooks);
+  ~TEncoderRunner();
+  TEncoderRunner(const TEncoderRunner&) = delete;
+  TEncoderRunner& operator=(const TEncoderRunner&) = delete;
+
+  // Starts the job and returns at once; its completion always follows later.
+  void StartEncoder(const intputrec& job);
+  // Stop: ends the running job's whole process group; the completion follows.
+  void TerminateJob();
+  bool JobRunning() const { return job_ != nullptr; }
+  const std::string& LastCommandLine() const { return command_line_; }
+
+  // Starts a probe and returns at once; probing is set until its results are in.
+  void ProbeMedia(const std::string& path, const std::string& encoder_path,
+                  const std::string& work_dir);
+  // Keeps the window alive until the probe has ended.
+  void WaitForProbe();
+  std::atomic<bool> probing{false};
+  TProbeResults probe;
+  const std::string& LastProbeCommandLine() const { return probe_command_line_; }
+
+ private:
+  struct TJobRun;
+  struct TProbeRun;
+  friend class TProcessor;
+  friend class TClientWaitThread;
+  friend class TtimeProcessor;
+  friend class TtimeClientWaitThread;
+
+  void OnJobText(std::string& pending);
+  void OnJobEnded(int status);
+  void OnProbeText(std::string& pending);
+  void OnProbeEnded(int status);
+  void Report(const std::string& message);
+  void ReapRetired();
+
+  TRunnerHooks hooks_;
+  std::string command_line_;
+  std::string probe_command_line_;
+  int total_seconds_ = 0;
+  std::deque<std::string> tail_;
+  std::unique_ptr<TJobRun> job_;
+  std::unique_ptr<TProbeRun> probe_run_;
+  // Runs whose threads may still be returning from their last call.
+  std::vector<std::unique_ptr<TJobRun>> retired_jobs_;
+  std::vector<std::unique_ptr<TProbeRun>> retired_probes_;
+  std::set<std::string> reported_;
+  int failed_starts_ = 0;  // completions of jobs that never started, still to come
+  bool closing_ = false;
+};
+
+}  // namespace fp
