@@ -1,0 +1,203 @@
+#include "probe.h"
+
+#include "console.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace encoder {
+namespace {
+
+// Bounds of the packet sample that splits the overall bitrate between streams
+// whose container does not say their rate (Matroska, WebM).
+constexpr int kSamplePackets = 600;
+constexpr int64_t kSampleBytes = 8 << 20;
+
+// A damaged file must never hang the probe: the program waits for us.
+constexpr auto kProbeDeadline = std::chrono::seconds(30);
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char text[128];
+  std::snprintf(text, sizeof text, fmt, args...);
+  return text;
+}
+
+// The parser takes the first lowercase "x" after "Video:" for the one of the
+// frame size, so no name written before the size may hold one ("dnxhd",
+// "x2rgb10le").
+std::string NoLowercaseX(std::string name) {
+  for (char& c : name)
+    if (c == 'x') c = 'X';
+  return name;
+}
+
+std::string Hms(int64_t us) {
+  us += 5000;  // rounds to hundredths, as ffmpeg does
+  int64_t secs = us / AV_TIME_BASE;
+  int64_t hundredths = us % AV_TIME_BASE * 100 / AV_TIME_BASE;
+  return Format("%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, secs / 3600, secs / 60 % 60,
+                secs % 60, hundredths);
+}
+
+std::string Fps(AVRational rate) {
+  double v = av_q2d(rate);
+  if (std::fabs(v - std::round(v)) < 0.005) return Format("%.0f fps", v);
+  return Format("%.2f fps", v);
+}
+
+bool Shown(const AVStream* st) {
+  auto type = st->codecpar->codec_type;
+  if (type == AVMEDIA_TYPE_AUDIO) return true;
+  // A cover picture is not a video to convert.
+  return type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+int64_t OverallBitrate(AVFormatContext* ic) {
+  if (ic->bit_rate > 0) return ic->bit_rate;
+  int64_t size = ic->pb ? avio_size(ic->pb) : -1;
+  if (size > 0 && ic->duration > 0) return av_rescale(size * 8, AV_TIME_BASE, ic->duration);
+  return 0;
+}
+
+// Fills the rates the container leaves unknown. One missing rate is the rest
+// of the total; several are the total split by each stream's share of the
+// bytes in a bounded sample of packets.
+void EstimateMissingRates(AVFormatContext* ic, int64_t total, std::vector<int64_t>& rates) {
+  if (total <= 0) return;
+  int64_t known = 0;
+  std::vector<unsigned> missing;
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    if (!Shown(ic->streams[i])) continue;
+    if (rates[i] > 0)
+      known += rates[i];
+    else
+      missing.push_back(i);
+  }
+  int64_t rest = total - known;
+  if (missing.empty() || rest <= 0) return;
+  if (missing.size() == 1) {
+    rates[missing[0]] = rest;
+    return;
+  }
+  std::vector<int64_t> bytes(ic->nb_streams, 0);
+  int64_t sampled = 0;
+  AVPacket* pkt = av_packet_alloc();
+  for (int n = 0; n < kSamplePackets && sampled < kSampleBytes && av_read_frame(ic, pkt) >= 0; ++n) {
+    bytes[pkt->stream_index] += pkt->size;
+    sampled += pkt->size;
+    av_packet_unref(pkt);
+  }
+  av_packet_free(&pkt);
+  int64_t missing_bytes = 0;
+  for (unsigned i : missing) missing_bytes += bytes[i];
+  if (missing_bytes <= 0) return;
+  for (unsigned i : missing) rates[i] = av_rescale(rest, bytes[i], missing_bytes);
+}
+
+std::string VideoLine(const AVStream* st, int64_t rate) {
+  const AVCodecParameters* par = st->codecpar;
+  std::string line = "Video: " + NoLowercaseX(avcodec_get_name(par->codec_id));
+  if (const char* pix = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
+    line += ", " + NoLowercaseX(pix);
+  if (par->width > 0 && par->height > 0) line += Format(", %dx%d", par->width, par->height);
+  if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
+  AVRational fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
+                                                                            : st->r_frame_rate;
+  if (fps.num > 0 && fps.den > 0) line += ", " + Fps(fps);
+  return line;
+}
+
+std::string AudioLine(const AVStream* st, int64_t rate) {
+  const AVCodecParameters* par = st->codecpar;
+  std::string line = "Audio: " + std::string(avcodec_get_name(par->codec_id));
+  if (par->sample_rate > 0) line += Format(", %d Hz", par->sample_rate);
+  int channels = par->ch_layout.nb_channels;
+  if (channels == 1)
+    line += ", mono";
+  else if (channels == 2)
+    line += ", stereo";
+  else if (channels > 2)
+    line += Format(", %d channels", channels);
+  if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
+  return line;
+}
+
+// No line of the banner echoes the path or the file's metadata: a name that
+// holds "Video:" or "bitrate:" would fool the parsers.
+std::string Banner(AVFormatContext* ic) {
+  int64_t total = OverallBitrate(ic);
+  std::vector<int64_t> rates(ic->nb_streams, 0);
+  for (unsigned i = 0; i < ic->nb_streams; ++i) rates[i] = ic->streams[i]->codecpar->bit_rate;
+  EstimateMissingRates(ic, total, rates);
+
+  std::string text = "Input #0, " + std::string(ic->iformat->name) + ":\r\n";
+  text += "  Duration: ";
+  text += ic->duration > 0 ? Hms(ic->duration) : "N/A";
+  if (ic->start_time != AV_NOPTS_VALUE)
+    text += Format(", start: %.6f", static_cast<double>(ic->start_time) / AV_TIME_BASE);
+  text += total > 0 ? Format(", bitrate: %" PRId64 " kb/s", total / 1000) : ", bitrate: N/A";
+  text += "\r\n";
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    const AVStream* st = ic->streams[i];
+    if (!Shown(st)) continue;
+    text += Format("    Stream #0:%u: ", i);
+    text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i])
+                                                           : AudioLine(st, rates[i]);
+    text += "\r\n";
+  }
+  return text;
+}
+
+int InterruptAfterDeadline(void* opaque) {
+  auto deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
+  return std::chrono::steady_clock::now() > *deadline;
+}
+
+bool HasMedia(const AVFormatContext* ic) {
+  for (unsigned i = 0; i < ic->nb_streams; ++i)
+    if (Shown(ic->streams[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunProbe(const std::string& path) {
+  // libav's own messages would reach the program's parsers, path and all.
+  av_log_set_level(AV_LOG_QUIET);
+
+  auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
+  AVFormatContext* ic = avformat_alloc_context();
+  ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
+  if (int err = avformat_open_input(&ic, path.c_str(), nullptr, nullptr); err < 0) {
+    PrintError("cannot read the input: " + AvError(err));
+    return 1;
+  }
+  int err = avformat_find_stream_info(ic, nullptr);
+  if (err < 0) {
+    PrintError("cannot read the input's streams: " + AvError(err));
+  } else if (!HasMedia(ic)) {
+    PrintError("the input holds no video or audio");
+  } else {
+    // One write, so the banner reaches the program's reader in one piece.
+    WriteAll(1, Banner(ic));
+  }
+  avformat_close_input(&ic);
+  return 1;
+}
+
+}  // namespace encoder
