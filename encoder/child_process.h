@@ -1,0 +1,41 @@
+// Starting ffmpeg: fork and exec in our own process group (the program stops
+// a job by signalling the whole group), standard input from /dev/null, and a
+// death signal so that no child outlives register.dat.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace encoder {
+
+enum class TPipeDirection { FromChild, ToChild };
+
+// A pipe between us and one descriptor number of the child.
+struct TPipeSpec {
+  int child_fd;
+  TPipeDirection direction;
+};
+
+struct TChild {
+  pid_t pid = -1;
+  std::vector<int> fds;  // our end of each requested pipe, in request order
+};
+
+// Starts argv[0] (searched in PATH when it holds no "/"). Descriptors the
+// child is not given read /dev/null (0) or write to /dev/null (1, 2). Returns
+// 0, or the errno of a failed start (exec's, when the program is missing).
+int StartChild(const std::vector<std::string>& argv, const std::vector<TPipeSpec>& pipes,
+               TChild& child);
+
+// Waits for the child and returns its exit status as a shell tells it
+// (128 + the signal for a child killed by one).
+int WaitChild(TChild& child);
+
+// Kills and reaps the child, if it still runs.
+void KillChild(TChild& child);
+
+// Makes register.dat die with the program that started it.
+void DieWithParent();
+
+}  // namespace encoder

@@ -1,0 +1,208 @@
+#include "ffmpeg_run.h"
+
+#include "amr.h"
+#include "child_process.h"
+#include "console.h"
+#include "progress.h"
+#include "pump.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace encoder {
+namespace {
+
+// Descriptor numbers in the child: ffmpeg's progress goes to its own pipe so
+// that stdout can carry samples; the AMR stream comes in on another.
+constexpr int kProgressFd = 3;
+constexpr int kAmrInFd = 4;
+
+std::vector<std::string> Head() {
+  return {FfmpegProgram(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+}
+
+void Append(std::vector<std::string>& args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+}
+
+void AppendProgress(std::vector<std::string>& args) {
+  Append(args, {"-progress", "pipe:" + std::to_string(kProgressFd), "-nostats"});
+}
+
+// The decode pass of AMR-NB: 8 kHz mono samples on stdout.
+std::vector<std::string> DecodeArgs(const TEncodeJob& job, const std::string& input, bool progress) {
+  std::vector<std::string> args = Head();
+  Append(args, {"-i", input});
+  if (!job.duration_limit.empty()) Append(args, {"-t", job.duration_limit});
+  Append(args, {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le"});
+  if (progress) AppendProgress(args);
+  args.push_back("pipe:1");
+  return args;
+}
+
+}  // namespace
+
+std::string FfmpegProgram() {
+  const char* path = std::getenv("FRAMEPRESS_FFMPEG");
+  return path && *path ? path : "ffmpeg";
+}
+
+std::string FfmpegDescription() {
+  const char* path = std::getenv("FRAMEPRESS_FFMPEG");
+  return path && *path ? path : "ffmpeg in PATH";
+}
+
+TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::string& temp) {
+  std::vector<std::string> args = Head();
+  Append(args, {"-i", input});
+  Append(args, Flatten(job.options));
+  AppendProgress(args);
+  args.push_back("file:" + temp);
+
+  TRunResult result;
+  TChild child;
+  result.start_error = StartChild(
+      args, {{2, TPipeDirection::FromChild}, {kProgressFd, TPipeDirection::FromChild}}, child);
+  if (result.start_error != 0) return result;
+
+  TLinePassThrough messages;
+  TProgressReprinter progress;
+  TPump pump;
+  pump.Read(child.fds[0], [&](std::string_view s) { messages.Feed(s); });
+  pump.Read(child.fds[1], [&](std::string_view s) { progress.Feed(s); });
+  result.stopped = !pump.Run();
+  messages.Flush();
+  if (result.stopped)
+    KillChild(child);
+  else
+    result.status = WaitChild(child);
+  return result;
+}
+
+TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std::string& temp,
+                      int amr_mode) {
+  TRunResult result;
+  int out = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
+    result.status = 1;
+    PrintError("cannot write the output: " + std::string(strerror(errno)));
+    return result;
+  }
+  TChild child;
+  result.start_error = StartChild(DecodeArgs(job, input, true),
+                                  {{1, TPipeDirection::FromChild},
+                                   {2, TPipeDirection::FromChild},
+                                   {kProgressFd, TPipeDirection::FromChild}},
+                                  child);
+  if (result.start_error != 0) {
+    close(out);
+    return result;
+  }
+
+  TAmrNbEncoder amr(amr_mode);
+  TLinePassThrough messages;
+  TProgressReprinter progress;
+  TPump pump;
+  std::string written(TAmrNbEncoder::kFileHeader);
+  bool write_failed = false;
+  auto save = [&](const std::string& frames) {
+    written += frames;
+    // Whole chunks only, so that a full disk shows as a failure.
+    if (!write_failed && write(out, written.data(), written.size()) != static_cast<ssize_t>(written.size()))
+      write_failed = true;
+    written.clear();
+  };
+  pump.Read(child.fds[0], [&](std::string_view s) { save(amr.Feed(s)); },
+            [&] { save(amr.Finish()); });
+  pump.Read(child.fds[1], [&](std::string_view s) { messages.Feed(s); });
+  pump.Read(child.fds[2], [&](std::string_view s) { progress.Feed(s); });
+  result.stopped = !pump.Run();
+  messages.Flush();
+  close(out);
+  if (result.stopped) {
+    KillChild(child);
+    return result;
+  }
+  result.status = WaitChild(child);
+  if (result.status == 0 && write_failed) {
+    PrintError("cannot write the output: " + std::string(strerror(errno)));
+    result.status = 1;
+  }
+  return result;
+}
+
+TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std::string& temp,
+                     int amr_mode) {
+  // The muxing pass: video options as given, the audio is ours.
+  std::vector<TOption> video_options;
+  for (const TOption& o : job.options)
+    if (!IsAudioOption(o)) video_options.push_back(o);
+  std::vector<std::string> mux = Head();
+  Append(mux, {"-i", input, "-f", "amr", "-i", "pipe:" + std::to_string(kAmrInFd)});
+  Append(mux, {"-map", "0:v:0?", "-map", "1:a:0"});
+  Append(mux, Flatten(video_options));
+  Append(mux, {"-c:a", "copy"});
+  AppendProgress(mux);
+  mux.push_back("file:" + temp);
+
+  TRunResult result;
+  TChild decoder, muxer;
+  result.start_error = StartChild(
+      DecodeArgs(job, input, false),
+      {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}, decoder);
+  if (result.start_error != 0) return result;
+  result.start_error = StartChild(mux,
+                                  {{2, TPipeDirection::FromChild},
+                                   {kProgressFd, TPipeDirection::FromChild},
+                                   {kAmrInFd, TPipeDirection::ToChild}},
+                                  muxer);
+  if (result.start_error != 0) {
+    KillChild(decoder);
+    return result;
+  }
+
+  TAmrNbEncoder amr(amr_mode);
+  TLinePassThrough decoder_messages, muxer_messages;
+  TProgressReprinter progress;
+  TPump pump;
+  int amr_sink = pump.AddSink(muxer.fds[2]);
+  pump.Write(amr_sink, TAmrNbEncoder::kFileHeader);
+  bool decoder_done = false;
+  pump.Read(decoder.fds[0], [&](std::string_view s) { pump.Write(amr_sink, amr.Feed(s)); },
+            [&] {
+              decoder_done = true;
+              pump.Write(amr_sink, amr.Finish());
+              pump.CloseSink(amr_sink);
+            });
+  pump.Read(decoder.fds[1], [&](std::string_view s) { decoder_messages.Feed(s); });
+  // When the muxer is done (under -t, before the decoder is), the decoder's
+  // remaining samples are of no use.
+  int muxer_open = 2;
+  bool decoder_cut = false;
+  auto muxer_end = [&] {
+    if (--muxer_open == 0 && !decoder_done) {
+      kill(decoder.pid, SIGKILL);
+      decoder_cut = true;
+    }
+  };
+  pump.Read(muxer.fds[0], [&](std::string_view s) { muxer_messages.Feed(s); }, muxer_end);
+  pump.Read(muxer.fds[1], [&](std::string_view s) { progress.Feed(s); }, muxer_end);
+  result.stopped = !pump.Run();
+  decoder_messages.Flush();
+  muxer_messages.Flush();
+  if (result.stopped) {
+    KillChild(muxer);
+    KillChild(decoder);
+    return result;
+  }
+  result.status = WaitChild(muxer);
+  int decoded = WaitChild(decoder);
+  if (result.status == 0 && decoded != 0 && !decoder_cut) result.status = decoded;
+  return result;
+}
+
+}  // namespace encoder

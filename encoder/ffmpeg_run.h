@@ -1,0 +1,34 @@
+// The ffmpeg runs of a conversion: a plain one, and the two AMR-NB ones
+// (ffmpeg decodes, we encode the audio, and for a .3gp a second ffmpeg muxes
+// it with the video). Each re-prints progress and passes ffmpeg's messages on.
+#pragma once
+
+#include "options.h"
+
+#include <string>
+
+namespace encoder {
+
+struct TRunResult {
+  int status = 0;      // ffmpeg's exit status
+  int start_error = 0; // errno when ffmpeg could not be started
+  bool stopped = false;
+};
+
+// FRAMEPRESS_FFMPEG, or "ffmpeg" from PATH.
+std::string FfmpegProgram();
+// For messages: the path, or "ffmpeg in PATH".
+std::string FfmpegDescription();
+
+TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::string& temp);
+
+// The AMR-NB file itself: ffmpeg decodes, we write temp.
+TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std::string& temp,
+                      int amr_mode);
+
+// A 3GP with AMR-NB audio: our AMR stream is piped into a second ffmpeg that
+// takes the video from the input.
+TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std::string& temp,
+                     int amr_mode);
+
+}  // namespace encoder

@@ -1,0 +1,42 @@
+// The program's encoder command line ("-y -i INPUT <options> OUTPUT", in the
+// option spellings of an old ffmpeg) and its translation to today's ffmpeg.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace encoder {
+
+struct TOption {
+  std::string name;   // today's spelling, e.g. "-b:v"
+  std::string value;  // empty for a flag
+  bool has_value = false;
+};
+
+struct TEncodeJob {
+  std::string input;
+  std::string output;
+  std::vector<TOption> options;  // translated, in the order given
+  // The last value of each option this program acts on itself (later ones
+  // override earlier ones, as in ffmpeg); empty when not given.
+  std::string audio_codec;
+  std::string audio_bitrate;
+  std::string duration_limit;
+  std::string format;
+  bool no_audio = false;
+};
+
+// Parses args (the command line without the program's name). Returns an
+// error text for a command line that makes no sense, else empty.
+std::string ParseCommandLine(const std::vector<std::string>& args, TEncodeJob& job);
+
+// The options as ffmpeg arguments.
+std::vector<std::string> Flatten(const std::vector<TOption>& options);
+
+// True for the audio options that an AMR-NB encode fixes itself.
+bool IsAudioOption(const TOption& option);
+
+// True for a codec name that asks for AMR-NB.
+bool IsAmrNbCodec(const std::string& codec);
+
+}  // namespace encoder
