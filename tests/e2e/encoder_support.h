@@ -1,0 +1,76 @@
+// Running register.dat, ffmpeg and ffprobe from the encoder's end-to-end tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace fp::e2e {
+
+using TEnv = std::vector<std::pair<std::string, std::string>>;
+
+struct TRunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // stdout and stderr together, as the program reads them
+  double seconds = 0;
+};
+
+// A process whose stdout and stderr go into one file, in a process group of
+// its own (as the program starts its encoder).
+class TProcess {
+ public:
+  TProcess(const std::vector<std::string>& argv, const TEnv& env = {});
+  ~TProcess();
+  pid_t pid() const { return pid_; }
+  // What it printed so far.
+  std::string Output() const;
+  // Waits up to timeout seconds; a process still running then is killed
+  // with its group, and the status tells the SIGKILL.
+  TRunResult Wait(double timeout = 120);
+  // Waits until the output holds text; false after timeout seconds.
+  bool WaitForOutput(const std::string& text, double timeout);
+
+ private:
+  pid_t pid_ = -1;
+  std::string log_;
+  double started_ = 0;
+  int status_ = -1;
+};
+
+TRunResult Run(const std::vector<std::string>& argv, const TEnv& env = {}, double timeout = 120);
+
+// register.dat -i path
+TRunResult Probe(const std::string& path);
+// register.dat -y -i input <options> output
+TRunResult Convert(const std::string& input, const std::vector<std::string>& options,
+                   const std::string& output, const TEnv& env = {});
+
+// ffprobe's entries ("stream=width,height" ...) of the selected stream
+// ("v:0", "a:0", or "" for the format), first value of each key.
+std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& streams,
+                                           const std::string& entries);
+
+// Ids of the live (not zombie) processes of a process group.
+std::vector<pid_t> LiveProcessesInGroup(pid_t group);
+
+// A fresh folder under the fixture cache, removed at the end.
+class TScratchDir {
+ public:
+  TScratchDir();
+  ~TScratchDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // File names in the folder, hidden ones included, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+// Splits text at CR, as the program's parsers do; a trailing piece without
+// CR is dropped.
+std::vector<std::string> CrPieces(const std::string& text);
+
+}  // namespace fp::e2e
