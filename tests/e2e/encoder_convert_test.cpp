@@ -1,0 +1,223 @@
+// register.dat conversions: the old option spellings reach ffmpeg as meant,
+// progress comes back in the program's dialect, and AMR-NB is encoded here.
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TReading {
+  const char* stream;  // "v:0", "a:0", or "" for the format
+  const char* key;
+  const char* value;   // exact text, or a number when tolerance > 0
+  double tolerance = 0;  // relative
+};
+
+struct TConvertCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* output;
+  std::vector<TReading> readings;
+  double duration;  // of the result, in seconds
+};
+
+void ExpectReading(const std::string& path, const TReading& r) {
+  std::string section = *r.stream ? "stream" : "format";
+  auto values = Ffprobe(path, r.stream, section + "=" + r.key);
+  ASSERT_TRUE(values.count(r.key)) << r.stream << " " << r.key;
+  if (r.tolerance == 0) {
+    EXPECT_EQ(values[r.key], r.value) << r.stream << " " << r.key;
+  } else {
+    double expected = std::stod(r.value);
+    EXPECT_NEAR(std::stod(values[r.key]), expected, expected * r.tolerance) << r.stream << " " << r.key;
+  }
+}
+
+// Progress pieces hold "time=" before "bitrate=", seconds with two decimals,
+// never going back, and no line of the run ends in LF.
+void ExpectProgress(const std::string& out, double duration) {
+  EXPECT_EQ(out.find('\n'), std::string::npos) << "a successful run prints progress only";
+  double last = -1;
+  int lines = 0;
+  for (const std::string& piece : CrPieces(out)) {
+    size_t time = piece.find("time=");
+    ASSERT_NE(time, std::string::npos) << piece;
+    size_t bitrate = piece.find("bitrate=");
+    ASSERT_NE(bitrate, std::string::npos) << piece;
+    EXPECT_LT(time, bitrate) << piece;
+    std::string seconds = piece.substr(time + 5, piece.find(' ', time) - time - 5);
+    ASSERT_EQ(seconds.size() - seconds.find('.'), 3u) << piece;
+    double t = std::stod(seconds);
+    EXPECT_GE(t, last) << piece;
+    last = t;
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_NEAR(last, duration, 0.3);
+}
+
+class EncoderConvert : public ::testing::TestWithParam<TConvertCase> {};
+
+TEST_P(EncoderConvert, OptionsReachFfmpegAndProgressComesBack) {
+  const TConvertCase& c = GetParam();
+  TScratchDir dir;
+  std::string output = dir / c.output;
+  TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), c.options, output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{c.output}) << "no temporary file is left";
+  for (const TReading& reading : c.readings) ExpectReading(output, reading);
+  EXPECT_NEAR(std::stod(Ffprobe(output, "", "format=duration")["duration"]), c.duration, 0.2);
+  ExpectProgress(r.out, c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, EncoderConvert,
+    ::testing::Values(
+        TConvertCase{"xvid_avi",
+                     {"-r", "25", "-b", "799000", "-ab", "128000", "-ac", "2", "-aspect", "1.3333",
+                      "-s", "320x240", "-ar", "44100", "-vcodec", "xvid", "-acodec", "mp3", "-f",
+                      "avi"},
+                     "clip.avi",
+                     {{"v:0", "codec_name", "mpeg4"},
+                      {"v:0", "width", "320"},
+                      {"v:0", "height", "240"},
+                      {"v:0", "r_frame_rate", "25/1"},
+                      {"v:0", "display_aspect_ratio", "4:3"},
+                      {"v:0", "bit_rate", "799000", 0.2},
+                      {"a:0", "codec_name", "mp3"},
+                      {"a:0", "bit_rate", "128000", 0.03},
+                      {"a:0", "sample_rate", "44100"},
+                      {"a:0", "channels", "2"}},
+                     5.0},
+        TConvertCase{"h264_mp4_mono",
+                     {"-r", "25", "-b", "500000", "-ab", "64000", "-ac", "1", "-s", "320x240",
+                      "-ar", "22050", "-vcodec", "h264", "-acodec", "aac"},
+                     "clip.mp4",
+                     {{"v:0", "codec_name", "h264"},
+                      {"v:0", "width", "320"},
+                      {"a:0", "codec_name", "aac"},
+                      {"a:0", "sample_rate", "22050"},
+                      {"a:0", "channels", "1"},
+                      {"a:0", "bit_rate", "64000", 0.1}},
+                     5.0},
+        TConvertCase{"pal_vcd",
+                     {"-ac", "2", "-target", "pal-vcd"},
+                     "clip.mpg",
+                     {{"", "format_name", "mpeg"},
+                      {"v:0", "codec_name", "mpeg1video"},
+                      {"v:0", "width", "352"},
+                      {"v:0", "height", "288"},
+                      {"v:0", "r_frame_rate", "25/1"},
+                      {"a:0", "codec_name", "mp2"},
+                      {"a:0", "sample_rate", "44100"}},
+                     5.0},
+        TConvertCase{"duration_limit",
+                     {"-t", "00:00:02", "-vcodec", "mpeg4", "-acodec", "mp3"},
+                     "clip.avi",
+                     {},
+                     2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The AMR-NB mode is the fastest one not above the asked bitrate; the frame
+// type sits in bits 3..6 of each frame's first byte.
+struct TAmrCase {
+  const char* bitrate;  // "" for none
+  int frame_type;
+  int frame_bytes;
+};
+
+class EncoderAmrFile : public ::testing::TestWithParam<TAmrCase> {};
+
+TEST_P(EncoderAmrFile, EncodesNarrowBandAtTheModeOfTheBitrate) {
+  const TAmrCase& c = GetParam();
+  TScratchDir dir;
+  std::string output = dir / "voice.amr";
+  std::vector<std::string> options = {"-ar", "8000", "-ac", "1"};
+  if (*c.bitrate) options.insert(options.begin(), {"-ab", c.bitrate});
+  TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), options, output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"voice.amr"});
+
+  std::ifstream in(output, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 7u);
+  EXPECT_EQ(bytes.substr(0, 6), "#!AMR\n");
+  EXPECT_EQ((static_cast<unsigned char>(bytes[6]) >> 3) & 0x0f, c.frame_type);
+  size_t frames = (bytes.size() - 6) / static_cast<size_t>(c.frame_bytes);
+  EXPECT_EQ((bytes.size() - 6) % static_cast<size_t>(c.frame_bytes), 0u);
+  EXPECT_NEAR(frames * 0.02, 5.0, 0.1) << "20 ms a frame";
+
+  auto audio = Ffprobe(output, "a:0", "stream=codec_name,sample_rate,channels");
+  EXPECT_EQ(audio["codec_name"], "amr_nb");
+  EXPECT_EQ(audio["sample_rate"], "8000");
+  EXPECT_EQ(audio["channels"], "1");
+  ExpectProgress(r.out, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EncoderAmrFile,
+                         ::testing::Values(TAmrCase{"12200", 7, 32}, TAmrCase{"10200", 6, 27},
+                                           TAmrCase{"7400", 4, 20}, TAmrCase{"5000", 0, 13},
+                                           TAmrCase{"", 7, 32}),
+                         [](const auto& info) {
+                           return std::string(*info.param.bitrate ? info.param.bitrate : "none");
+                         });
+
+class EncoderAmr3gp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EncoderAmr3gp, MuxesOurAmrWithTheVideo) {
+  TScratchDir dir;
+  std::string output = dir / "phone.3gp";
+  std::vector<std::string> options = {"-r", "25", "-b", "200000", "-ab", "12200", "-ac", "1",
+                                      "-s", "176x144", "-ar", "8000", "-vcodec", "h263",
+                                      "-acodec", GetParam(), "-f", "3gp"};
+  TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), options, output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"phone.3gp"});
+  auto video = Ffprobe(output, "v:0", "stream=codec_name,width,height");
+  EXPECT_EQ(video["codec_name"], "h263");
+  EXPECT_EQ(video["width"], "176");
+  EXPECT_EQ(video["height"], "144");
+  auto audio = Ffprobe(output, "a:0", "stream=codec_name,sample_rate,channels,duration");
+  EXPECT_EQ(audio["codec_name"], "amr_nb");
+  EXPECT_EQ(audio["sample_rate"], "8000");
+  EXPECT_EQ(audio["channels"], "1");
+  EXPECT_NEAR(std::stod(audio["duration"]), 5.0, 0.1);
+  ExpectProgress(r.out, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodecNames, EncoderAmr3gp,
+                         ::testing::Values("amr_nb", "libopencore_amrnb"));
+
+// Paths are single arguments end to end: no shell, no option, no protocol.
+TEST(EncoderPaths, AwkwardNamesConvert) {
+  TScratchDir dir;
+  std::string folder = dir / "it's \"quoted\" *dir* ünï";
+  fs::create_directories(folder);
+  std::string input = folder + "/-in 'clip' *ü*.mp4";
+  std::string output = folder + "/-out \"x\" *é*: a.avi";
+  fs::copy_file(fixtures::Clip("h264_aac.mp4"), input);
+  TRunResult r = Convert(input, {"-s", "320x240", "-vcodec", "mpeg4", "-acodec", "mp3"}, output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_EQ(Ffprobe(output, "v:0", "stream=width")["width"], "320");
+  EXPECT_EQ(fs::path(folder).parent_path().string(), dir.path());
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"-in 'clip' *ü*.mp4", "-out \"x\" *é*: a.avi"}));
+}
+
+}  // namespace
+}  // namespace fp::e2e
