@@ -29,6 +29,9 @@ struct TConvertCase {
   double duration;  // of the result, in seconds
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const TConvertCase& c, std::ostream* os) { *os << c.name; }
+
 void ExpectReading(const std::string& path, const TReading& r) {
   std::string section = *r.stream ? "stream" : "format";
   auto values = Ffprobe(path, r.stream, section + "=" + r.key);
@@ -134,6 +137,9 @@ struct TAmrCase {
   int frame_type;
   int frame_bytes;
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const TAmrCase& c, std::ostream* os) { *os << "bitrate " << c.bitrate; }
 
 class EncoderAmrFile : public ::testing::TestWithParam<TAmrCase> {};
 

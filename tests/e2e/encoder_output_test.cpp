@@ -37,6 +37,9 @@ struct TExistingCase {
   const char* result;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const TExistingCase& c, std::ostream* os) { *os << c.result; }
+
 class EncoderNoReplace : public ::testing::TestWithParam<TExistingCase> {};
 
 TEST_P(EncoderNoReplace, ExistingFilesAreKeptAndTheFirstFreeNumberIsUsed) {
@@ -64,6 +67,9 @@ struct TFailureCase {
   int status;         // expected exit status, -1: any but 0
   const char* line;   // expected last line, or "" for any
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class EncoderFailure : public ::testing::TestWithParam<TFailureCase> {};
 

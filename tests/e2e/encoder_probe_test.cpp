@@ -95,6 +95,9 @@ struct TProbeCase {
   double estimate_tolerance;  // relative, for rates the container does not hold
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const TProbeCase& c, std::ostream* os) { *os << c.clip; }
+
 class EncoderProbe : public ::testing::TestWithParam<TProbeCase> {};
 
 TEST_P(EncoderProbe, BannerReadsBackAsFfprobeSeesTheFile) {

@@ -75,13 +75,13 @@ TProcess::TProcess(const std::vector<std::string>& args, const TEnv& env) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) throw std::runtime_error("cannot start " + args[0] + ": " + strerror(err));
+  group_ = pid_;
 }
 
 TProcess::~TProcess() {
-  if (pid_ > 0) {
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  // Whatever is left of the group goes too, so a failing test leaks nothing.
+  if (group_ > 0) kill(-group_, SIGKILL);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
   fs::remove(log_);
 }
 

@@ -34,6 +34,7 @@ class TProcess {
 
  private:
   pid_t pid_ = -1;
+  pid_t group_ = -1;
   std::string log_;
   double started_ = 0;
   int status_ = -1;
