@@ -1,0 +1,31 @@
+// INI files read and written the way the Windows profile calls do: sections
+// and keys without letter case, every write goes straight to the file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fp {
+
+// Where an INI name lives: a name without a folder in
+// $XDG_CONFIG_HOME/framepress/ (default ~/.config/framepress/), any other
+// name as it is.
+std::string IniPath(std::string_view file_name);
+
+// The value of key in section, trimmed of blanks and of one pair of matching
+// quotes; default_value (without its trailing blanks) when the file, the
+// section or the key is missing. The first of duplicate sections or keys wins.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view default_value, std::string_view file_name);
+
+// Sets key to value in section, adding the key at the end of its section and
+// the section at the end of the file. A nullopt value deletes the key, a
+// nullopt key deletes the section. Comments and unknown lines are kept. The
+// file is replaced atomically; false (and the file untouched) when that fails
+// or when a name or value would not read back (a line break, "=" in a key,
+// "]" in a section name, an empty key).
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, std::string_view file_name);
+
+}  // namespace fp
