@@ -1,0 +1,58 @@
+#include "platform/program_info.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+namespace fp {
+namespace {
+
+std::string started_name;
+std::string resolved_folder;
+
+std::string FileNameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ResolvedExecutable() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string FolderOfExecutable() {
+  const std::string exe = ResolvedExecutable();
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+}  // namespace
+
+void InitProgramInfo(const char* argv0) {
+  started_name = argv0 ? FileNameOf(argv0) : std::string();
+  resolved_folder = FolderOfExecutable();
+}
+
+std::string ExecutableName() {
+  if (!started_name.empty()) return started_name;
+  return FileNameOf(ResolvedExecutable());
+}
+
+std::string ProgramFolder() {
+  return resolved_folder.empty() ? FolderOfExecutable() : resolved_folder;
+}
+
+std::string DropExeSuffix(std::string_view name) {
+  constexpr std::string_view kSuffix = ".exe";
+  if (name.size() >= kSuffix.size() &&
+      std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
+                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+    name.remove_suffix(kSuffix.size());
+  }
+  return std::string(name);
+}
+
+}  // namespace fp
