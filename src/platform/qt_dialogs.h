@@ -1,0 +1,21 @@
+// The real dialogs: QMessageBox and QFileDialog, modal to their parent.
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace fp {
+
+class QtDialogs : public IDialogs {
+ public:
+  void Warning(QWidget* parent, const std::string& title, const std::string& text) override;
+  void Information(QWidget* parent, const std::string& title, const std::string& text) override;
+  void Error(QWidget* parent, const std::string& title, const std::string& text) override;
+  bool Confirm(QWidget* parent, const std::string& title, const std::string& text) override;
+  std::vector<std::string> OpenFiles(QWidget* parent, const std::string& title,
+                                     const std::string& filter, const std::string& start_folder,
+                                     bool multiple) override;
+  std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
+                                          const std::string& start_folder) override;
+};
+
+}  // namespace fp

@@ -1,0 +1,21 @@
+// The shell actions the program takes: opening a folder or a web page in the
+// desktop's own applications, and powering the machine off. Injected, so that
+// tests record them instead.
+#pragma once
+
+#include <string>
+
+namespace fp {
+
+class IShell {
+ public:
+  virtual ~IShell() = default;
+  // Shows path in the desktop's file manager.
+  virtual void OpenFolder(const std::string& path) = 0;
+  // Shows url in the default browser.
+  virtual void OpenPage(const std::string& url) = 0;
+  // Shuts the machine down, without asking.
+  virtual void PowerOff() = 0;
+};
+
+}  // namespace fp
