@@ -35,7 +35,8 @@ bool IsUiThread() {
 }
 
 bool PumpEventsUntil(const std::function<bool()>& done, int timeout_ms) {
-  QDeadlineTimer deadline(timeout_ms < 0 ? QDeadlineTimer::Forever : timeout_ms);
+  const QDeadlineTimer deadline =
+      timeout_ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout_ms);
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
