@@ -1,10 +1,14 @@
 #include <QApplication>
-#include <QLabel>
+
+#include "app/fm_main.h"
+#include "platform/program_info.h"
+#include "platform/qt_dialogs.h"
 
 int main(int argc, char** argv) {
+  fp::InitProgramInfo(argv[0]);
   QApplication app(argc, argv);
-  QLabel window("Framepress");
-  window.resize(800, 600);
-  window.show();
+  fp::QtDialogs dialogs;
+  fp::TFmMain fm_main(dialogs);
+  fm_main.show();
   return app.exec();
 }
