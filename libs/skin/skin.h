@@ -1,0 +1,103 @@
+// The skin engine: a widget that paints a form of a skin file over a window
+// and reports mouse events on the form's named objects. Its one door is this
+// header: the interfaces the program calls and the events it handles.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+
+namespace skin {
+
+// A failing ISkin call: a missing or unreadable skin file, an unknown form.
+class TSkinError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ISkinText {
+ public:
+  virtual ~ISkinText() = default;
+  // Replaces the shown text.
+  virtual void SetText(const QString& text) = 0;
+};
+
+class ISkinControl {
+ public:
+  virtual ~ISkinControl() = default;
+  // Shows a change at once.
+  virtual void Redraw() = 0;
+};
+
+class ISkinSlider {
+ public:
+  virtual ~ISkinSlider() = default;
+  // Thumb position on the scale 0..10000 (10000 = end); the user can drag it.
+  virtual int GetPosition() const = 0;
+  virtual void SetPosition(int position) = 0;
+};
+
+class ISkinObject {
+ public:
+  virtual ~ISkinObject() = default;
+  // The object of that name among this object and its descendants, or null.
+  virtual ISkinObject* FindObject(const QString& name) = 0;
+  // The key of all dispatch; the form's root object has the form's name.
+  virtual QString GetName() const = 0;
+  // Facets; null when the object has none of that kind.
+  virtual ISkinText* QueryText() = 0;
+  virtual ISkinControl* QueryControl() = 0;
+  virtual ISkinSlider* QuerySlider() = 0;
+};
+
+class ISkin {
+ public:
+  virtual ~ISkin() = default;
+  // Each raises TSkinError when it fails.
+  virtual void LoadSkin(const QString& path) = 0;
+  virtual void ApplySkin(QWidget* window) = 0;
+  virtual void ApplyForm(QWidget* window, const QString& form_name) = 0;
+  // The window's root object; objects live as long as the applied form.
+  virtual ISkinObject* GetWindowObject(QWidget* window) = 0;
+};
+
+class TSkinEngine;
+
+// The control placed on a window: paints the applied form over the window's
+// whole client area, below the window's ordinary controls.
+class TSkin : public QWidget, public ISkin {
+  Q_OBJECT
+
+ public:
+  explicit TSkin(QWidget* parent = nullptr);
+  ~TSkin() override;
+
+  void LoadSkin(const QString& path) override;
+  void ApplySkin(QWidget* window) override;
+  void ApplyForm(QWidget* window, const QString& form_name) override;
+  ISkinObject* GetWindowObject(QWidget* window) override;
+
+  // The skin's colours as one style sheet for ordinary controls (drop-down
+  // lists, menus, secondary windows); empty before a skin is loaded.
+  QString StyleSheet() const;
+
+ signals:
+  // Source is the object under the pointer, or the form's root object.
+  void OnClick(TSkin* sender, ISkinObject* source);
+  void OnMouseDown(TSkin* sender, ISkinObject* source, int button, int x, int y);
+  void OnMouseUp(TSkin* sender, ISkinObject* source, int button, int x, int y);
+  void OnMouseMove(TSkin* sender, ISkinObject* source, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  std::unique_ptr<TSkinEngine> engine_;
+};
+
+}  // namespace skin
