@@ -2,11 +2,7 @@
 
 #include "console.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/pixdesc.h>
-}
+#include "libav.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -22,12 +18,14 @@ namespace {
 constexpr int kSamplePackets = 600;
 constexpr int64_t kSampleBytes = 8 << 20;
 
+const TLibav* av = nullptr;
+
 // A damaged file must never hang the probe: the program waits for us.
 constexpr auto kProbeDeadline = std::chrono::seconds(30);
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  av->av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -69,8 +67,8 @@ bool Shown(const AVStream* st) {
 
 int64_t OverallBitrate(AVFormatContext* ic) {
   if (ic->bit_rate > 0) return ic->bit_rate;
-  int64_t size = ic->pb ? avio_size(ic->pb) : -1;
-  if (size > 0 && ic->duration > 0) return av_rescale(size * 8, AV_TIME_BASE, ic->duration);
+  int64_t size = ic->pb ? av->avio_size(ic->pb) : -1;
+  if (size > 0 && ic->duration > 0) return av->av_rescale(size * 8, AV_TIME_BASE, ic->duration);
   return 0;
 }
 
@@ -96,23 +94,23 @@ void EstimateMissingRates(AVFormatContext* ic, int64_t total, std::vector<int64_
   }
   std::vector<int64_t> bytes(ic->nb_streams, 0);
   int64_t sampled = 0;
-  AVPacket* pkt = av_packet_alloc();
-  for (int n = 0; n < kSamplePackets && sampled < kSampleBytes && av_read_frame(ic, pkt) >= 0; ++n) {
+  AVPacket* pkt = av->av_packet_alloc();
+  for (int n = 0; n < kSamplePackets && sampled < kSampleBytes && av->av_read_frame(ic, pkt) >= 0; ++n) {
     bytes[pkt->stream_index] += pkt->size;
     sampled += pkt->size;
-    av_packet_unref(pkt);
+    av->av_packet_unref(pkt);
   }
-  av_packet_free(&pkt);
+  av->av_packet_free(&pkt);
   int64_t missing_bytes = 0;
   for (unsigned i : missing) missing_bytes += bytes[i];
   if (missing_bytes <= 0) return;
-  for (unsigned i : missing) rates[i] = av_rescale(rest, bytes[i], missing_bytes);
+  for (unsigned i : missing) rates[i] = av->av_rescale(rest, bytes[i], missing_bytes);
 }
 
 std::string VideoLine(const AVStream* st, int64_t rate) {
   const AVCodecParameters* par = st->codecpar;
-  std::string line = "Video: " + NoLowercaseX(avcodec_get_name(par->codec_id));
-  if (const char* pix = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
+  std::string line = "Video: " + NoLowercaseX(av->avcodec_get_name(par->codec_id));
+  if (const char* pix = av->av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
     line += ", " + NoLowercaseX(pix);
   if (par->width > 0 && par->height > 0) line += Format(", %dx%d", par->width, par->height);
   if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
@@ -124,7 +122,7 @@ std::string VideoLine(const AVStream* st, int64_t rate) {
 
 std::string AudioLine(const AVStream* st, int64_t rate) {
   const AVCodecParameters* par = st->codecpar;
-  std::string line = "Audio: " + std::string(avcodec_get_name(par->codec_id));
+  std::string line = "Audio: " + std::string(av->avcodec_get_name(par->codec_id));
   if (par->sample_rate > 0) line += Format(", %d Hz", par->sample_rate);
   int channels = par->ch_layout.nb_channels;
   if (channels == 1)
@@ -177,17 +175,23 @@ bool HasMedia(const AVFormatContext* ic) {
 }  // namespace
 
 int RunProbe(const std::string& path) {
+  std::string error;
+  av = LoadLibav(error);
+  if (!av) {
+    PrintError("cannot load libavformat: " + error);
+    return 1;
+  }
   // libav's own messages would reach the program's parsers, path and all.
-  av_log_set_level(AV_LOG_QUIET);
+  av->av_log_set_level(AV_LOG_QUIET);
 
   auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
-  AVFormatContext* ic = avformat_alloc_context();
+  AVFormatContext* ic = av->avformat_alloc_context();
   ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
-  if (int err = avformat_open_input(&ic, path.c_str(), nullptr, nullptr); err < 0) {
+  if (int err = av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr); err < 0) {
     PrintError("cannot read the input: " + AvError(err));
     return 1;
   }
-  int err = avformat_find_stream_info(ic, nullptr);
+  int err = av->avformat_find_stream_info(ic, nullptr);
   if (err < 0) {
     PrintError("cannot read the input's streams: " + AvError(err));
   } else if (!HasMedia(ic)) {
@@ -196,7 +200,7 @@ int RunProbe(const std::string& path) {
     // One write, so the banner reaches the program's reader in one piece.
     WriteAll(1, Banner(ic));
   }
-  avformat_close_input(&ic);
+  av->avformat_close_input(&ic);
   return 1;
 }
 

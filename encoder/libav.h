@@ -1,0 +1,42 @@
+// libavformat and friends, loaded when a probe needs them. Linked in, their
+// hundred-odd dependent libraries would add ~25 ms to the start of every
+// conversion, which never uses them.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <string>
+
+namespace encoder {
+
+#define ENCODER_LIBAV_FUNCTIONS(X)                                               \
+  X(avutil, av_log_set_level)                                                    \
+  X(avutil, av_strerror)                                                         \
+  X(avutil, av_rescale)                                                          \
+  X(avutil, av_get_pix_fmt_name)                                                 \
+  X(avcodec, avcodec_get_name)                                                   \
+  X(avcodec, av_packet_alloc)                                                    \
+  X(avcodec, av_packet_free)                                                     \
+  X(avcodec, av_packet_unref)                                                    \
+  X(avformat, avformat_alloc_context)                                            \
+  X(avformat, avformat_open_input)                                               \
+  X(avformat, avformat_find_stream_info)                                         \
+  X(avformat, avformat_close_input)                                              \
+  X(avformat, av_read_frame)                                                     \
+  X(avformat, avio_size)
+
+struct TLibav {
+#define ENCODER_LIBAV_POINTER(lib, name) decltype(&::name) name;
+  ENCODER_LIBAV_FUNCTIONS(ENCODER_LIBAV_POINTER)
+#undef ENCODER_LIBAV_POINTER
+};
+
+// Loads the libraries of the versions we were built against, once. Returns
+// nullptr and sets error when one is missing.
+const TLibav* LoadLibav(std::string& error);
+
+}  // namespace encoder
