@@ -1,0 +1,126 @@
+// make bench: register.dat against the tools it stands in front of, run side
+// by side (alternating, medians of the pairs' ratios, so that load from other
+// work on the machine falls on both sides alike).
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds the command took, its output thrown away; negative when it failed.
+double TimeRun(const std::vector<std::string>& args, bool must_succeed = true) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bool ok = WIFEXITED(status) && (!must_succeed || WEXITSTATUS(status) == 0);
+  return ok ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct TComparison {
+  const char* label;
+  double limit;
+  int pairs;
+  std::vector<std::string> ours;
+  std::vector<std::string> theirs;
+  bool must_succeed;
+  std::vector<std::string> outputs;  // removed after each run
+};
+
+// Returns false when a run failed or the ratio is over its limit.
+bool Compare(const TComparison& c) {
+  auto run = [&](const std::vector<std::string>& args) {
+    double t = TimeRun(args, c.must_succeed);
+    for (const std::string& path : c.outputs) fs::remove(path);
+    return t;
+  };
+  run(c.ours);  // warm the page cache and the loader for both
+  run(c.theirs);
+  std::vector<double> ratios, ours, theirs;
+  for (int i = 0; i < c.pairs; ++i) {
+    // Alternate which side goes first.
+    double a, b;
+    if (i % 2 == 0) {
+      a = run(c.ours);
+      b = run(c.theirs);
+    } else {
+      b = run(c.theirs);
+      a = run(c.ours);
+    }
+    if (a < 0 || b <= 0) {
+      std::printf("%s: a run failed\n", c.label);
+      return false;
+    }
+    ratios.push_back(a / b);
+    ours.push_back(a);
+    theirs.push_back(b);
+  }
+  double ratio = Median(ratios);
+  std::printf("%s: %.2f (limit %.2f; medians %.3f s and %.3f s over %d pairs)\n", c.label, ratio,
+              c.limit, Median(ours), Median(theirs), c.pairs);
+  std::fflush(stdout);
+  return ratio <= c.limit;
+}
+
+}  // namespace
+
+int main() {
+  std::string clip = fp::fixtures::Clip("long_640x480.mp4");
+  std::string encoder = fp::fixtures::EncoderPath();
+  std::string dir = fp::fixtures::CacheDir() + "/bench";
+  fs::create_directories(dir);
+  std::string ours_out = dir + "/ours.mp4", theirs_out = dir + "/theirs.mp4";
+
+  // A typical job, long enough (a few seconds) that load from other work on
+  // the machine evens out: an MP4 profile's options as the program writes
+  // them, and the same conversion in today's spellings.
+  std::vector<std::string> ours = {encoder, "-y", "-i", clip, "-r", "25", "-b", "1500000", "-ab",
+                                   "128000", "-ac", "2", "-aspect", "1.3333", "-s", "640x480",
+                                   "-ar", "44100", "-vcodec", "h264", "-acodec", "aac", "-f",
+                                   "mp4", ours_out};
+  std::vector<std::string> theirs = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+                                     "-y", "-i", clip, "-r", "25", "-b:v", "1500000", "-b:a",
+                                     "128000", "-ac", "2", "-aspect", "1.3333", "-s", "640x480",
+                                     "-ar", "44100", "-c:v", "libx264", "-c:a", "aac", "-f",
+                                     "mp4", theirs_out};
+  bool ok = Compare({"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true,
+                     {ours_out, theirs_out}});
+  // Both end with status 1 by design, so only a start failure counts.
+  ok = Compare({"probe register.dat/ffprobe", 1.5, 31, {encoder, "-i", clip},
+                {"ffprobe", "-hide_banner", clip}, false, {}}) && ok;
+  fs::remove_all(dir);
+  return ok ? 0 : 1;
+}
