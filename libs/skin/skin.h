@@ -49,6 +49,10 @@ class ISkinObject {
   virtual ISkinText* QueryText() = 0;
   virtual ISkinControl* QueryControl() = 0;
   virtual ISkinSlider* QuerySlider() = 0;
+  // For window arrangements: a hidden object is not drawn and raises no
+  // events; a moved one keeps its size.
+  virtual void SetVisible(bool visible) = 0;
+  virtual void MoveTo(int left, int top) = 0;
 };
 
 class ISkin {
