@@ -1,8 +1,10 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
-#include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
 
 extern char** environ;
 
@@ -107,20 +107,26 @@ int main() {
   // A typical job, long enough (a few seconds) that load from other work on
   // the machine evens out: an MP4 profile's options as the program writes
   // them, and the same conversion in today's spellings.
-  std::vector<std::string> ours = {encoder, "-y", "-i", clip, "-r", "25", "-b", "1500000", "-ab",
-                                   "128000", "-ac", "2", "-aspect", "1.3333", "-s", "640x480",
-                                   "-ar", "44100", "-vcodec", "h264", "-acodec", "aac", "-f",
-                                   "mp4", ours_out};
-  std::vector<std::string> theirs = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-                                     "-y", "-i", clip, "-r", "25", "-b:v", "1500000", "-b:a",
-                                     "128000", "-ac", "2", "-aspect", "1.3333", "-s", "640x480",
-                                     "-ar", "44100", "-c:v", "libx264", "-c:a", "aac", "-f",
-                                     "mp4", theirs_out};
-  bool ok = Compare({"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true,
-                     {ours_out, theirs_out}});
+  std::vector<std::string> ours = {
+      encoder,   "-y",   "-i",      clip,      "-r",     "25",  "-b",      "1500000", "-ab",
+      "128000",  "-ac",  "2",       "-aspect", "1.3333", "-s",  "640x480", "-ar",     "44100",
+      "-vcodec", "h264", "-acodec", "aac",     "-f",     "mp4", ours_out};
+  std::vector<std::string> theirs = {
+      "ffmpeg",  "-hide_banner", "-nostdin", "-loglevel", "error",   "-y",     "-i",   clip,
+      "-r",      "25",           "-b:v",     "1500000",   "-b:a",    "128000", "-ac",  "2",
+      "-aspect", "1.3333",       "-s",       "640x480",   "-ar",     "44100",  "-c:v", "libx264",
+      "-c:a",    "aac",          "-f",       "mp4",       theirs_out};
+  bool ok =
+      Compare({"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true, {ours_out, theirs_out}});
   // Both end with status 1 by design, so only a start failure counts.
-  ok = Compare({"probe register.dat/ffprobe", 1.5, 31, {encoder, "-i", clip},
-                {"ffprobe", "-hide_banner", clip}, false, {}}) && ok;
+  ok = Compare({"probe register.dat/ffprobe",
+                1.5,
+                31,
+                {encoder, "-i", clip},
+                {"ffprobe", "-hide_banner", clip},
+                false,
+                {}}) &&
+       ok;
   fs::remove_all(dir);
   return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "amr.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 #include <opencore-amrnb/interf_enc.h>
@@ -36,12 +36,15 @@ bool AmrModeForBitrate(const std::string& text, int& mode) {
 
 TAmrNbEncoder::TAmrNbEncoder(int mode) : state_(Encoder_Interface_init(0)), mode_(mode) {}
 
-TAmrNbEncoder::~TAmrNbEncoder() { Encoder_Interface_exit(state_); }
+TAmrNbEncoder::~TAmrNbEncoder() {
+  Encoder_Interface_exit(state_);
+}
 
 std::string TAmrNbEncoder::EncodeFrame(const short* samples) {
   unsigned char frame[64];
   int n = Encoder_Interface_Encode(state_, static_cast<Mode>(mode_), samples, frame, 0);
-  return n > 0 ? std::string(reinterpret_cast<char*>(frame), static_cast<size_t>(n)) : std::string();
+  return n > 0 ? std::string(reinterpret_cast<char*>(frame), static_cast<size_t>(n))
+               : std::string();
 }
 
 std::string TAmrNbEncoder::Feed(std::string_view pcm) {

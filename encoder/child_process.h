@@ -3,8 +3,9 @@
 // death signal so that no child outlives register.dat.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace encoder {

@@ -1,7 +1,8 @@
 #include "console.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace encoder {
 

@@ -1,5 +1,11 @@
 #include "convert.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "amr.h"
 #include "console.h"
 #include "ffmpeg_run.h"
@@ -7,11 +13,6 @@
 #include "options.h"
 #include "output_file.h"
 #include "stop_signal.h"
-
-#include <algorithm>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace encoder {
 namespace {
@@ -72,9 +73,15 @@ int RunConvert(const std::vector<std::string>& args) {
 
   TRunResult run;
   switch (route) {
-    case TRoute::Plain: run = RunPlain(job, source.ffmpeg_input, temp); break;
-    case TRoute::AmrFile: run = RunAmrFile(job, source.ffmpeg_input, temp, amr_mode); break;
-    case TRoute::Amr3gp: run = RunAmr3gp(job, source.ffmpeg_input, temp, amr_mode); break;
+    case TRoute::Plain:
+      run = RunPlain(job, source.ffmpeg_input, temp);
+      break;
+    case TRoute::AmrFile:
+      run = RunAmrFile(job, source.ffmpeg_input, temp, amr_mode);
+      break;
+    case TRoute::Amr3gp:
+      run = RunAmr3gp(job, source.ffmpeg_input, temp, amr_mode);
+      break;
   }
   if (run.stopped || StopSignal() != 0) return Stopped(temp);
   if (run.start_error != 0) {

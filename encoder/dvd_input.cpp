@@ -2,8 +2,12 @@
 
 namespace encoder {
 
-bool IsDvdAddress(const std::string& input) { return input.rfind("vts://", 0) == 0; }
+bool IsDvdAddress(const std::string& input) {
+  return input.rfind("vts://", 0) == 0;
+}
 
-std::string OpenDvdInput(const std::string&) { return "DVD input is not supported yet"; }
+std::string OpenDvdInput(const std::string&) {
+  return "DVD input is not supported yet";
+}
 
 }  // namespace encoder

@@ -1,17 +1,18 @@
 #include "ffmpeg_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
 #include "amr.h"
 #include "child_process.h"
 #include "console.h"
 #include "progress.h"
 #include "pump.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace encoder {
 namespace {
@@ -34,11 +35,13 @@ void AppendProgress(std::vector<std::string>& args) {
 }
 
 // The decode pass of AMR-NB: 8 kHz mono samples on stdout.
-std::vector<std::string> DecodeArgs(const TEncodeJob& job, const std::string& input, bool progress) {
+std::vector<std::string> DecodeArgs(const TEncodeJob& job, const std::string& input,
+                                    bool progress) {
   std::vector<std::string> args = Head();
   Append(args, {"-i", input});
   if (!job.duration_limit.empty()) Append(args, {"-t", job.duration_limit});
-  Append(args, {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le"});
+  Append(args,
+         {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le"});
   if (progress) AppendProgress(args);
   args.push_back("pipe:1");
   return args;
@@ -112,12 +115,13 @@ TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std
   auto save = [&](const std::string& frames) {
     written += frames;
     // Whole chunks only, so that a full disk shows as a failure.
-    if (!write_failed && write(out, written.data(), written.size()) != static_cast<ssize_t>(written.size()))
+    if (!write_failed &&
+        write(out, written.data(), written.size()) != static_cast<ssize_t>(written.size()))
       write_failed = true;
     written.clear();
   };
-  pump.Read(child.fds[0], [&](std::string_view s) { save(amr.Feed(s)); },
-            [&] { save(amr.Finish()); });
+  pump.Read(
+      child.fds[0], [&](std::string_view s) { save(amr.Feed(s)); }, [&] { save(amr.Finish()); });
   pump.Read(child.fds[1], [&](std::string_view s) { messages.Feed(s); });
   pump.Read(child.fds[2], [&](std::string_view s) { progress.Feed(s); });
   result.stopped = !pump.Run();
@@ -151,9 +155,9 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std:
 
   TRunResult result;
   TChild decoder, muxer;
-  result.start_error = StartChild(
-      DecodeArgs(job, input, false),
-      {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}, decoder);
+  result.start_error =
+      StartChild(DecodeArgs(job, input, false),
+                 {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}, decoder);
   if (result.start_error != 0) return result;
   result.start_error = StartChild(mux,
                                   {{2, TPipeDirection::FromChild},
@@ -172,12 +176,13 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std:
   int amr_sink = pump.AddSink(muxer.fds[2]);
   pump.Write(amr_sink, TAmrNbEncoder::kFileHeader);
   bool decoder_done = false;
-  pump.Read(decoder.fds[0], [&](std::string_view s) { pump.Write(amr_sink, amr.Feed(s)); },
-            [&] {
-              decoder_done = true;
-              pump.Write(amr_sink, amr.Finish());
-              pump.CloseSink(amr_sink);
-            });
+  pump.Read(
+      decoder.fds[0], [&](std::string_view s) { pump.Write(amr_sink, amr.Feed(s)); },
+      [&] {
+        decoder_done = true;
+        pump.Write(amr_sink, amr.Finish());
+        pump.CloseSink(amr_sink);
+      });
   pump.Read(decoder.fds[1], [&](std::string_view s) { decoder_messages.Feed(s); });
   // When the muxer is done (under -t, before the decoder is), the decoder's
   // remaining samples are of no use.
@@ -189,8 +194,10 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std:
       decoder_cut = true;
     }
   };
-  pump.Read(muxer.fds[0], [&](std::string_view s) { muxer_messages.Feed(s); }, muxer_end);
-  pump.Read(muxer.fds[1], [&](std::string_view s) { progress.Feed(s); }, muxer_end);
+  pump.Read(
+      muxer.fds[0], [&](std::string_view s) { muxer_messages.Feed(s); }, muxer_end);
+  pump.Read(
+      muxer.fds[1], [&](std::string_view s) { progress.Feed(s); }, muxer_end);
   result.stopped = !pump.Run();
   decoder_messages.Flush();
   muxer_messages.Flush();

@@ -3,15 +3,15 @@
 // it with the video). Each re-prints progress and passes ffmpeg's messages on.
 #pragma once
 
-#include "options.h"
-
 #include <string>
+
+#include "options.h"
 
 namespace encoder {
 
 struct TRunResult {
-  int status = 0;      // ffmpeg's exit status
-  int start_error = 0; // errno when ffmpeg could not be started
+  int status = 0;       // ffmpeg's exit status
+  int start_error = 0;  // errno when ffmpeg could not be started
   bool stopped = false;
 };
 

@@ -23,11 +23,11 @@ const TLibav* LoadLibav(std::string& error) {
     error = dlerror();
     return nullptr;
   }
-#define ENCODER_LIBAV_LOAD(lib, name)                                        \
-  libav.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));       \
-  if (!libav.name) {                                                         \
-    error = "libav has no " #name;                                           \
-    return nullptr;                                                          \
+#define ENCODER_LIBAV_LOAD(lib, name)                                  \
+  libav.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  if (!libav.name) {                                                   \
+    error = "libav has no " #name;                                     \
+    return nullptr;                                                    \
   }
   ENCODER_LIBAV_FUNCTIONS(ENCODER_LIBAV_LOAD)
 #undef ENCODER_LIBAV_LOAD

@@ -13,20 +13,20 @@ extern "C" {
 
 namespace encoder {
 
-#define ENCODER_LIBAV_FUNCTIONS(X)                                               \
-  X(avutil, av_log_set_level)                                                    \
-  X(avutil, av_strerror)                                                         \
-  X(avutil, av_rescale)                                                          \
-  X(avutil, av_get_pix_fmt_name)                                                 \
-  X(avcodec, avcodec_get_name)                                                   \
-  X(avcodec, av_packet_alloc)                                                    \
-  X(avcodec, av_packet_free)                                                     \
-  X(avcodec, av_packet_unref)                                                    \
-  X(avformat, avformat_alloc_context)                                            \
-  X(avformat, avformat_open_input)                                               \
-  X(avformat, avformat_find_stream_info)                                         \
-  X(avformat, avformat_close_input)                                              \
-  X(avformat, av_read_frame)                                                     \
+#define ENCODER_LIBAV_FUNCTIONS(X)       \
+  X(avutil, av_log_set_level)            \
+  X(avutil, av_strerror)                 \
+  X(avutil, av_rescale)                  \
+  X(avutil, av_get_pix_fmt_name)         \
+  X(avcodec, avcodec_get_name)           \
+  X(avcodec, av_packet_alloc)            \
+  X(avcodec, av_packet_free)             \
+  X(avcodec, av_packet_unref)            \
+  X(avformat, avformat_alloc_context)    \
+  X(avformat, avformat_open_input)       \
+  X(avformat, avformat_find_stream_info) \
+  X(avformat, avformat_close_input)      \
+  X(avformat, av_read_frame)             \
   X(avformat, avio_size)
 
 struct TLibav {

@@ -1,11 +1,11 @@
 // register.dat: the encoder program beside framepress. Given "-i PATH" alone
 // it prints a probe banner; otherwise it converts through ffmpeg.
+#include <string>
+#include <vector>
+
 #include "child_process.h"
 #include "convert.h"
 #include "probe.h"
-
-#include <string>
-#include <vector>
 
 int main(int argc, char** argv) {
   encoder::DieWithParent();

@@ -14,25 +14,24 @@ struct TRename {
 // Option spellings that today's ffmpeg no longer takes, or takes for another
 // stream. An empty new name drops the option.
 constexpr TRename kOptionNames[] = {
-    {"-b", "-b:v"},       {"-ab", "-b:a"},       {"-vcodec", "-c:v"}, {"-acodec", "-c:a"},
-    {"-scodec", "-c:s"},  {"-qscale", "-q:v"},   {"-aq", "-q:a"},     {"-vtag", "-tag:v"},
-    {"-atag", "-tag:a"},  {"-sameq", ""},
+    {"-b", "-b:v"},      {"-ab", "-b:a"},     {"-vcodec", "-c:v"}, {"-acodec", "-c:a"},
+    {"-scodec", "-c:s"}, {"-qscale", "-q:v"}, {"-aq", "-q:a"},     {"-vtag", "-tag:v"},
+    {"-atag", "-tag:a"}, {"-sameq", ""},
 };
 
 // Encoder names of an old ffmpeg (or its codec names) where today's needs the
 // library encoder: Debian's native vorbis and vp8 are missing or experimental.
 constexpr TRename kCodecNames[] = {
-    {"xvid", "libxvid"},     {"mp3", "libmp3lame"},  {"h264", "libx264"},
-    {"x264", "libx264"},     {"vorbis", "libvorbis"}, {"vp8", "libvpx"},
-    {"theora", "libtheora"}, {"libfaac", "aac"},      {"libvo_aacenc", "aac"},
-    {"faac", "aac"},
+    {"xvid", "libxvid"},     {"mp3", "libmp3lame"}, {"h264", "libx264"},     {"x264", "libx264"},
+    {"vorbis", "libvorbis"}, {"vp8", "libvpx"},     {"theora", "libtheora"}, {"libfaac", "aac"},
+    {"libvo_aacenc", "aac"}, {"faac", "aac"},
 };
 
 // Options that stand alone; every other option takes the next argument.
 constexpr std::string_view kFlags[] = {"-an", "-vn", "-sn", "-dn", "-shortest", "-sameq"};
 
-constexpr std::string_view kAudioOptions[] = {"-b:a", "-ar", "-ac",  "-c:a",   "-q:a",
-                                              "-af", "-tag:a", "-an", "-filter:a"};
+constexpr std::string_view kAudioOptions[] = {"-b:a", "-ar",    "-ac", "-c:a",     "-q:a",
+                                              "-af",  "-tag:a", "-an", "-filter:a"};
 
 constexpr std::string_view kAmrNbCodecs[] = {"amr_nb", "amrnb", "libopencore_amrnb",
                                              "libopencore-amrnb"};
@@ -109,8 +108,12 @@ std::vector<std::string> Flatten(const std::vector<TOption>& options) {
   return args;
 }
 
-bool IsAudioOption(const TOption& option) { return Contains(kAudioOptions, option.name); }
+bool IsAudioOption(const TOption& option) {
+  return Contains(kAudioOptions, option.name);
+}
 
-bool IsAmrNbCodec(const std::string& codec) { return Contains(kAmrNbCodecs, codec); }
+bool IsAmrNbCodec(const std::string& codec) {
+  return Contains(kAmrNbCodecs, codec);
+}
 
 }  // namespace encoder

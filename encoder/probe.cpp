@@ -1,14 +1,13 @@
 #include "probe.h"
 
-#include "console.h"
-
-#include "libav.h"
-
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+#include "console.h"
+#include "libav.h"
 
 namespace encoder {
 namespace {
@@ -95,7 +94,8 @@ void EstimateMissingRates(AVFormatContext* ic, int64_t total, std::vector<int64_
   std::vector<int64_t> bytes(ic->nb_streams, 0);
   int64_t sampled = 0;
   AVPacket* pkt = av->av_packet_alloc();
-  for (int n = 0; n < kSamplePackets && sampled < kSampleBytes && av->av_read_frame(ic, pkt) >= 0; ++n) {
+  for (int n = 0; n < kSamplePackets && sampled < kSampleBytes && av->av_read_frame(ic, pkt) >= 0;
+       ++n) {
     bytes[pkt->stream_index] += pkt->size;
     sampled += pkt->size;
     av->av_packet_unref(pkt);

@@ -1,11 +1,12 @@
 #include "progress.h"
 
-#include "console.h"
+#include <unistd.h>
 
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <unistd.h>
+
+#include "console.h"
 
 namespace encoder {
 namespace {

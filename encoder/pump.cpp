@@ -1,11 +1,12 @@
 #include "pump.h"
 
-#include "stop_signal.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "stop_signal.h"
 
 namespace encoder {
 namespace {

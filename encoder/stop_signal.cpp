@@ -1,10 +1,11 @@
 #include "stop_signal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace encoder {
 namespace {
@@ -34,8 +35,12 @@ void CatchStopSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-int StopSignalFd() { return g_pipe[0]; }
+int StopSignalFd() {
+  return g_pipe[0];
+}
 
-int StopSignal() { return g_signal.load(); }
+int StopSignal() {
+  return g_signal.load();
+}
 
 }  // namespace encoder

@@ -18,7 +18,7 @@ constexpr QRect kAudioList{400, 61, 148, 22};
 constexpr QRect kSubtitleList{596, 61, 144, 22};
 
 // The output folder field moves with the mode; "browse" and "open" follow it.
-constexpr QRect kOutputFileMode{422, 61, 236, 22};
+constexpr QRect kOutputFileMode{422, 66, 236, 21};
 constexpr QRect kOutputTitleMode{82, 470, 300, 22};
 constexpr int kOutputButtonGap = 4;  // field to "browse", "browse" to "open"
 

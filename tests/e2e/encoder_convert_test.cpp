@@ -1,13 +1,13 @@
 // register.dat conversions: the old option spellings reach ffmpeg as meant,
 // progress comes back in the program's dialect, and AMR-NB is encoded here.
-#include "encoder_support.h"
-#include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
 
 namespace fp::e2e {
 namespace {
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 struct TReading {
   const char* stream;  // "v:0", "a:0", or "" for the format
   const char* key;
-  const char* value;   // exact text, or a number when tolerance > 0
+  const char* value;     // exact text, or a number when tolerance > 0
   double tolerance = 0;  // relative
 };
 
@@ -30,7 +30,9 @@ struct TConvertCase {
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TConvertCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TConvertCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 void ExpectReading(const std::string& path, const TReading& r) {
   std::string section = *r.stream ? "stream" : "format";
@@ -40,7 +42,8 @@ void ExpectReading(const std::string& path, const TReading& r) {
     EXPECT_EQ(values[r.key], r.value) << r.stream << " " << r.key;
   } else {
     double expected = std::stod(r.value);
-    EXPECT_NEAR(std::stod(values[r.key]), expected, expected * r.tolerance) << r.stream << " " << r.key;
+    EXPECT_NEAR(std::stod(values[r.key]), expected, expected * r.tolerance)
+        << r.stream << " " << r.key;
   }
 }
 
@@ -84,50 +87,50 @@ TEST_P(EncoderConvert, OptionsReachFfmpegAndProgressComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, EncoderConvert,
-    ::testing::Values(
-        TConvertCase{"xvid_avi",
-                     {"-r", "25", "-b", "799000", "-ab", "128000", "-ac", "2", "-aspect", "1.3333",
-                      "-s", "320x240", "-ar", "44100", "-vcodec", "xvid", "-acodec", "mp3", "-f",
-                      "avi"},
-                     "clip.avi",
-                     {{"v:0", "codec_name", "mpeg4"},
-                      {"v:0", "width", "320"},
-                      {"v:0", "height", "240"},
-                      {"v:0", "r_frame_rate", "25/1"},
-                      {"v:0", "display_aspect_ratio", "4:3"},
-                      {"v:0", "bit_rate", "799000", 0.2},
-                      {"a:0", "codec_name", "mp3"},
-                      {"a:0", "bit_rate", "128000", 0.03},
-                      {"a:0", "sample_rate", "44100"},
-                      {"a:0", "channels", "2"}},
-                     5.0},
-        TConvertCase{"h264_mp4_mono",
-                     {"-r", "25", "-b", "500000", "-ab", "64000", "-ac", "1", "-s", "320x240",
-                      "-ar", "22050", "-vcodec", "h264", "-acodec", "aac"},
-                     "clip.mp4",
-                     {{"v:0", "codec_name", "h264"},
-                      {"v:0", "width", "320"},
-                      {"a:0", "codec_name", "aac"},
-                      {"a:0", "sample_rate", "22050"},
-                      {"a:0", "channels", "1"},
-                      {"a:0", "bit_rate", "64000", 0.1}},
-                     5.0},
-        TConvertCase{"pal_vcd",
-                     {"-ac", "2", "-target", "pal-vcd"},
-                     "clip.mpg",
-                     {{"", "format_name", "mpeg"},
-                      {"v:0", "codec_name", "mpeg1video"},
-                      {"v:0", "width", "352"},
-                      {"v:0", "height", "288"},
-                      {"v:0", "r_frame_rate", "25/1"},
-                      {"a:0", "codec_name", "mp2"},
-                      {"a:0", "sample_rate", "44100"}},
-                     5.0},
-        TConvertCase{"duration_limit",
-                     {"-t", "00:00:02", "-vcodec", "mpeg4", "-acodec", "mp3"},
-                     "clip.avi",
-                     {},
-                     2.0}),
+    ::testing::Values(TConvertCase{"xvid_avi",
+                                   {"-r",     "25",      "-b",  "799000",  "-ab",
+                                    "128000", "-ac",     "2",   "-aspect", "1.3333",
+                                    "-s",     "320x240", "-ar", "44100",   "-vcodec",
+                                    "xvid",   "-acodec", "mp3", "-f",      "avi"},
+                                   "clip.avi",
+                                   {{"v:0", "codec_name", "mpeg4"},
+                                    {"v:0", "width", "320"},
+                                    {"v:0", "height", "240"},
+                                    {"v:0", "r_frame_rate", "25/1"},
+                                    {"v:0", "display_aspect_ratio", "4:3"},
+                                    {"v:0", "bit_rate", "799000", 0.2},
+                                    {"a:0", "codec_name", "mp3"},
+                                    {"a:0", "bit_rate", "128000", 0.03},
+                                    {"a:0", "sample_rate", "44100"},
+                                    {"a:0", "channels", "2"}},
+                                   5.0},
+                      TConvertCase{"h264_mp4_mono",
+                                   {"-r", "25", "-b", "500000", "-ab", "64000", "-ac", "1", "-s",
+                                    "320x240", "-ar", "22050", "-vcodec", "h264", "-acodec", "aac"},
+                                   "clip.mp4",
+                                   {{"v:0", "codec_name", "h264"},
+                                    {"v:0", "width", "320"},
+                                    {"a:0", "codec_name", "aac"},
+                                    {"a:0", "sample_rate", "22050"},
+                                    {"a:0", "channels", "1"},
+                                    {"a:0", "bit_rate", "64000", 0.1}},
+                                   5.0},
+                      TConvertCase{"pal_vcd",
+                                   {"-ac", "2", "-target", "pal-vcd"},
+                                   "clip.mpg",
+                                   {{"", "format_name", "mpeg"},
+                                    {"v:0", "codec_name", "mpeg1video"},
+                                    {"v:0", "width", "352"},
+                                    {"v:0", "height", "288"},
+                                    {"v:0", "r_frame_rate", "25/1"},
+                                    {"a:0", "codec_name", "mp2"},
+                                    {"a:0", "sample_rate", "44100"}},
+                                   5.0},
+                      TConvertCase{"duration_limit",
+                                   {"-t", "00:00:02", "-vcodec", "mpeg4", "-acodec", "mp3"},
+                                   "clip.avi",
+                                   {},
+                                   2.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The AMR-NB mode is the fastest one not above the asked bitrate; the frame
@@ -139,7 +142,9 @@ struct TAmrCase {
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TAmrCase& c, std::ostream* os) { *os << "bitrate " << c.bitrate; }
+void PrintTo(const TAmrCase& c, std::ostream* os) {
+  *os << "bitrate " << c.bitrate;
+}
 
 class EncoderAmrFile : public ::testing::TestWithParam<TAmrCase> {};
 
@@ -183,9 +188,9 @@ class EncoderAmr3gp : public ::testing::TestWithParam<const char*> {};
 TEST_P(EncoderAmr3gp, MuxesOurAmrWithTheVideo) {
   TScratchDir dir;
   std::string output = dir / "phone.3gp";
-  std::vector<std::string> options = {"-r", "25", "-b", "200000", "-ab", "12200", "-ac", "1",
-                                      "-s", "176x144", "-ar", "8000", "-vcodec", "h263",
-                                      "-acodec", GetParam(), "-f", "3gp"};
+  std::vector<std::string> options = {"-r",      "25",   "-b",      "200000",   "-ab", "12200",
+                                      "-ac",     "1",    "-s",      "176x144",  "-ar", "8000",
+                                      "-vcodec", "h263", "-acodec", GetParam(), "-f",  "3gp"};
   TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), options, output);
   SCOPED_TRACE(r.out);
   ASSERT_EQ(r.status, 0);

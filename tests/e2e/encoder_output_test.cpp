@@ -1,13 +1,13 @@
 // What register.dat leaves behind: the finished file under a free name, or,
 // when anything fails, nothing at all, with a line that says why.
-#include "encoder_support.h"
-#include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
 
 namespace fp::e2e {
 namespace {
@@ -38,7 +38,9 @@ struct TExistingCase {
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TExistingCase& c, std::ostream* os) { *os << c.result; }
+void PrintTo(const TExistingCase& c, std::ostream* os) {
+  *os << c.result;
+}
 
 class EncoderNoReplace : public ::testing::TestWithParam<TExistingCase> {};
 
@@ -48,7 +50,8 @@ TEST_P(EncoderNoReplace, ExistingFilesAreKeptAndTheFirstFreeNumberIsUsed) {
   TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), kQuickAvi, dir / "clip.avi");
   SCOPED_TRACE(r.out);
   ASSERT_EQ(r.status, 0);
-  for (const std::string& name : GetParam().existing) EXPECT_EQ(ReadAll(dir / name), "keep " + name);
+  for (const std::string& name : GetParam().existing)
+    EXPECT_EQ(ReadAll(dir / name), "keep " + name);
   std::string result = dir / GetParam().result;
   EXPECT_EQ(Ffprobe(result, "v:0", "stream=width")["width"], "160");
   EXPECT_NE(r.out.find("Output: " + result + "\r\n"), std::string::npos);
@@ -57,28 +60,30 @@ TEST_P(EncoderNoReplace, ExistingFilesAreKeptAndTheFirstFreeNumberIsUsed) {
 
 INSTANTIATE_TEST_SUITE_P(Names, EncoderNoReplace,
                          ::testing::Values(TExistingCase{{"clip.avi"}, "clip_1.avi"},
-                                           TExistingCase{{"clip.avi", "clip_1.avi"}, "clip_2.avi"}));
+                                           TExistingCase{{"clip.avi", "clip_1.avi"},
+                                                         "clip_2.avi"}));
 
 struct TFailureCase {
   const char* name;
   std::vector<std::string> options;
   const char* input;  // a clip name, or a path under the scratch folder
   TEnv env;
-  int status;         // expected exit status, -1: any but 0
-  const char* line;   // expected last line, or "" for any
+  int status;        // expected exit status, -1: any but 0
+  const char* line;  // expected last line, or "" for any
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EncoderFailure : public ::testing::TestWithParam<TFailureCase> {};
 
 TEST_P(EncoderFailure, LeavesNoFileAndSaysWhy) {
   const TFailureCase& c = GetParam();
   TScratchDir dir;
-  std::string input = std::string(c.input).find('/') == std::string::npos
-                          ? fixtures::Clip(c.input)
-                          : dir.path() + c.input;
+  std::string input = std::string(c.input).find('/') == std::string::npos ? fixtures::Clip(c.input)
+                                                                          : dir.path() + c.input;
   TRunResult r = Convert(input, c.options, dir / "clip.avi", c.env);
   SCOPED_TRACE(r.out);
   if (c.status >= 0) {
@@ -131,7 +136,8 @@ TEST(EncoderOutputFolder, UnwritableFolderIsOneLine) {
     TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), kQuickAvi, folder + "/clip.avi");
     SCOPED_TRACE(r.out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("register.dat: cannot write in the output folder " + folder + "/: ", 0), 0u);
+    EXPECT_EQ(r.out.rfind("register.dat: cannot write in the output folder " + folder + "/: ", 0),
+              0u);
     EXPECT_EQ(r.out.find("\r\n"), r.out.size() - 2);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain_file"});

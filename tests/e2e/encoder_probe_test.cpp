@@ -1,14 +1,14 @@
 // register.dat -i PATH: the banner read back with the program's own rules
 // against ffprobe's view of the same file.
-#include "encoder_support.h"
-#include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
 
 namespace fp::e2e {
 namespace {
@@ -96,7 +96,9 @@ struct TProbeCase {
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TProbeCase& c, std::ostream* os) { *os << c.clip; }
+void PrintTo(const TProbeCase& c, std::ostream* os) {
+  *os << c.clip;
+}
 
 class EncoderProbe : public ::testing::TestWithParam<TProbeCase> {};
 
@@ -140,21 +142,20 @@ TEST_P(EncoderProbe, BannerReadsBackAsFfprobeSeesTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, EncoderProbe,
-    ::testing::Values(TProbeCase{"h264_aac.mp4", "640x480", true, 0.0},
-                      TProbeCase{"mpeg4_mp3.avi", "640x480", true, 0.0},
-                      TProbeCase{"h264_aac.mkv", "640x480", true, 0.15},
-                      TProbeCase{"vp8_vorbis.webm", "320x240", true, 0.15},
-                      TProbeCase{"tone.mp3", "", true, 0.0},
-                      TProbeCase{"video_only.mp4", "640x480", false, 0.0},
-                      TProbeCase{"long_640x480.mp4", "640x480", true, 0.0}),
-    [](const auto& info) {
-      std::string name = info.param.clip;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Clips, EncoderProbe,
+                         ::testing::Values(TProbeCase{"h264_aac.mp4", "640x480", true, 0.0},
+                                           TProbeCase{"mpeg4_mp3.avi", "640x480", true, 0.0},
+                                           TProbeCase{"h264_aac.mkv", "640x480", true, 0.15},
+                                           TProbeCase{"vp8_vorbis.webm", "320x240", true, 0.15},
+                                           TProbeCase{"tone.mp3", "", true, 0.0},
+                                           TProbeCase{"video_only.mp4", "640x480", false, 0.0},
+                                           TProbeCase{"long_640x480.mp4", "640x480", true, 0.0}),
+                         [](const auto& info) {
+                           std::string name = info.param.clip;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // A file name is never echoed: one holding the parsers' keys must not be
 // read as the file's properties.

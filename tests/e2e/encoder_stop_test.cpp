@@ -1,23 +1,29 @@
 // Stopping register.dat mid-conversion: no ffmpeg may outlive it, and a
 // stopped job leaves no temporary file.
-#include "encoder_support.h"
-#include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
+
 namespace fp::e2e {
 namespace {
 
 // Slow enough to be still running when the signal comes.
 std::vector<std::string> SlowConversion(const std::string& output) {
-  std::vector<std::string> argv = {fixtures::EncoderPath(), "-y", "-i",
+  std::vector<std::string> argv = {fixtures::EncoderPath(),
+                                   "-y",
+                                   "-i",
                                    fixtures::Clip("long_640x480.mp4"),
-                                   "-vcodec", "libx264", "-preset", "veryslow", output};
+                                   "-vcodec",
+                                   "libx264",
+                                   "-preset",
+                                   "veryslow",
+                                   output};
   return argv;
 }
 
@@ -39,7 +45,9 @@ struct TStopCase {
 };
 
 // Names the case in test listings instead of its bytes.
-void PrintTo(const TStopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TStopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EncoderStop : public ::testing::TestWithParam<TStopCase> {};
 

@@ -1,6 +1,9 @@
 #include "encoder_support.h"
 
-#include "fixtures/fixtures.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "fixtures/fixtures.h"
 
 extern char** environ;
 
@@ -85,7 +85,9 @@ TProcess::~TProcess() {
   fs::remove(log_);
 }
 
-std::string TProcess::Output() const { return ReadFile(log_); }
+std::string TProcess::Output() const {
+  return ReadFile(log_);
+}
 
 TRunResult TProcess::Wait(double timeout) {
   TRunResult result;
@@ -122,7 +124,9 @@ TRunResult Run(const std::vector<std::string>& argv, const TEnv& env, double tim
   return process.Wait(timeout);
 }
 
-TRunResult Probe(const std::string& path) { return Run({fixtures::EncoderPath(), "-i", path}); }
+TRunResult Probe(const std::string& path) {
+  return Run({fixtures::EncoderPath(), "-i", path});
+}
 
 TRunResult Convert(const std::string& input, const std::vector<std::string>& options,
                    const std::string& output, const TEnv& env) {

@@ -1,9 +1,10 @@
 // Running register.dat, ffmpeg and ffprobe from the encoder's end-to-end tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
