@@ -1,0 +1,104 @@
+#include "convert/option_builders.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "profiles/estimate.h"
+#include "profiles/profile_table.h"
+
+namespace fp {
+
+namespace {
+
+bool NarrowBand(const TOptionContext& c) { return c.extension == ".3gp" || c.extension == ".amr"; }
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string SizeOption(const TOptionContext& c) {
+  const TOptionList& size = c.lists->size;
+  if (!size.enabled || IsDiscProfile(c.profile)) return {};
+  if (IsEstimatedRateProfile(c.profile) && size.SelectedIsLast())
+    return " -s " + c.source->frame_size;
+  const std::string text = size.SelectedText();
+  return " -s " + text.substr(0, text.find('('));
+}
+
+std::string AspectOption(const TOptionContext& c, const std::string& size_option) {
+  if (!c.lists->size.enabled || size_option.empty() || IsDiscProfile(c.profile)) return {};
+  const std::string size = size_option.substr(4);
+  const size_t x = size.find('x');
+  const int width = StrToInt(Trimmed(size.substr(0, x)));
+  const int height = x == std::string::npos ? 0 : StrToInt(Trimmed(size.substr(x + 1)));
+  if (height == 0) throw TNumberError("the frame size '" + Trimmed(size) + "' has no height");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(width) / height);
+  std::string ratio = text;
+  for (char& ch : ratio)
+    if (ch == '.') ch = c.decimal_point;
+  return " -aspect " + ratio;
+}
+
+std::string VideoOption(const TOptionContext& c) {
+  if (IsDiscProfile(c.profile)) return {};
+  if (IsCatalogueRateProfile(c.profile)) {
+    const int vq = c.lists->video.selected;
+    const TVideoRateSlots& slots = *c.slots;
+    if (slots[0] == "*" || vq < 0 || vq >= static_cast<int>(slots.size())) return {};
+    return " -r 25 -b " + slots[vq] + "000";
+  }
+  // The video part of the estimate: the source's rate, or height x factor.
+  TEstimateInput input{c.profile, c.extension, c.file_mode, c.lists, c.slots};
+  return " -r 25 -b " + std::to_string(static_cast<int64_t>(VideoEstimate(input, *c.source)) * 1000);
+}
+
+std::string AudioBitrateOption(const TOptionContext& c) {
+  if (IsDiscProfile(c.profile)) return {};
+  const TOptionList& audio = c.lists->audio;
+  std::string option;
+  if (c.extension != ".mp4" && audio.SelectedIsLast() && (c.profile < 27 || c.profile > 101) &&
+      c.file_mode)
+    option = " -ab " + std::to_string(static_cast<int64_t>(StrToInt(c.source->audio_bitrate)) * 1000);
+  else
+    option = " -ab " + std::to_string(AudioTableRate(audio.selected) * 1000);
+  if (NarrowBand(c))
+    option = " -ab " + std::to_string(std::lround(NarrowBandRate(audio.selected) * 1000));
+  return option;
+}
+
+std::string AudioRateOption(const TOptionContext& c, const std::string& audio_bitrate_option) {
+  if (audio_bitrate_option.empty() || IsDiscProfile(c.profile)) return {};
+  const long long rate = std::atoll(audio_bitrate_option.c_str() + 5);
+  std::string option = rate > 192000 ? " -ar 48000 " : rate > 64000 ? " -ar 44100 " : " -ar 22050 ";
+  if (NarrowBand(c)) option = " -ar 8000 ";
+  return option;
+}
+
+std::string ChannelsOption(const TOptionContext& c) {
+  if (NarrowBand(c)) return " -ac 1 ";
+  return " -ac " + std::to_string(c.lists->channel.selected + 1);
+}
+
+std::string TargetOption(const TOptionContext& c) {
+  std::string standard = c.lists->size.SelectedText();
+  for (char& ch : standard) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const char* disc = c.profile == 112 ? "-vcd " : c.profile == 113 ? "-svcd " : "-dvd ";
+  return " -target " + standard + disc;
+}
+
+void BuildJobOptions(const TOptionContext& c, intputrec& job) {
+  job.size_opt = SizeOption(c);
+  job.aspect_opt = AspectOption(c, job.size_opt);
+  job.video_opt = VideoOption(c);
+  job.audio_bitrate_opt = AudioBitrateOption(c);
+  job.audio_rate_opt = AudioRateOption(c, job.audio_bitrate_opt);
+  job.channels_opt = ChannelsOption(c);
+  if (IsDiscProfile(c.profile)) job.format_opt = TargetOption(c);
+}
+
+}  // namespace fp

@@ -1,0 +1,38 @@
+// The encoder options of a job, built from the current profile, the four
+// option lists and what is known of the source.
+#pragma once
+
+#include <string>
+
+#include "convert/intputrec.h"
+#include "profiles/catalogue.h"
+#include "profiles/option_lists.h"
+#include "sources/toriginalinfo.h"
+
+namespace fp {
+
+struct TOptionContext {
+  int profile = 0;         // the selected profile code
+  std::string extension;   // the profile extension, compared with case
+  bool file_mode = true;
+  const TOptionLists* lists = nullptr;
+  const TVideoRateSlots* slots = nullptr;
+  const Toriginalinfo* source = nullptr;  // the row being converted
+  char decimal_point = '.';               // the system's
+};
+
+// Each raises TNumberError when a figure it needs is not a number.
+std::string SizeOption(const TOptionContext& c);
+std::string AspectOption(const TOptionContext& c, const std::string& size_option);
+std::string VideoOption(const TOptionContext& c);
+std::string AudioBitrateOption(const TOptionContext& c);
+std::string AudioRateOption(const TOptionContext& c, const std::string& audio_bitrate_option);
+std::string ChannelsOption(const TOptionContext& c);
+std::string TargetOption(const TOptionContext& c);
+
+// The option fields of a job, in the order a job prepares them; a disc
+// profile's target replaces the profile's own option line. total_seconds,
+// input, output and limit_opt are the caller's.
+void BuildJobOptions(const TOptionContext& c, intputrec& job);
+
+}  // namespace fp

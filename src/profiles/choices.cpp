@@ -1,0 +1,107 @@
+#include "profiles/choices.h"
+
+#include <charconv>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/ini_file.h"
+
+namespace fp {
+
+namespace {
+
+constexpr const char* kKeys[4] = {"size", "video bitrate", "audio bitrate", "Channel"};
+
+struct TRange {
+  int first, last;
+};
+
+struct TTableRow {
+  std::initializer_list<TRange> profiles;
+  TChoiceRow row;
+};
+
+const TTableRow kTable[] = {
+    {{{1, 1}, {112, 114}}, {{0, 5, 5, 1}, {0, 2, 2, 1}, true}},
+    {{{2, 3}, {5, 6}, {10, 13}, {102, 108}, {125, 131}}, {{4, 5, 5, 1}, {4, 2, 2, 1}, true}},
+    {{{4, 4}, {110, 110}}, {{5, 5, 5, 1}, {2, 2, 2, 1}, true}},
+    {{{7, 7}, {14, 14}}, {{1, 5, 5, 1}, {1, 2, 2, 1}, true}},
+    {{{8, 9}, {111, 111}}, {{2, 5, 5, 1}, {2, 2, 2, 1}, true}},
+    {{{118, 123}}, {{5, 2, 2, 1}, {2, 2, 2, 1}, true}},
+    {{{27, 32}, {34, 39}, {41, 44}, {46, 51}, {53, 54}, {56, 57}, {60, 60}, {70, 70},
+      {72, 73}, {75, 76}, {78, 79}, {81, 81}, {86, 88}, {115, 116}},
+     {{0, 2, 2, 1}, {0, 2, 2, 1}, true}},
+    {{{55, 55}, {58, 58}, {61, 66}, {68, 68}, {91, 97}}, {{2, 2, 2, 1}, {2, 2, 2, 1}, true}},
+    {{{69, 69}, {77, 77}, {83, 85}, {89, 89}}, {{1, 2, 2, 1}, {1, 2, 2, 1}, true}},
+    {{{99, 100}}, {{4, 2, 2, 1}, {4, 2, 2, 1}, true}},
+    {{{15, 25}, {71, 71}, {80, 80}}, {{-1, -1, 2, 1}, {-1, -1, 2, 1}, true}},
+    {{{33, 33}, {40, 40}, {45, 45}, {59, 59}}, {{-1, -1, 2, 1}, {-1, -1, 2, 1}, false}},
+};
+
+TOptionList& ListOf(TOptionLists& lists, int key) {
+  TOptionList* all[4] = {&lists.size, &lists.video, &lists.audio, &lists.channel};
+  return *all[key];
+}
+
+const TOptionList& ListOf(const TOptionLists& lists, int key) {
+  const TOptionList* all[4] = {&lists.size, &lists.video, &lists.audio, &lists.channel};
+  return *all[key];
+}
+
+std::optional<int> ToInt(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+  return value;
+}
+
+void SelectOrFallBack(TOptionList& list, int position, int title_default) {
+  if (list.Contains(position))
+    list.selected = position;
+  else if (list.Contains(title_default))
+    list.selected = title_default;
+  else if (list.Count() > 0)
+    list.selected = list.Count() - 1;
+}
+
+}  // namespace
+
+std::optional<TChoiceRow> ChoiceRow(int n) {
+  for (const TTableRow& entry : kTable)
+    for (const TRange& range : entry.profiles)
+      if (n >= range.first && n <= range.last) return entry.row;
+  return std::nullopt;
+}
+
+void RestoreChoices(int n, bool file_mode, const std::string& ini_name, TOptionLists& lists) {
+  const std::optional<TChoiceRow> row = ChoiceRow(n);
+  const std::string section = std::to_string(n);
+  for (int key = 0; key < 4; ++key) {
+    TOptionList& list = ListOf(lists, key);
+    const int title_default = row ? row->title_defaults[key] : -1;
+    if (row && row->file_defaults[key] >= 0) {
+      const int fallback = file_mode ? row->file_defaults[key] : title_default;
+      const std::optional<int> stored =
+          ToInt(GetPrivateProfileString(section, kKeys[key], "", ini_name));
+      SelectOrFallBack(list, stored.value_or(fallback), title_default);
+    } else if (!list.Contains(list.selected)) {
+      SelectOrFallBack(list, title_default, title_default);
+    }
+  }
+}
+
+void SaveChoices(int n, const std::string& ini_name, const TOptionLists& lists) {
+  const std::optional<TChoiceRow> row = ChoiceRow(n);
+  if (!row || !row->stored) return;
+  const std::string section = std::to_string(n);
+  for (int key = 0; key < 4; ++key) {
+    if (row->file_defaults[key] < 0) continue;
+    WritePrivateProfileString(section, kKeys[key], std::to_string(ListOf(lists, key).selected),
+                              ini_name);
+  }
+}
+
+}  // namespace fp

@@ -1,0 +1,113 @@
+#include "profiles/estimate.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "profiles/profile_table.h"
+
+namespace fp {
+
+namespace {
+
+constexpr int kAudioTable[5] = {320, 192, 128, 64, 32};
+constexpr double kNarrowBand[5] = {12.2, 10.2, 7.4, 5.9, 4.75};
+constexpr double kFactorGeneral[5] = {6.25, 4.16, 3.33, 2.13, 1.51};
+constexpr double kFactorMini[5] = {3.33, 2.13, 1.51, 1.06, 0.8};
+constexpr double kFactorExcellent[5] = {10.41, 8.33, 6.25, 4.16, 3.33};
+
+const double* FactorTable(int profile) {
+  if (profile == 118 || profile == 121) return kFactorMini;
+  if (profile == 120 || profile == 123) return kFactorExcellent;
+  return kFactorGeneral;  // 119 and 122 use the general figures too
+}
+
+bool InTable(int position) { return position >= 0 && position < 5; }
+
+// Rounds to the nearest integer, halves to even.
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+bool TryInt(std::string_view text, int& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  return begin != end && ec == std::errc() && ptr == end;
+}
+
+std::string_view AfterX(std::string_view size) {
+  const size_t x = size.find('x');
+  return x == std::string_view::npos ? std::string_view() : size.substr(x + 1);
+}
+
+}  // namespace
+
+int StrToInt(const std::string& text) {
+  int value = 0;
+  if (!TryInt(text, value)) throw TNumberError("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+int AudioTableRate(int position) { return InTable(position) ? kAudioTable[position] : 0; }
+
+double NarrowBandRate(int position) {
+  // The source-quality entry asks for the best a narrow band can carry.
+  return InTable(position) ? kNarrowBand[position] : kNarrowBand[0];
+}
+
+int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
+  const TOptionLists& lists = *in.lists;
+  const int vq = lists.video.selected;
+  if (IsCatalogueRateProfile(in.profile)) {
+    const TVideoRateSlots& slots = *in.slots;
+    if (slots[0] == "*" || !InTable(vq)) return 0;
+    return StrToInt(slots[vq]);
+  }
+  if (lists.video.SelectedIsLast() && in.file_mode) return StrToInt(source.video_bitrate);
+  if (!InTable(vq)) return 0;
+  const double factor = FactorTable(in.profile)[vq];
+  if (lists.size.SelectedIsLast())
+    return RoundEven(StrToInt(std::string(AfterX(source.frame_size))) * factor);
+  std::string_view height = AfterX(lists.size.SelectedText());
+  height = height.substr(0, height.find('('));
+  int pixels = 0;
+  // A size without a height, such as "PAL", has no video part to estimate.
+  if (!TryInt(height, pixels)) return 0;
+  return RoundEven(pixels * factor);
+}
+
+int BitrateEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
+  if (in.profile == 112) return 1393;
+  if (in.profile == 113) return 1948;
+  if (in.profile == 114) return 3222;
+  const int video = VideoEstimate(in, source);
+  const TOptionLists& lists = *in.lists;
+  const int aq = lists.audio.selected;
+  int audio;
+  if (in.extension != ".mp4" && lists.audio.SelectedIsLast() &&
+      (in.profile < 27 || in.profile > 101) && in.file_mode)
+    audio = StrToInt(source.audio_bitrate);
+  else
+    audio = AudioTableRate(aq);
+  if (in.extension == ".3gp" || in.extension == ".amr") audio = RoundEven(NarrowBandRate(aq));
+  return video + audio;
+}
+
+std::string OutputSizeText(int64_t kbps, int64_t seconds, char decimal_point) {
+  const double megabytes = static_cast<double>(kbps * seconds) / 8 / 1024 * 1000 / 1024;
+  char text[64];
+  if (std::fabs(megabytes) < 99999.995) {
+    std::snprintf(text, sizeof text, "%.2f", megabytes);
+  } else {
+    // Five significant digits, the exponent with its sign and three digits.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(megabytes))));
+    std::snprintf(text, sizeof text, "%.4fE%c%03d", megabytes / std::pow(10.0, exponent),
+                  exponent < 0 ? '-' : '+', std::abs(exponent));
+  }
+  std::string result = text;
+  for (char& c : result)
+    if (c == '.') c = decimal_point;
+  return result + "MB";
+}
+
+}  // namespace fp

@@ -1,0 +1,28 @@
+// The numbered output profiles: display names, extensions and classes. One
+// table serves the program and the picker's bitmap generator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fp {
+
+constexpr int kFirstProfile = 1;
+constexpr int kLastProfile = 131;
+
+// The display name of profile n (UTF-8), or null for a filler or a number
+// outside 1..131.
+const char* ProfileDisplayName(int n);
+
+// The output extension in a display name: after the first "*", without the
+// closing bracket. "AVI-DivX Movie(*.avi)" gives ".avi".
+std::string ProfileExtension(std::string_view display_name);
+
+// Disc profiles: Video CD, Super Video CD, DVD. Their rules come first.
+inline bool IsDiscProfile(int n) { return n == 112 || n == 113 || n == 114; }
+// The video bitrate comes from the catalogue's rate slots.
+inline bool IsCatalogueRateProfile(int n) { return n >= 15 && n <= 101; }
+// The video bitrate is estimated from the frame height and the quality.
+inline bool IsEstimatedRateProfile(int n) { return n < 15 || n > 101; }
+
+}  // namespace fp

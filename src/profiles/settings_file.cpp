@@ -1,0 +1,88 @@
+#include "profiles/settings_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "platform/ini_file.h"
+#include "platform/program_info.h"
+
+namespace fp {
+
+namespace {
+
+std::optional<int> ReadInt(std::string_view section, std::string_view key,
+                           const std::string& file) {
+  const std::string text = GetPrivateProfileString(section, key, "", file);
+  int value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (begin == end || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+bool ReadBool(std::string_view section, std::string_view key, const std::string& file,
+              bool default_value) {
+  const std::optional<int> value = ReadInt(section, key, file);
+  return value ? *value != 0 : default_value;
+}
+
+}  // namespace
+
+std::string SettingsFileName(std::string_view exe_name) {
+  std::string name = DropExeSuffix(exe_name);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name + ".ini";
+}
+
+std::string ProfileSettingsFileName(std::string_view exe_name) {
+  return "pro " + SettingsFileName(exe_name);
+}
+
+int StartupProfile(std::string_view exe_name) {
+  static constexpr std::pair<const char*, int> kKeywords[] = {
+      {"avi", 102}, {"mp3", 17}, {"audio", 17},   {"3gp", 69},    {"psp", 53},
+      {"mpeg", 110}, {"mp4", 118}, {"mkv", 125},   {"ipod", 27},   {"iphone", 36},
+      {"gphone", 41}, {"wmv", 7},  {"rm", 6},      {"flv", 11},
+  };
+  std::string lower(exe_name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& [keyword, profile] : kKeywords)
+    if (lower.find(keyword) != std::string::npos) return profile;
+  return 1;
+}
+
+TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder) {
+  const std::string file = SettingsFileName(exe_name);
+  TSettings settings;
+  settings.video_page = ReadBool("plane", "video", file, true);
+  settings.audio_page = ReadBool("plane", "audio", file, true);
+  settings.output_folder = GetPrivateProfileString("output", "path", default_output_folder, file);
+  settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
+  if (settings.category < 1 || settings.category > 14) settings.category = 1;
+  const int startup = StartupProfile(exe_name);
+  settings.profile = ReadInt("profiles", "selcetsubindex", file).value_or(startup);
+  if (settings.profile < 1 || settings.profile > 131) settings.profile = startup;
+  return settings;
+}
+
+int ReadFinishAction(std::string_view exe_name) {
+  return ReadInt("profiles", "FinishSelcet", SettingsFileName(exe_name)).value_or(0);
+}
+
+void WriteSettings(std::string_view exe_name, const TSettings& settings) {
+  const std::string file = SettingsFileName(exe_name);
+  WritePrivateProfileString("output", "path", settings.output_folder, file);
+  WritePrivateProfileString("profiles", "selcetsubindex", std::to_string(settings.profile), file);
+  WritePrivateProfileString("profiles", "selcetindex", std::to_string(settings.category), file);
+  WritePrivateProfileString("profiles", "FinishSelcet", std::to_string(settings.finish_action),
+                            file);
+  WritePrivateProfileString("plane", "video", settings.video_page ? "1" : "0", file);
+  WritePrivateProfileString("plane", "audio", settings.audio_page ? "1" : "0", file);
+}
+
+}  // namespace fp

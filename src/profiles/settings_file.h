@@ -1,0 +1,37 @@
+// The settings file named after the executable: output folder, picker
+// category and profile, picker pages, after-finish action.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fp {
+
+// "Tool.beta.exe" gives "Tool.ini"; "framepress" gives "framepress.ini".
+std::string SettingsFileName(std::string_view exe_name);
+// The per-profile choices: "pro " + the settings file name.
+std::string ProfileSettingsFileName(std::string_view exe_name);
+
+// The profile a first run starts with, from keywords in the executable's name.
+int StartupProfile(std::string_view exe_name);
+
+struct TSettings {
+  bool video_page = true;  // the picker shows page 1 of the video category
+  bool audio_page = true;
+  std::string output_folder;
+  int category = 1;
+  int profile = 1;
+  int finish_action = 0;
+};
+
+// Everything but the after-finish action, which is read once the start-up
+// profile has been applied. Missing or garbled values give the defaults; a
+// category or profile outside the valid numbers gives category 1 and the
+// start-up profile.
+TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder);
+int ReadFinishAction(std::string_view exe_name);
+
+// Writes every key, in the order a run's end has always written them.
+void WriteSettings(std::string_view exe_name, const TSettings& settings);
+
+}  // namespace fp
