@@ -48,12 +48,12 @@ std::string VideoOption(const TOptionContext& c) {
   if (IsDiscProfile(c.profile)) return {};
   if (IsCatalogueRateProfile(c.profile)) {
     const int vq = c.lists->video.selected;
-    const TVideoRateSlots& slots = *c.slots;
-    if (slots[0] == "*" || vq < 0 || vq >= static_cast<int>(slots.size())) return {};
-    return " -r 25 -b " + slots[vq] + "000";
+    const TVideoRateSlots& rate_slots = *c.rate_slots;
+    if (rate_slots[0] == "*" || vq < 0 || vq >= static_cast<int>(rate_slots.size())) return {};
+    return " -r 25 -b " + rate_slots[vq] + "000";
   }
   // The video part of the estimate: the source's rate, or height x factor.
-  TEstimateInput input{c.profile, c.extension, c.file_mode, c.lists, c.slots};
+  TEstimateInput input{c.profile, c.extension, c.file_mode, c.lists, c.rate_slots};
   return " -r 25 -b " + std::to_string(static_cast<int64_t>(VideoEstimate(input, *c.source)) * 1000);
 }
 

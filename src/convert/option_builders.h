@@ -16,7 +16,7 @@ struct TOptionContext {
   std::string extension;   // the profile extension, compared with case
   bool file_mode = true;
   const TOptionLists* lists = nullptr;
-  const TVideoRateSlots* slots = nullptr;
+  const TVideoRateSlots* rate_slots = nullptr;
   const Toriginalinfo* source = nullptr;  // the row being converted
   char decimal_point = '.';               // the system's
 };

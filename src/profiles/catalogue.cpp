@@ -61,7 +61,7 @@ void ApplySizeLine(int s, const std::string& extension, const std::string& line,
 }
 
 void ApplyRateLine(int s, const std::string& extension, bool file_mode, const std::string& line,
-                   TOptionLists& lists, TVideoRateSlots& slots) {
+                   TOptionLists& lists, TVideoRateSlots& rate_slots) {
   if (IsDiscProfile(s)) {
     lists.video.enabled = lists.audio.enabled = lists.channel.enabled = false;
     lists.size.enabled = true;
@@ -78,7 +78,7 @@ void ApplyRateLine(int s, const std::string& extension, bool file_mode, const st
     }
   }
   if (line == "*" && lists.size.Count() == 1) {
-    slots[0].assign(1, '*');  // assign(1, c) dodges a false -Wrestrict of GCC 12
+    rate_slots[0].assign(1, '*');  // assign(1, c) dodges a false -Wrestrict of GCC 12
     if (!lists.video.LastIs(kNoVideo)) lists.video.Append(kNoVideo);
     lists.video.selected = lists.video.Count() - 1;
     lists.size.enabled = lists.video.enabled = false;
@@ -86,10 +86,10 @@ void ApplyRateLine(int s, const std::string& extension, bool file_mode, const st
   }
   lists.size.enabled = lists.video.enabled = true;
   lists.video.Remove(kNoVideo);
-  // A line of more than five rates fills the five slots and no more.
+  // A line of more than five rates fills the five rate_slots and no more.
   const std::vector<std::string> pieces = SplitPieces(line);
-  for (size_t k = 1; k <= pieces.size() && k <= slots.size(); ++k)
-    slots[slots.size() - k] = pieces[k - 1];
+  for (size_t k = 1; k <= pieces.size() && k <= rate_slots.size(); ++k)
+    rate_slots[rate_slots.size() - k] = pieces[k - 1];
 }
 
 // Entries a profile of another class left behind go, so that no list offers
@@ -108,10 +108,10 @@ void DropLeftovers(int s, const std::string& extension, bool file_mode, TOptionL
 
 void ApplyCatalogueBlock(int s, const std::string& extension, bool file_mode,
                          const TCatalogueBlock& block, TOptionLists& lists,
-                         TVideoRateSlots& slots, std::string& format_opt) {
+                         TVideoRateSlots& rate_slots, std::string& format_opt) {
   if (block.size_line) ApplySizeLine(s, extension, *block.size_line, lists.size);
   if (block.rate_line) {
-    ApplyRateLine(s, extension, file_mode, *block.rate_line, lists, slots);
+    ApplyRateLine(s, extension, file_mode, *block.rate_line, lists, rate_slots);
     DropLeftovers(s, extension, file_mode, lists);
   }
   if (block.option_line) format_opt = *block.option_line;

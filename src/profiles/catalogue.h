@@ -38,9 +38,9 @@ std::vector<std::string> SplitPieces(std::string_view line);
 // marks a profile without video.
 using TVideoRateSlots = std::array<std::string, 5>;
 
-// Fills the lists, the rate slots and the option line from profile s's block.
+// Fills the lists, the rate rate_slots and the option line from profile s's block.
 void ApplyCatalogueBlock(int s, const std::string& extension, bool file_mode,
                          const TCatalogueBlock& block, TOptionLists& lists,
-                         TVideoRateSlots& slots, std::string& format_opt);
+                         TVideoRateSlots& rate_slots, std::string& format_opt);
 
 }  // namespace fp

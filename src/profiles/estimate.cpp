@@ -59,9 +59,9 @@ int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
   const TOptionLists& lists = *in.lists;
   const int vq = lists.video.selected;
   if (IsCatalogueRateProfile(in.profile)) {
-    const TVideoRateSlots& slots = *in.slots;
-    if (slots[0] == "*" || !InTable(vq)) return 0;
-    return StrToInt(slots[vq]);
+    const TVideoRateSlots& rate_slots = *in.rate_slots;
+    if (rate_slots[0] == "*" || !InTable(vq)) return 0;
+    return StrToInt(rate_slots[vq]);
   }
   if (lists.video.SelectedIsLast() && in.file_mode) return StrToInt(source.video_bitrate);
   if (!InTable(vq)) return 0;

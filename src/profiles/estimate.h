@@ -26,7 +26,7 @@ struct TEstimateInput {
   std::string extension;
   bool file_mode = true;
   const TOptionLists* lists = nullptr;
-  const TVideoRateSlots* slots = nullptr;
+  const TVideoRateSlots* rate_slots = nullptr;
 };
 
 // Audio kbit/s at a quality position, and the narrow-band rates of ".3gp"

@@ -1,0 +1,188 @@
+// Applying catalogue blocks to the option lists.
+#include "profiles/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "profiles/profile_table.h"
+
+namespace fp {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(SplitPieces, CutsAtSingleSpacesAndStopsAtAnEmptyPiece) {
+  const struct {
+    const char* line;
+    Entries pieces;
+  } cases[] = {
+      {"320x240 640x480", {"320x240", "640x480"}},
+      {"320x240  640x480", {"320x240"}},
+      {" 320x240", {}},
+      {"300 500 800 1200 1600", {"300", "500", "800", "1200", "1600"}},
+      {"*", {}},
+      {"320x240 7", {"320x240"}},
+      {"320x240 64", {"320x240", "64"}},
+      {"", {}},
+      {"640x480(VGA) 1280x720(720p)", {"640x480(VGA)", "1280x720(720p)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitPieces(c.line), c.pieces) << c.line;
+}
+
+struct TApplied {
+  TOptionLists lists;
+  TVideoRateSlots rate_slots;
+  std::string format_opt;
+
+  void Apply(int n, bool file_mode, const std::string& size_line, const std::string& rate_line,
+             const std::string& option_line = " -f avi") {
+    const char* name = ProfileDisplayName(n);
+    ApplyCatalogueBlock(n, ProfileExtension(name ? name : ""), file_mode,
+                        {size_line, rate_line, option_line}, lists, rate_slots, format_opt);
+  }
+};
+
+TEST(ApplyCatalogueBlock, DiscProfilesOfferTheTwoStandardsOnly) {
+  TApplied a;
+  a.Apply(112, true, "352x288 352x240", "1 2 3 4 5", " -whatever");
+  EXPECT_EQ(a.lists.size.entries, (Entries{"PAL", "NTSC"}));
+  EXPECT_TRUE(a.lists.size.enabled);
+  EXPECT_FALSE(a.lists.video.enabled);
+  EXPECT_FALSE(a.lists.audio.enabled);
+  EXPECT_FALSE(a.lists.channel.enabled);
+  EXPECT_EQ(a.rate_slots, TVideoRateSlots{});  // the rate line is not used
+  EXPECT_EQ(a.format_opt, " -whatever");
+}
+
+TEST(ApplyCatalogueBlock, AudioProfilesHaveNoVideoAndTheNextVideoProfileTakesItBack) {
+  TApplied a;
+  a.Apply(17, true, "*", "*");
+  EXPECT_EQ(a.lists.size.entries, Entries{kNoVideo});
+  EXPECT_EQ(a.lists.size.selected, 0);
+  EXPECT_FALSE(a.lists.size.enabled);
+  EXPECT_TRUE(a.lists.video.LastIs(kNoVideo));
+  EXPECT_TRUE(a.lists.video.SelectedIsLast());
+  EXPECT_FALSE(a.lists.video.enabled);
+  EXPECT_EQ(a.rate_slots[0], "*");
+
+  a.Apply(27, true, "320x240 480x320", "300 500 800 1200 1600");
+  EXPECT_EQ(a.lists.video.Count(), 5);
+  EXPECT_TRUE(a.lists.size.enabled);
+  EXPECT_TRUE(a.lists.video.enabled);
+  EXPECT_EQ(a.rate_slots, (TVideoRateSlots{"1600", "1200", "800", "500", "300"}));
+}
+
+TEST(ApplyCatalogueBlock, SourceQualityEntriesComeAndGoWithTheProfileClass) {
+  const Entries sizes = {"176x144", "320x240", "640x480", "720x480", "1280x720"};
+  TApplied a;
+  a.Apply(103, true, "176x144 320x240 640x480 720x480 1280x720", "1 2 3 4 5");
+  Entries with_original = sizes;
+  with_original.push_back(kOriginalSize);
+  EXPECT_EQ(a.lists.size.entries, with_original);
+  EXPECT_TRUE(a.lists.video.LastIs(kOriginalVideo));
+  EXPECT_TRUE(a.lists.audio.LastIs(kOriginalAudio));
+
+  a.Apply(118, true, "176x144 320x240 640x480 720x480 1280x720", "1 2 3 4 5");
+  EXPECT_EQ(a.lists.size.entries, sizes);  // ".mp4": no source size either
+  EXPECT_EQ(a.lists.video.Count(), 5);
+  EXPECT_EQ(a.lists.audio.Count(), 5);
+
+  a.Apply(123, true, "320x240 640x480", "1 2 3 4 5");  // ".MP4" is not ".mp4"
+  EXPECT_TRUE(a.lists.video.LastIs(kOriginalVideo));
+  EXPECT_TRUE(a.lists.audio.LastIs(kOriginalAudio));
+
+  a.Apply(27, true, "320x240 640x480", "1 2 3 4 5");  // a catalogue-rate profile
+  EXPECT_EQ(a.lists.video.Count(), 5);
+  EXPECT_EQ(a.lists.audio.Count(), 5);
+
+  a.Apply(103, true, "320x240 640x480", "1 2 3 4 5");
+  a.Apply(112, true, "x", "x");  // a disc profile drops them too
+  EXPECT_EQ(a.lists.video.Count(), 5);
+  EXPECT_EQ(a.lists.audio.Count(), 5);
+
+  TApplied title;
+  title.Apply(103, false, "320x240 640x480", "1 2 3 4 5");
+  EXPECT_EQ(title.lists.video.Count(), 5);
+  EXPECT_TRUE(title.lists.size.LastIs(kOriginalSize));
+}
+
+TEST(ApplyCatalogueBlock, RateSlots) {
+  TApplied a;
+  a.Apply(27, true, "320x240", "100 200 300 400 500 600 700");
+  EXPECT_EQ(a.rate_slots, (TVideoRateSlots{"500", "400", "300", "200", "100"}));
+  a.Apply(28, true, "320x240", "900 950");  // fewer pieces keep older rate_slots
+  EXPECT_EQ(a.rate_slots, (TVideoRateSlots{"500", "400", "300", "950", "900"}));
+  a.Apply(29, true, "320x240 640x480", "*");  // "*" with two sizes changes nothing
+  EXPECT_EQ(a.rate_slots, (TVideoRateSlots{"500", "400", "300", "950", "900"}));
+}
+
+TEST(ApplyCatalogueBlock, ANumberWithoutANameStillReadsItsBlock) {
+  TApplied a;
+  a.Apply(26, true, "320x240", "10 20 30 40 50", " -f avi");
+  EXPECT_EQ(a.format_opt, " -f avi");
+  EXPECT_EQ(a.rate_slots[0], "50");
+}
+
+class CatalogueFileTest : public ::testing::Test {
+ protected:
+  std::string Write(int blocks) {
+    const std::string path = dir_.path().toStdString() + "/profiles.qel";
+    std::ofstream file(path);
+    for (int n = 1; n <= blocks; ++n)
+      file << "label " << n << "\r\n" << n << "x" << n << "\r\n" << "1 2 3 4 " << n << "\r\n"
+           << " -opt " << n << "\r\n";
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(CatalogueFileTest, ReadsTheBlockOfItsNumber) {
+  const std::string path = Write(131);
+  const TCatalogueBlock block = ReadCatalogueBlock(path, 112);
+  EXPECT_EQ(block.size_line, "112x112");
+  EXPECT_EQ(block.rate_line, "1 2 3 4 112");
+  EXPECT_EQ(block.option_line, " -opt 112");
+  EXPECT_FALSE(ReadCatalogueBlock(path, 0).size_line);
+}
+
+TEST_F(CatalogueFileTest, AShortFileLeavesTheMissingLinesOut) {
+  const std::string path = Write(2);
+  EXPECT_FALSE(ReadCatalogueBlock(path, 3).size_line);
+  std::ofstream(path, std::ios::app) << "label\r\n320x240\r\n";
+  const TCatalogueBlock block = ReadCatalogueBlock(path, 3);
+  EXPECT_EQ(block.size_line, "320x240");
+  EXPECT_FALSE(block.rate_line);
+  EXPECT_FALSE(block.option_line);
+}
+
+TEST_F(CatalogueFileTest, AMissingFileIsAnError) {
+  try {
+    ReadCatalogueBlock(dir_.path().toStdString() + "/none.qel", 1);
+    FAIL();
+  } catch (const TCatalogueError& error) {
+    EXPECT_NE(std::string(error.what()).find("none.qel"), std::string::npos);
+  }
+}
+
+TEST(ProfileTable, NamesExtensionsAndFillers) {
+  EXPECT_STREQ(ProfileDisplayName(2), "AVI-DivX Movie(*.avi)");
+  EXPECT_STREQ(ProfileDisplayName(16), "AC3-Dolby Dingtal AC-3(*.ac3)");
+  EXPECT_STREQ(ProfileDisplayName(27), "iPod(320×240)MPEG-4 Codec(*.mp4)");
+  EXPECT_STREQ(ProfileDisplayName(131), "MKV - WMV Movie(*.mkv)");
+  for (int filler : {26, 33, 40, 45, 52, 59, 67, 74, 82, 90, 98, 101, 109, 117, 124})
+    EXPECT_EQ(ProfileDisplayName(filler), nullptr) << filler;
+  EXPECT_EQ(ProfileDisplayName(0), nullptr);
+  EXPECT_EQ(ProfileDisplayName(132), nullptr);
+  int named = 0;
+  for (int n = 1; n <= 131; ++n) named += ProfileDisplayName(n) != nullptr;
+  EXPECT_EQ(named, 116);
+  EXPECT_EQ(ProfileExtension("AVI-DivX Movie(*.avi)"), ".avi");
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(53)), ".MP4");
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(114)), ".vob");
+  EXPECT_EQ(ProfileExtension("no star"), "");
+}
+
+}  // namespace
+}  // namespace fp
