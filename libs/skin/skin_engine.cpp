@@ -1,0 +1,162 @@
+#include "skin/skin_engine.h"
+
+#include <QPainter>
+
+#include "skin/skin_json.h"
+#include "skin/skin_paint.h"
+#include "skin/skin_style_sheet.h"
+
+namespace skin {
+
+TSkinEngine::TSkinEngine(QWidget& surface) : surface_(surface) {}
+
+TSkinEngine::~TSkinEngine() = default;
+
+void TSkinEngine::LoadSkin(const QString& path) {
+  skin_ = ReadSkinFile(path);
+}
+
+void TSkinEngine::ApplySkin(QWidget* window) {
+  if (!skin_) Fail("no skin file is loaded");
+  if (!window) Fail("no window to apply the skin to");
+  if (window_ != window) {
+    hover_ = pressed_ = nullptr;
+    dragging_ = false;
+    root_.reset();
+    form_ = nullptr;
+    ++form_count_;
+  }
+  window_ = window;
+}
+
+void TSkinEngine::CheckWindow(QWidget* window) const {
+  if (!window || window_ != window) Fail("the skin was not applied to this window");
+}
+
+QSize TSkinEngine::ApplyForm(QWidget* window, const QString& form_name) {
+  CheckWindow(window);
+  const TFormDef* form = skin_->FindForm(form_name);
+  if (!form) Fail("no form \"" + form_name + "\" in skin file " + skin_->path);
+  hover_ = pressed_ = nullptr;
+  dragging_ = false;
+  root_ = std::make_unique<TSkinObject>(*this, *form);
+  form_ = form;
+  form_skin_ = skin_;
+  ++form_count_;
+  surface_.unsetCursor();
+  return form->size;
+}
+
+TSkinObject* TSkinEngine::GetWindowObject(QWidget* window) {
+  CheckWindow(window);
+  if (!root_) Fail("no form is applied to this window");
+  return root_.get();
+}
+
+QString TSkinEngine::StyleSheet() const {
+  return skin_ ? BuildStyleSheet(skin_->controls) : QString();
+}
+
+const TLook& TSkinEngine::LookOf(const TSkinObject& object) const {
+  const TLooks& looks = object.Def().looks;
+  const bool over = hover_ == &object;
+  if (pressed_ == &object && (over || dragging_)) return looks.pressed;
+  if (over && (!pressed_ || pressed_ == &object)) return looks.hover;
+  return looks.normal;
+}
+
+void TSkinEngine::Paint(QPainter& painter, const QRect& dirty) const {
+  if (!form_) return;
+  const TSkinData& data = *form_skin_;
+  PaintLook(painter, data, form_->background, root_->Rect(), QString());
+  for (const TObjectDef& decor : form_->decor)
+    if (decor.rect.intersects(dirty))
+      PaintLook(painter, data, decor.looks.normal, decor.rect, decor.text);
+  for (const auto& object : root_->Children()) {
+    if (!object->Visible() || !object->Rect().intersects(dirty)) continue;
+    const TLook& look = LookOf(*object);
+    if (object->IsSlider())
+      PaintSlider(painter, look, object->Rect(), object->GetPosition());
+    else
+      PaintLook(painter, data, look, object->Rect(), object->Text());
+  }
+}
+
+TSkinObject* TSkinEngine::ObjectAt(const QPoint& pos) const {
+  if (!root_) return nullptr;
+  const auto& objects = root_->Children();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if ((*it)->AnswersPointer() && (*it)->Rect().contains(pos)) return it->get();
+  return nullptr;
+}
+
+void TSkinEngine::SetHover(TSkinObject* object) {
+  if (hover_ == object) return;
+  if (hover_) Repaint(hover_->Rect());
+  hover_ = object;
+  if (hover_) Repaint(hover_->Rect());
+  const bool active =
+      hover_ && hover_->Def().kind != TKind::kText && hover_->Def().kind != TKind::kImage;
+  if (active)
+    surface_.setCursor(Qt::PointingHandCursor);
+  else
+    surface_.unsetCursor();
+}
+
+TSkinObject* TSkinEngine::Press(const QPoint& pos, bool left_button) {
+  TSkinObject* hit = ObjectAt(pos);
+  SetHover(hit);
+  if (left_button) {
+    pressed_ = SourceOf(hit);
+    if (hit) Repaint(hit->Rect());
+    if (hit && hit->IsSlider()) {
+      dragging_ = true;
+      hit->DragTo(pos.x());
+    }
+  }
+  return SourceOf(hit);
+}
+
+TSkinObject* TSkinEngine::Move(const QPoint& pos) {
+  TSkinObject* hit = ObjectAt(pos);
+  SetHover(hit);
+  if (dragging_ && pressed_) {
+    pressed_->DragTo(pos.x());
+    return pressed_;
+  }
+  return SourceOf(hit);
+}
+
+TSkinEngine::TRelease TSkinEngine::Release(const QPoint& pos, bool left_button) {
+  TSkinObject* hit = ObjectAt(pos);
+  if (!left_button) return {SourceOf(hit), false};
+  TSkinObject* pressed = pressed_;
+  TRelease release{SourceOf(hit), pressed && pressed == SourceOf(hit)};
+  if (dragging_ && pressed) {
+    pressed->DragTo(pos.x());
+    release.source = pressed;
+  }
+  pressed_ = nullptr;
+  dragging_ = false;
+  if (pressed && !pressed->IsRoot()) Repaint(pressed->Rect());
+  SetHover(hit);
+  return release;
+}
+
+void TSkinEngine::Leave() {
+  if (!dragging_) SetHover(nullptr);
+}
+
+void TSkinEngine::Repaint(const QRect& rect) {
+  surface_.update(rect);
+}
+
+void TSkinEngine::Hidden(TSkinObject* object) {
+  if (hover_ == object) SetHover(nullptr);
+  if (pressed_ == object) {
+    pressed_ = nullptr;
+    dragging_ = false;
+  }
+}
+
+}  // namespace skin

@@ -1,0 +1,85 @@
+// The skin file: JSON that names its colours, fonts, styles and icons once at
+// the top and describes forms whose objects refer to them by name.
+//
+//   {
+//     "colors":   {"ink": "#1f2733", ...},
+//     "fonts":    {"ui": {"family": ["DejaVu Sans"], "size": 12}, ...},
+//     "icons":    {"play": [{"path": "M8 5 L19 12 L8 19 Z", "fill": true}], ...},
+//     "styles":   {"button": {"base": "...", "normal": {look}, "hover": {changes},
+//                             "pressed": {changes}}, ...},
+//     "controls": {"window": "paper", "accent": "accent", "radius": 5, ...},
+//     "forms": {
+//       "main": {
+//         "size": [750, 540],
+//         "background": {"style": "...", "look": {...}},
+//         "decor": [{"rect": [x, y, w, h], "style": "...", "text": "..."}],
+//         "objects": [{"name": "play", "kind": "button", "rect": [x, y, w, h],
+//                      "style": "...", "text": "...", "icon": "play"}]
+//       }
+//     }
+//   }
+//
+// Kinds are button, text, slider and image. A state's look is the normal look
+// with the state's changes; an object's own "look" and "icon" change all
+// three. Objects are drawn in list order, so later ones lie on top. Decor is
+// drawn under the objects and never answers the pointer; "mouse": false does
+// the same for an object (its events go to what lies below).
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "skin/skin_icons.h"
+#include "skin/skin_look.h"
+
+namespace skin {
+
+enum class TKind { kButton, kText, kSlider, kImage };
+
+struct TObjectDef {
+  QString name;
+  TKind kind = TKind::kImage;
+  QRect rect;
+  TLooks looks;
+  QString text;
+  bool visible = true;
+  bool mouse = true;
+  int position = 0;  // a slider's start, 0..10000
+};
+
+struct TFormDef {
+  QString name;
+  QSize size;
+  TLook background;
+  std::vector<TObjectDef> decor;
+  std::vector<TObjectDef> objects;
+};
+
+// Colours by role for the ordinary controls' style sheet.
+struct TControlLook {
+  TColorTable colors;
+  int radius = 4;
+};
+
+struct TSkinData {
+  QString path;
+  QHash<QString, TIcon> icons;
+  std::vector<TFormDef> forms;
+  TControlLook controls;
+
+  const TFormDef* FindForm(const QString& name) const;
+  const TIcon* FindIcon(const QString& name) const;
+};
+
+// Raises TSkinError for a missing or unreadable file, text that is not JSON,
+// or a skin that refers to something it does not define.
+std::shared_ptr<const TSkinData> ReadSkinFile(const QString& path);
+
+// The same for skin text already in memory; `path` only names it in messages.
+std::shared_ptr<const TSkinData> ParseSkin(const QByteArray& text, const QString& path);
+
+}  // namespace skin
