@@ -1,33 +1,154 @@
 #include "app/fm_main.h"
 
-#include <QVBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "platform/program_info.h"
+#include "ui/fm_about.h"
+#include "ui/fm_set.h"
+#include "ui/hint_line.h"
+#include "ui/main_layout.h"
 
 namespace fp {
 
-TFmMain::TFmMain(IDialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+namespace {
+
+struct TColumn {
+  const char* caption;
+  int width;
+};
+
+constexpr TColumn kColumns[] = {
+    {"File Name", 150}, {"Width * Height", 100}, {"Time", 80}, {"Output Size", 80}, {"Status", 98},
+};
+
+QComboBox* MakeList(QWidget* parent, const QRect& place) {
+  auto* list = new QComboBox(parent);
+  list->setGeometry(place);
+  return list;
+}
+
+}  // namespace
+
+TFmMain::TFmMain(TServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
   FormCreate();
 }
 
 TFmMain::~TFmMain() = default;
 
 void TFmMain::FormCreate() {
+  state.selected_profile = -1;
+  state.selected_category = -1;
+  state.title_view = true;
+  state.playing = false;
+  state.converting = false;
+  state.seek_drag = false;
+  state.paused = false;
+
   // The encoder sits beside the executable and runs in its folder.
-  job_.encoder_path = ProgramFolder() + "/register.dat";
-  job_.work_dir = ProgramFolder() + "/";
+  const std::string folder = services_.program_folder.toStdString();
+  job.encoder_path = folder + "/register.dat";
+  job.work_dir = folder + "/";
 
   TRunnerHooks hooks;
+  hooks.ProgressBase = [this] { return state.progress_base; };
+  hooks.StopCreep = [this] { Timer2->stop(); };
+  hooks.ShowProgress = [this](int points) { ShowProgress(points); };
+  hooks.JobFinished = [this](const TJobOutcome& outcome) { JobFinished(outcome); };
   hooks.ReportMissing = [this](const std::string& message) {
-    dialogs_.Error(this, "", message);
+    services_.dialogs.Error(this, "", message);
   };
   runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
 
-  status_ = new QLabel(this);
-  status_->setAlignment(Qt::AlignCenter);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(status_);
-  resize(800, 600);
+  Skin1 = new skin::TSkin(this);
+  CreateControls();
+  CreateMenus();
+  try {
+    SetupSkin(*Skin1, this, services_.program_folder, held);
+  } catch (const skin::TSkinError& error) {
+    skin_failed_ = true;
+    services_.dialogs.Error(this, "", error.what());
+  }
+  connect(Skin1, &skin::TSkin::OnClick, this, &TFmMain::Skin1Click);
+  connect(Skin1, &skin::TSkin::OnMouseDown, this, &TFmMain::Skin1MouseDown);
+  connect(Skin1, &skin::TSkin::OnMouseUp, this, &TFmMain::Skin1MouseUp);
+  connect(Skin1, &skin::TSkin::OnMouseMove, this, &TFmMain::Skin1MouseMove);
+  setStyleSheet(Skin1->StyleSheet());
+  ClosePicker();
+}
+
+void TFmMain::CreateControls() {
+  lv = new QTreeWidget(this);
+  lv->setGeometry(layout::kListFileMode);
+  lv->setColumnCount(static_cast<int>(std::size(kColumns)));
+  QStringList captions;
+  for (int i = 0; const TColumn& column : kColumns) {
+    captions << QString::fromLatin1(column.caption);
+    lv->setColumnWidth(i++, column.width);
+  }
+  lv->setHeaderLabels(captions);
+  lv->header()->setSectionsClickable(false);
+  lv->header()->setSectionsMovable(false);
+  lv->header()->setStretchLastSection(false);
+  lv->setRootIsDecorated(false);
+  lv->setUniformRowHeights(true);
+  lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  cb_audio = MakeList(this, layout::kAudioList);
+  cb_subtitle = MakeList(this, layout::kSubtitleList);
+  cb_size = MakeList(this, layout::kSizeList);
+  cb_videobitrate = MakeList(this, layout::kVideoRateList);
+  cb_audiobitrate = MakeList(this, layout::kAudioRateList);
+  cb_channel = MakeList(this, layout::kChannelList);
+  for (QComboBox* box : {cb_size, cb_channel})
+    connect(box, &QComboBox::currentIndexChanged, this, &TFmMain::cb_sizeChange);
+  connect(cb_videobitrate, &QComboBox::currentIndexChanged, this,
+          &TFmMain::cb_videobitrateChange);
+  connect(cb_audiobitrate, &QComboBox::currentIndexChanged, this,
+          &TFmMain::cb_audiobitrateChange);
+
+  ed_output = new QLineEdit(this);
+  ed_output->setGeometry(layout::kOutputFileMode);
+
+  pl_play = new QFrame(this);
+  pl_play->setObjectName("pl_play");
+  pl_play->setGeometry(layout::kPreview);
+  pl_play->setAutoFillBackground(true);
+  QPalette dark = pl_play->palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  pl_play->setPalette(dark);
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(layout::kProgress);
+  ProgressBar1->setRange(0, 10000);
+  ProgressBar1->setTextVisible(false);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(10);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(1000);
+  connect(Timer2, &QTimer::timeout, this, &TFmMain::CreepTick);
+  connect(lv, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { lvDblClick(lv->indexOfTopLevelItem(item)); });
+}
+
+TFmSet& TFmMain::FmSet() {
+  if (!fm_set_) fm_set_ = new TFmSet(this);
+  return *fm_set_;
+}
+
+TFmAbout& TFmMain::FmAbout() {
+  if (!fm_about_) fm_about_ = new TFmAbout(services_.shell, this);
+  return *fm_about_;
 }
 
 void TFmMain::showEvent(QShowEvent* event) {
@@ -39,10 +160,66 @@ void TFmMain::showEvent(QShowEvent* event) {
 }
 
 void TFmMain::FormShow() {
-  exe_name_ = ExecutableName();
-  const QString name = QString::fromStdString(DropExeSuffix(exe_name_));
-  setWindowTitle(name);
-  status_->setText(QStringLiteral("Welcome to use %1.").arg(name));
+  state.exe_name = services_.exe_name;
+  setWindowTitle(QString::fromStdString(DropExeSuffix(state.exe_name)));
+  if (state.FileMode())
+    ApplyFileModeArrangement();
+  else
+    ApplyTitleModeArrangement();
+  LoadPickerImages();
+  LoadSettings();
+  lv->hide();
+  ProgressBar1->hide();
+  held.SetHint(WelcomeText(state.exe_name));
 }
+
+bool TFmMain::FormCloseQuery() {
+  if (state.playing) {
+    services_.dialogs.Information(this, "", "Please first stop play!");
+    return false;
+  }
+  if (state.converting) {
+    services_.dialogs.Information(this, "", "Please first stop converting!");
+    return false;
+  }
+  SaveSettings();
+  return true;
+}
+
+void TFmMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TFmMain::Skin1MouseDown(skin::TSkin*, skin::ISkinObject* source, int, int, int) {
+  ClosePicker();
+  if (source && source->GetName() == QLatin1String("play_bar")) PlayBarMouseDown();
+}
+
+void TFmMain::Skin1MouseUp(skin::TSkin*, skin::ISkinObject* source, int, int, int) {
+  if (source && source->GetName() == QLatin1String("play_bar")) PlayBarMouseUp();
+}
+
+void TFmMain::Skin1MouseMove(skin::TSkin*, skin::ISkinObject* source, int, int) {
+  held.SetHint(HintText(source ? source->GetName() : QString(), state.exe_name));
+}
+
+// Filled in by the parts of the program that own them.
+void TFmMain::OpenPicker(int) {}
+void TFmMain::ClosePicker() {}
+void TFmMain::SetCategoryIcon() {}
+void TFmMain::LoadPickerImages() {}
+void TFmMain::SwitchView() {}
+void TFmMain::AddIfo() {}
+void TFmMain::AddDvd() {}
+void TFmMain::SelectAll() {}
+void TFmMain::UnselectAll() {}
+void TFmMain::PlayPreview() {}
+void TFmMain::StopPlay() {}
+void TFmMain::PausePlay() {}
+void TFmMain::PlayBarMouseDown() {}
+void TFmMain::PlayBarMouseUp() {}
 
 }  // namespace fp

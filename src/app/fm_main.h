@@ -1,39 +1,191 @@
-// The main window: owns the main state, the job record and the encoder runner.
+// The main window: owns the main state, the job record and the encoder
+// runner, routes every command and lays itself out for its edition.
 #pragma once
 
-#include <QLabel>
+#include <QIcon>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
+#include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
+#include "profiles/catalogue.h"
+#include "profiles/option_lists.h"
+#include "sources/toriginalinfo.h"
 #include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "skin/skin.h"
+#include "ui/skin_setup.h"
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QTreeWidget;
 
 namespace fp {
+
+class TFmAbout;
+class TFmSet;
+
+// What the window reaches the machine through; tests pass fakes.
+struct TServices {
+  IDialogs& dialogs;
+  IShell& shell;
+  QString program_folder;  // holds skn.skn, register.dat, profiles.qel, images
+  std::string exe_name;    // the name as started
+};
 
 class TFmMain : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TFmMain(IDialogs& dialogs, QWidget* parent = nullptr);
+  explicit TFmMain(TServices services, QWidget* parent = nullptr);
   ~TFmMain() override;
 
-  const intputrec& Job() const { return job_; }
+  // Set when the skin could not be put on; the error was shown.
+  bool SkinFailed() const { return skin_failed_; }
+
+  // A command by the name of its skin object; unknown names do nothing.
+  void RunCommand(const QString& name);
+  // The skin's events.
+  void Skin1Click(skin::TSkin* sender, skin::ISkinObject* source);
+  void Skin1MouseDown(skin::TSkin* sender, skin::ISkinObject* source, int button, int x, int y);
+  void Skin1MouseUp(skin::TSkin* sender, skin::ISkinObject* source, int button, int x, int y);
+  void Skin1MouseMove(skin::TSkin* sender, skin::ISkinObject* source, int x, int y);
+  // Closing is refused while a preview or a conversion runs.
+  bool FormCloseQuery();
+
+  TMainState state;
+  bool video_page = true;  // the picker shows page 1 of the video category
+  bool audio_page = true;
+  // The current profile: its name, the lists it offers and its rate slots.
+  std::string display_name;
+  TOptionLists lists;
+  TVideoRateSlots rate_slots;
+  // One record per list row.
+  std::vector<Toriginalinfo> originalinfo;
+  bool lv_checkboxes = false;  // the title mode's rows carry check boxes
+  intputrec job;
+  THeldSkinObjects held;
+
+  skin::TSkin* Skin1 = nullptr;
+  QTreeWidget* lv = nullptr;
+  QComboBox* cb_size = nullptr;
+  QComboBox* cb_videobitrate = nullptr;
+  QComboBox* cb_audiobitrate = nullptr;
+  QComboBox* cb_channel = nullptr;
+  QComboBox* cb_audio = nullptr;
+  QComboBox* cb_subtitle = nullptr;
+  QLineEdit* ed_output = nullptr;
+  QFrame* pl_play = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QTimer* Timer1 = nullptr;  // ends a preview
+  QTimer* Timer2 = nullptr;  // creeps a DVD job's progress
+  QMenu* pop_file = nullptr;
+  QMenu* pop_dvd = nullptr;
+  QMenu* pop_help = nullptr;
+
+  // Profiles: apply one, its name, its extension, the estimate of a row.
+  // False when the catalogue could not be read (the error was shown).
+  bool ApplyProfile(int n);
+  void SetDisplayName(int n);
+  std::string CurrentExtension() const;
+  int BitrateEstimateOf(int row) const;
+  // Recomputes the "Output Size" column of every row.
+  void RefreshOutputSize();
+  // The lists' change handlers (the channel list shares the size list's).
+  void cb_sizeChange();
+  void cb_videobitrateChange();
+  void cb_audiobitrateChange();
+
+  // Sources: add one probed file; the row's Status text and failure details.
+  bool AddOneFile(const std::string& path);
+  QString RowStatus(int row) const;
+  QStringList RowDetails(int row) const;
+
+  // The queue.
+  void StartFileJob();
+  virtual void StartDvdJob();
+  void ShowProgress(int points);
+  void JobFinished(const TJobOutcome& outcome);
+  void RunAfterFinishAction();
+
   TEncoderRunner& Runner() { return *runner_; }
+  TFmSet& FmSet();
+  TFmAbout& FmAbout();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  // Operations the commands lead to; each belongs to its own part of the program.
+  virtual void OpenPicker(int profile);
+  virtual void ClosePicker();
+  virtual void SetCategoryIcon();
+  virtual void LoadPickerImages();
+  virtual void LoadSettings();
+  virtual void SaveSettings();
+  virtual void AddFiles();
+  virtual void AddFolder();
+  virtual void RemoveItems();
+  virtual void ClearItems();
+  virtual void SwitchView();
+  virtual void AddIfo();
+  virtual void AddDvd();
+  virtual void SelectAll();
+  virtual void UnselectAll();
+  virtual void StartQueue();
+  virtual void StopQueue();
+  virtual void PlayPreview();
+  virtual void StopPlay();
+  virtual void PausePlay();
+  virtual void PlayBarMouseDown();
+  virtual void PlayBarMouseUp();
+
+  TServices services_;
 
  private:
+  struct TRoute;
+  static const std::vector<TRoute>& Routes();
+
   void FormCreate();
   void FormShow();
+  void CreateControls();
+  void CreateMenus();
+  void ApplyFileModeArrangement();
+  void ApplyTitleModeArrangement();
+  void PlaceOutputButtons(const QRect& field);
+  void ShowSkinObject(const char* name, bool visible);
+  void PopUp(QMenu* menu, int left, int top);
+  bool Refused(const TRoute& route);
 
-  IDialogs& dialogs_;
-  std::string exe_name_;
-  bool shown_ = false;
-  intputrec job_;
+  // The routed operations that live here.
+  void ChooseOutputFolder();
+  void OpenOutputFolder();
+  void ShowSettings();
+  void ShowAbout();
+  void PopUpHelp();
+  void PopUpFile();
+  void PopUpDvd();
+  void Cutter() {}
+  void ShowLists();
+  void SetRowStatus(int row, const QString& status);
+  void FailCurrentJob(const std::string& reason);
+  void CreepTick();
+  void lvDblClick(int row);
+  void ReadListChoices();
+  std::string ProfileIni() const;
+
   std::unique_ptr<TEncoderRunner> runner_;
-  QLabel* status_ = nullptr;
+  std::vector<QIcon> image_list_;
+  TFmSet* fm_set_ = nullptr;
+  TFmAbout* fm_about_ = nullptr;
+  bool shown_ = false;
+  bool skin_failed_ = false;
 };
 
 }  // namespace fp

@@ -2,13 +2,17 @@
 
 #include "app/fm_main.h"
 #include "platform/program_info.h"
-#include "platform/qt_dialogs.h"
+#include "platform/qt_shell.h"
+#include "ui/app_dialogs.h"
 
 int main(int argc, char** argv) {
   fp::InitProgramInfo(argv[0]);
   QApplication app(argc, argv);
-  fp::QtDialogs dialogs;
-  fp::TFmMain fm_main(dialogs);
+  fp::TAppDialogs dialogs;
+  fp::QtShell shell;
+  fp::TFmMain fm_main({dialogs, shell, QString::fromStdString(fp::ProgramFolder()),
+                       fp::ExecutableName()});
+  if (fm_main.SkinFailed()) return 1;
   fm_main.show();
   return app.exec();
 }

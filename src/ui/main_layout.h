@@ -21,6 +21,8 @@ constexpr QRect kSubtitleList{596, 61, 144, 22};
 constexpr QRect kOutputFileMode{422, 66, 236, 21};
 constexpr QRect kOutputTitleMode{82, 470, 300, 22};
 constexpr int kOutputButtonGap = 4;  // field to "browse", "browse" to "open"
+constexpr int kOutputButtonWidth = 36;
+constexpr int kOutputButtonHeight = 24;
 
 // The option lists in the right-hand column, each under its skin label
 // ("video_size", "video_quality", "audio_quality", "channels").

@@ -1,0 +1,69 @@
+// The two arrangements of the main window: files, or DVD titles.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "app/fm_main.h"
+#include "ui/main_layout.h"
+
+namespace fp {
+
+namespace {
+
+constexpr int kSubPanelOffset = 220;
+
+// Skin objects that belong to one edition only.
+constexpr const char* kFileOnly[] = {"openfiles", "openfolder", "file"};
+constexpr const char* kTitleOnly[] = {"dvdopen", "ifoopen", "dvdfile", "chapter",
+                                      "cutter",  "audio",   "subtitle"};
+
+}  // namespace
+
+void TFmMain::ShowSkinObject(const char* name, bool visible) {
+  if (skin_failed_) return;
+  skin::ISkinObject* root = Skin1->GetWindowObject(this);
+  if (skin::ISkinObject* object = root ? root->FindObject(QString::fromLatin1(name)) : nullptr)
+    object->SetVisible(visible);
+}
+
+void TFmMain::PlaceOutputButtons(const QRect& field) {
+  ed_output->setGeometry(field);
+  if (skin_failed_) return;
+  skin::ISkinObject* root = Skin1->GetWindowObject(this);
+  if (!root) return;
+  int left = field.right() + 1 + layout::kOutputButtonGap;
+  for (const char* name : {"browse", "open"}) {
+    skin::ISkinObject* button = root->FindObject(QString::fromLatin1(name));
+    if (!button) continue;
+    button->MoveTo(left, field.top() + (field.height() - layout::kOutputButtonHeight) / 2);
+    left += layout::kOutputButtonWidth + layout::kOutputButtonGap;
+  }
+}
+
+void TFmMain::ApplyFileModeArrangement() {
+  lv->headerItem()->setText(0, QStringLiteral("File Name"));
+  lv_checkboxes = false;
+  lv->setGeometry(layout::kListFileMode);
+  cb_audio->hide();
+  cb_subtitle->hide();
+  PlaceOutputButtons(layout::kOutputFileMode);
+  for (const char* name : kTitleOnly) ShowSkinObject(name, false);
+  for (const char* name : kFileOnly) ShowSkinObject(name, true);
+  state.sub_panel_offset = kSubPanelOffset;
+}
+
+void TFmMain::ApplyTitleModeArrangement() {
+  lv->headerItem()->setText(0, QStringLiteral("Title"));
+  lv_checkboxes = true;
+  lv->setGeometry(layout::kListTitleMode);
+  cb_audio->setGeometry(layout::kAudioList);
+  cb_audio->show();
+  cb_subtitle->setGeometry(layout::kSubtitleList);
+  cb_subtitle->show();
+  PlaceOutputButtons(layout::kOutputTitleMode);
+  for (const char* name : kFileOnly) ShowSkinObject(name, false);
+  for (const char* name : kTitleOnly) ShowSkinObject(name, true);
+  state.sub_panel_offset = kSubPanelOffset;
+}
+
+}  // namespace fp

@@ -1,0 +1,144 @@
+// The main window's side of the profiles: applying one, its option lists,
+// the Output Size column, and the settings file.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+#include "app/fm_main.h"
+#include "convert/encoder_output.h"
+#include "profiles/choices.h"
+#include "profiles/estimate.h"
+#include "profiles/profile_table.h"
+#include "profiles/settings_file.h"
+
+namespace fp {
+
+namespace {
+
+constexpr int kOutputSizeColumn = 3;
+
+void Show(QComboBox* box, const TOptionList& list) {
+  const QSignalBlocker blocker(box);
+  box->clear();
+  for (const std::string& entry : list.entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(list.selected);
+  box->setEnabled(list.enabled);
+}
+
+std::string DefaultOutputFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString() + "/";
+}
+
+}  // namespace
+
+std::string TFmMain::ProfileIni() const { return ProfileSettingsFileName(state.exe_name); }
+
+std::string TFmMain::CurrentExtension() const { return ProfileExtension(display_name); }
+
+void TFmMain::SetDisplayName(int n) {
+  if (const char* name = ProfileDisplayName(n)) display_name = name;
+  held.SetProfileText(QString::fromStdString(display_name));
+}
+
+void TFmMain::ShowLists() {
+  Show(cb_size, lists.size);
+  Show(cb_videobitrate, lists.video);
+  Show(cb_audiobitrate, lists.audio);
+  Show(cb_channel, lists.channel);
+}
+
+void TFmMain::ReadListChoices() {
+  lists.size.selected = cb_size->currentIndex();
+  lists.video.selected = cb_videobitrate->currentIndex();
+  lists.audio.selected = cb_audiobitrate->currentIndex();
+  lists.channel.selected = cb_channel->currentIndex();
+}
+
+bool TFmMain::ApplyProfile(int n) {
+  state.selected_profile = n;
+  SetCategoryIcon();
+  SetDisplayName(n);
+  ReadListChoices();
+  SaveChoices(state.applied_profile, ProfileIni(), lists);
+  TCatalogueBlock block;
+  try {
+    block = ReadCatalogueBlock(services_.program_folder.toStdString() + "/profiles.qel", n);
+  } catch (const TCatalogueError& error) {
+    services_.dialogs.Error(this, "", error.what());
+    return false;
+  }
+  ApplyCatalogueBlock(n, CurrentExtension(), state.FileMode(), block, lists, rate_slots,
+                      job.format_opt);
+  RestoreChoices(n, state.FileMode(), ProfileIni(), lists);
+  state.applied_profile = n;
+  ShowLists();
+  RefreshOutputSize();
+  return true;
+}
+
+int TFmMain::BitrateEstimateOf(int row) const {
+  const TEstimateInput input{state.selected_profile, CurrentExtension(), state.FileMode(), &lists,
+                             &rate_slots};
+  return BitrateEstimate(input, originalinfo.at(row));
+}
+
+void TFmMain::RefreshOutputSize() {
+  const char point = QLocale::system().decimalPoint().at(0).toLatin1();
+  const int rows = std::min<int>(lv->topLevelItemCount(), static_cast<int>(originalinfo.size()));
+  try {
+    for (int row = 0; row < rows; ++row) {
+      const int seconds = HmsToSeconds(originalinfo[row].duration);
+      const std::string text = OutputSizeText(BitrateEstimateOf(row), seconds, point);
+      lv->topLevelItem(row)->setText(kOutputSizeColumn, QString::fromStdString(text));
+    }
+  } catch (const TNumberError& error) {
+    services_.dialogs.Error(this, "", error.what());
+  }
+}
+
+void TFmMain::cb_sizeChange() {
+  ReadListChoices();
+  RefreshOutputSize();
+}
+
+void TFmMain::cb_videobitrateChange() {
+  ReadListChoices();
+  RefreshOutputSize();
+}
+
+void TFmMain::cb_audiobitrateChange() {
+  ReadListChoices();
+  RefreshOutputSize();
+}
+
+void TFmMain::LoadSettings() {
+  const TSettings settings = ReadSettings(state.exe_name, DefaultOutputFolder());
+  video_page = settings.video_page;
+  audio_page = settings.audio_page;
+  state.output_folder = settings.output_folder;
+  ed_output->setText(QString::fromStdString(settings.output_folder));
+  state.selected_category = settings.category;
+  state.selected_profile = settings.profile;
+  // On a failure (shown) the after-finish action keeps its start value.
+  if (!ApplyProfile(settings.profile)) return;
+  state.finish_action = ReadFinishAction(state.exe_name);
+}
+
+void TFmMain::SaveSettings() {
+  // The current profile's choices survive the run too.
+  ReadListChoices();
+  SaveChoices(state.applied_profile, ProfileIni(), lists);
+  TSettings settings;
+  settings.output_folder = state.output_folder;
+  settings.profile = state.selected_profile;
+  settings.category = state.selected_category;
+  settings.finish_action = state.finish_action;
+  settings.video_page = video_page;
+  settings.audio_page = audio_page;
+  WriteSettings(state.exe_name, settings);
+}
+
+}  // namespace fp

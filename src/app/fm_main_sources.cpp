@@ -1,0 +1,104 @@
+// The source list of the file edition: adding probed files, a folder's
+// videos, removing and clearing rows.
+#include <QCoreApplication>
+#include <QTreeWidget>
+
+#include "app/fm_main.h"
+#include "convert/encoder_output.h"
+#include "profiles/estimate.h"
+#include "sources/file_sources.h"
+
+namespace fp {
+
+namespace {
+
+constexpr int kStatusColumn = 4;
+constexpr int kDetailsRole = Qt::UserRole + 1;
+
+}  // namespace
+
+QString TFmMain::RowStatus(int row) const {
+  QTreeWidgetItem* item = lv->topLevelItem(row);
+  return item ? item->text(kStatusColumn) : QString();
+}
+
+QStringList TFmMain::RowDetails(int row) const {
+  QTreeWidgetItem* item = lv->topLevelItem(row);
+  return item ? item->data(0, kDetailsRole).toStringList() : QStringList();
+}
+
+bool TFmMain::AddOneFile(const std::string& path) {
+  TEncoderRunner& runner = Runner();
+  runner.ProbeMedia(path, job.encoder_path, job.work_dir);
+  runner.WaitForProbe();
+  const std::optional<Toriginalinfo> info = SourceFromProbe(path, runner.probe);
+  if (!info) return false;
+
+  auto* item = new QTreeWidgetItem(lv);
+  state.current_item = lv->indexOfTopLevelItem(item);
+  originalinfo.resize(lv->topLevelItemCount());
+  originalinfo[state.current_item] = *info;
+  item->setText(0, QString::fromStdString(ItemName(path)));
+  item->setText(1, QString::fromStdString(info->frame_size));
+  item->setText(2, QString::fromStdString(info->duration));
+  item->setText(kStatusColumn, QStringLiteral("Status"));
+  item->setToolTip(0, QString::fromStdString(path));
+  RefreshOutputSize();
+  return true;
+}
+
+void TFmMain::AddFiles() {
+  const std::vector<std::string> files =
+      services_.dialogs.OpenFiles(this, "", kAddFilesFilter, "", true);
+  if (!files.empty()) {
+    lv->show();
+    for (const std::string& file : files) AddOneFile(file);
+  }
+  if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
+    lv->topLevelItem(0)->setSelected(true);
+}
+
+void TFmMain::AddFolder() {
+  const std::optional<std::string> folder =
+      services_.dialogs.ChooseFolder(this, "File Directory", state.output_folder);
+  if (!folder || folder->empty()) return;
+  lv->show();
+  for (const std::string& file : FolderVideoFiles(*folder)) {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    AddOneFile(file);
+  }
+  if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
+    lv->topLevelItem(0)->setSelected(true);
+}
+
+void TFmMain::RemoveItems() {
+  std::vector<int> removed;
+  for (int row = 0; row < lv->topLevelItemCount(); ++row)
+    if (lv->topLevelItem(row)->isSelected()) removed.push_back(row);
+  if (removed.empty()) return;
+  const int count = lv->topLevelItemCount();
+  for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
+    delete lv->takeTopLevelItem(*row);
+    if (*row < static_cast<int>(originalinfo.size())) originalinfo.erase(originalinfo.begin() + *row);
+  }
+  lv->clearSelection();
+  const int select = SelectionAfterRemove(count, removed);
+  if (select >= 0) lv->topLevelItem(select)->setSelected(true);
+}
+
+void TFmMain::ClearItems() {
+  if (lv->topLevelItemCount() == 0) return;
+  if (!services_.dialogs.Confirm(
+          this, "", "Are you sure to remove all the files from filelist?\nNot delete from your computer."))
+    return;
+  lv->clear();
+  originalinfo.clear();
+}
+
+void TFmMain::lvDblClick(int row) {
+  const QStringList details = RowDetails(row);
+  if (!details.isEmpty()) services_.dialogs.Information(this, "", details.join('\n').toStdString());
+}
+
+}  // namespace fp

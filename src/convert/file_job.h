@@ -1,0 +1,25 @@
+// Where a job's output goes: the folder from the output field, made when
+// missing, and a name that never replaces an existing file.
+#pragma once
+
+#include <string>
+
+namespace fp {
+
+// The folder with one trailing "/".
+std::string WithTrailingSlash(const std::string& folder);
+
+// Makes the folder with its parents and checks that files can be made in
+// it; false with the reason otherwise.
+bool PrepareOutputFolder(const std::string& folder, std::string& reason);
+
+// folder + the source's name with the extension replaced; when that exists,
+// folder + caption + "_" + n + extension for the first free n.
+std::string FileJobOutput(const std::string& folder, const std::string& source_path,
+                          const std::string& caption, const std::string& extension);
+
+// folder + caption (its leading spaces dropped) + extension, numbered likewise.
+std::string CaptionJobOutput(const std::string& folder, const std::string& caption,
+                             const std::string& extension);
+
+}  // namespace fp

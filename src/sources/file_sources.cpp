@@ -1,0 +1,112 @@
+#include "sources/file_sources.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace fp {
+
+namespace {
+
+bool IsInteger(const std::string& text, long long& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  return begin != end && ec == std::errc() && ptr == end;
+}
+
+// A text as a plain decimal integer, or the fallback when it is not one.
+std::string PlainInteger(const std::string& text, const char* fallback) {
+  long long value = 0;
+  return IsInteger(text, value) ? std::to_string(value) : fallback;
+}
+
+// Differences of texts that may not be numbers count them as 0.
+long long Number(const std::string& text) {
+  long long value = 0;
+  return IsInteger(text, value) ? value : 0;
+}
+
+}  // namespace
+
+const char* const kAddFilesFilter =
+    "All Support Format (*.avi *.mpg *.mpeg *.wmv *.asf *.asx *.mov *.dat *.qt *.vob *.3gp *.3g2 "
+    "*.mp4 *.m4v *.rm *.rmvb *.ram *.mkv *.flv *.mjpg *.mjpeg *.ts *.m2ts *.h264 *.xwmv *.yuv)"
+    ";;WMV Format (*.wmv *.asf *.asx)"
+    ";;MPEG Format (*.mpg *.mpeg)"
+    ";;AVI Format (*.avi)"
+    ";;Quick Time Format (*.qt *.mov)"
+    ";;VCD Format (*.dat)"
+    ";;MP4 Format (*.mp4 *.m4v *.m4a)"
+    ";;DVD Format (*.vob)"
+    ";;3GP Format (*.3gp)"
+    ";;RM Format (*.rm *.rmvb *.ram)"
+    ";;FLV Format (*.flv)"
+    ";;All File (*)";
+
+std::string ItemName(std::string_view path) {
+  std::string name = std::filesystem::path(std::string(path)).filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResults probe) {
+  long long total = 0;
+  if (!IsInteger(probe.probe_total_kbps, total)) return std::nullopt;
+  if (probe.probe_video_kbps.empty())
+    probe.probe_video_kbps = probe.probe_audio_kbps.empty()
+                                 ? probe.probe_total_kbps
+                                 : std::to_string(total - Number(probe.probe_audio_kbps));
+  if (probe.probe_audio_kbps.empty())
+    probe.probe_audio_kbps = std::to_string(total - Number(probe.probe_video_kbps));
+  if (probe.probe_audio_kbps == "0") probe.probe_audio_kbps = "128";
+  if (probe.probe_size.empty()) probe.probe_size = "320x240";
+
+  Toriginalinfo info;
+  info.path = path;
+  info.frame_size = probe.probe_size;
+  info.duration = probe.probe_duration;
+  info.video_bitrate = PlainInteger(probe.probe_video_kbps, "768");
+  info.audio_bitrate = PlainInteger(probe.probe_audio_kbps, "128");
+  return info;
+}
+
+bool FolderAccepts(std::string_view file_name) {
+  static constexpr std::string_view kExtensions[] = {
+      ".avi", ".mpg", ".vob", ".mpeg", ".3gp", ".mp4", ".flv",
+      ".rm",  ".m4v", ".rmvb", ".wmv", ".asf", ".qt",  ".asx"};
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(file_name.substr(dot));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+         std::end(kExtensions);
+}
+
+std::vector<std::string> FolderVideoFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    // The name alone decides, as it always has; a folder named "x.avi" is
+    // no video file, though.
+    if (FolderAccepts(name) && !entry.is_directory(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(folder + "/" + name);
+  return paths;
+}
+
+int SelectionAfterRemove(int count, const std::vector<int>& removed) {
+  const int left = count - static_cast<int>(removed.size());
+  if (left <= 0 || removed.empty()) return left > 0 ? 0 : -1;
+  // The row now at the last removed row's position, or the last row.
+  const int position = removed.back() - static_cast<int>(removed.size()) + 1;
+  return std::min(position, left - 1);
+}
+
+}  // namespace fp

@@ -1,0 +1,34 @@
+// Video files as sources: what a probe makes of a file, which files a
+// folder offers, and the open dialog's filter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/encoder_output.h"
+#include "sources/toriginalinfo.h"
+
+namespace fp {
+
+// The name shown for a file: its file name without the extension.
+std::string ItemName(std::string_view path);
+
+// The record of a probed file, with the gaps of the probe filled in; none
+// when the probe found no whole overall bitrate (the file is not added).
+std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResults probe);
+
+// Add Folder takes these extensions, in any letter case, and no others.
+bool FolderAccepts(std::string_view file_name);
+// The folder's accepted files (not its subfolders), by name.
+std::vector<std::string> FolderVideoFiles(const std::string& folder);
+
+// The Add Files filter in Qt's form.
+extern const char* const kAddFilesFilter;
+
+// After removing the rows at removed (ascending) from a list of count rows:
+// the row to select, or -1 when none is left.
+int SelectionAfterRemove(int count, const std::vector<int>& removed);
+
+}  // namespace fp

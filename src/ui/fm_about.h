@@ -1,0 +1,58 @@
+// The About window: the program's name and the maker's pages.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "platform/shell.h"
+
+class QLabel;
+class QPushButton;
+
+namespace fp {
+
+class TWebLabel;
+
+class TFmAbout : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFmAbout(IShell& shell, QWidget* parent = nullptr);
+
+  // Shows the window modally with the program's name.
+  void Execute(const std::string& exe_name);
+  // What the window shows, before it is shown.
+  void Prepare(const std::string& exe_name);
+
+  QLabel* Label1 = nullptr;
+  TWebLabel* lbl_web = nullptr;
+  QPushButton* btn_contact = nullptr;
+  QPushButton* btn_close = nullptr;
+
+ private:
+  IShell& shell_;
+};
+
+// A link label: blue, red while the pointer is over it.
+class TWebLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  TWebLabel(const QString& text, QWidget* parent);
+  QColor Colour() const { return colour_; }
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString text_;
+  QColor colour_;
+};
+
+}  // namespace fp

@@ -1,0 +1,64 @@
+#include "ui/fm_set.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace fp {
+
+namespace {
+
+constexpr const char* kFinishItems[] = {
+    "Do nothing after converting finished",
+    "Open the target folder after converting finished",
+    "Automatically shutdown after converting finished",
+};
+
+}  // namespace
+
+TFmSet::TFmSet(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(QStringLiteral("Settings"));
+  setFixedSize(277, 208);
+  rg_finish = new QGroupBox(QStringLiteral("Settings"), this);
+  rg_finish->setGeometry(4, 1, 261, 129);
+  rg_finish_items = new QButtonGroup(this);
+  int top = 28;
+  int id = 0;
+  for (const char* text : kFinishItems) {
+    auto* item = new QRadioButton(QString::fromLatin1(text), rg_finish);
+    item->setGeometry(10, top, 245, 22);
+    rg_finish_items->addButton(item, id++);
+    top += 32;
+  }
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1->setGeometry(32, 142, 67, 22);
+  Button1->setDefault(true);
+  Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Button2->setGeometry(144, 142, 69, 22);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TFmSet::SelectedIndex() const { return rg_finish_items->checkedId(); }
+
+void TFmSet::Select(int index) {
+  // A stored value above the last item selects the last; below 0 selects none.
+  const int last = static_cast<int>(std::size(kFinishItems)) - 1;
+  if (index < 0) {
+    rg_finish_items->setExclusive(false);
+    for (QAbstractButton* button : rg_finish_items->buttons()) button->setChecked(false);
+    rg_finish_items->setExclusive(true);
+    return;
+  }
+  rg_finish_items->button(std::min(index, last))->setChecked(true);
+}
+
+int TFmSet::Execute(int action) {
+  Select(action);
+  if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+  return exec() == QDialog::Accepted ? SelectedIndex() : action;
+}
+
+}  // namespace fp

@@ -1,0 +1,259 @@
+// The file edition end to end with a fake encoder: adding files, the queue
+// with its Status texts, failures, Stop, and the action after the last row.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "main_window_support.h"
+
+namespace fp {
+namespace {
+
+using testing::TRecordingMain;
+
+// A window that converts for real through a fake register.dat, and records
+// only what the tests look at.
+class TQueueMain : public TRecordingMain {
+ public:
+  using TRecordingMain::TRecordingMain;
+
+ protected:
+  void StartQueue() override { TFmMain::StartQueue(); }
+  void StopQueue() override { TFmMain::StopQueue(); }
+  void AddFiles() override { TFmMain::AddFiles(); }
+  void AddFolder() override { TFmMain::AddFolder(); }
+  void RemoveItems() override { TFmMain::RemoveItems(); }
+  void ClearItems() override { TFmMain::ClearItems(); }
+};
+
+// Probes print a banner from the file's name; conversions print progress,
+// fail for names holding "fail", crawl for names holding "slow", and end
+// without a file for names holding "nofile".
+constexpr const char* kFakeEncoder = R"(#!/bin/sh
+if [ "$#" -eq 2 ]; then
+  case "$2" in
+    *notmedia*) printf 'register.dat: not a media file\r\n'; exit 1 ;;
+    *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
+    *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
+  esac
+  printf 'Input #0, mov:\r\n  Duration: 00:00:10.00, start: 0.0, bitrate: 1100 kb/s\r\n'
+  printf '    Stream #0:0: Video: h264, yuv420p, 640x480, 1000 kb/s, 25 fps\r\n'
+  printf '    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
+  exit 1
+fi
+for last; do :; done
+case "$3" in
+  *fail*) printf 'Unknown encoder\r\n'; exit 1 ;;
+esac
+printf 'frame=1 time=5.00 bitrate=800.0kbits/s\r'
+case "$3" in
+  *slow*) sleep 30 ;;
+esac
+printf 'frame=2 time=10.00 bitrate=800.0kbits/s\r'
+case "$3" in
+  *nofile*) exit 0 ;;
+esac
+echo converted > "$last"
+)";
+
+class FileEditionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString folder = program_.path();
+    QFile::copy(QString(FP_BIN_DIR) + "/skn.skn", folder + "/skn.skn");
+    std::ofstream qel(folder.toStdString() + "/profiles.qel");
+    for (int n = 1; n <= 131; ++n)
+      qel << "b\n176x144 320x240 480x320 640x480 1280x720\n300 500 800 1200 1600\n -f avi\n";
+    qel.close();
+    const std::string encoder = folder.toStdString() + "/register.dat";
+    std::ofstream(encoder) << kFakeEncoder;
+    chmod(encoder.c_str(), 0755);
+    window_ = std::make_unique<TQueueMain>(dialogs_, shell_, "framepress", folder);
+    window_->show();
+    window_->ApplyProfile(103);
+    window_->ed_output->setText(out_.path() + "/converted");
+  }
+
+  std::string Source(const std::string& name) {
+    const std::string path = sources_.path().toStdString() + "/" + name;
+    std::ofstream(path) << "x";
+    return path;
+  }
+
+  void Add(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(Source(name));
+    dialogs_.AnswerOpenFiles(paths);
+    window_->RunCommand("openfiles");
+  }
+
+  QStringList Statuses() {
+    QStringList statuses;
+    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+      statuses << window_->RowStatus(row);
+    return statuses;
+  }
+
+  bool WaitIdle(int timeout_ms = 15000) {
+    return PumpEventsUntil(
+        [&] { return !window_->state.converting && !window_->Runner().JobRunning(); }, timeout_ms);
+  }
+
+  QTemporaryDir program_, sources_, out_;
+  FakeDialogs dialogs_;
+  FakeShell shell_;
+  std::unique_ptr<TQueueMain> window_;
+};
+
+TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
+  Add({"b clip.avi", "a.MP4", "notmedia.txt", "onlytotal.avi", "novideo.avi"});
+  QTreeWidget* lv = window_->lv;
+  EXPECT_TRUE(lv->isVisible());
+  ASSERT_EQ(lv->topLevelItemCount(), 4);
+  EXPECT_EQ(window_->originalinfo.size(), 4u);
+  const QStringList row0 = {lv->topLevelItem(0)->text(0), lv->topLevelItem(0)->text(1),
+                            lv->topLevelItem(0)->text(2), lv->topLevelItem(0)->text(4)};
+  EXPECT_EQ(row0, QStringList({"b clip", "640x480", "00:00:10", "Status"}));
+  EXPECT_EQ(lv->topLevelItem(1)->text(0), "a");
+  // (1000 + 100) kbit/s for 10 s: the source's own rates under profile 103.
+  EXPECT_EQ(lv->topLevelItem(0)->text(3), "1.31MB");
+  EXPECT_EQ(window_->originalinfo[2].video_bitrate, "900");  // only the total was known
+  EXPECT_EQ(window_->originalinfo[2].audio_bitrate, "128");
+  EXPECT_EQ(window_->originalinfo[2].frame_size, "320x240");
+  EXPECT_EQ(window_->originalinfo[3].audio_bitrate, "900");  // total minus an unknown video
+  EXPECT_TRUE(lv->topLevelItem(0)->isSelected());
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kOpenFiles);
+  EXPECT_TRUE(dialogs_.calls[0].multiple);
+}
+
+TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
+  for (const char* name : {"one.AVI", "two.mpg", "three.mov", "four.txt", "five.rmvb"}) Source(name);
+  std::filesystem::create_directory(sources_.path().toStdString() + "/sub.avi");
+  dialogs_.AnswerChooseFolder(sources_.path().toStdString());
+  window_->RunCommand("openfolder");
+  EXPECT_EQ(dialogs_.calls.back().title, "File Directory");
+  QStringList names;
+  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    names << window_->lv->topLevelItem(row)->text(0);
+  EXPECT_EQ(names, QStringList({"five", "one", "two"}));
+}
+
+TEST_F(FileEditionTest, RemoveAndClearKeepTheRecordsAligned) {
+  Add({"a.avi", "b.avi", "c.avi", "d.avi", "e.avi"});
+  QTreeWidget* lv = window_->lv;
+  lv->clearSelection();
+  for (int row : {0, 2, 3}) lv->topLevelItem(row)->setSelected(true);
+  window_->RunCommand("remove");
+  ASSERT_EQ(lv->topLevelItemCount(), 2);
+  EXPECT_EQ(lv->topLevelItem(0)->text(0), "b");
+  EXPECT_EQ(lv->topLevelItem(1)->text(0), "e");
+  EXPECT_EQ(window_->originalinfo.size(), 2u);
+  EXPECT_NE(window_->originalinfo[1].path.find("e.avi"), std::string::npos);
+  EXPECT_TRUE(lv->topLevelItem(1)->isSelected());
+
+  window_->RunCommand("clear");  // answered No
+  EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kConfirm);
+  EXPECT_EQ(dialogs_.calls.back().text,
+            "Are you sure to remove all the files from filelist?\nNot delete from your computer.");
+  EXPECT_EQ(lv->topLevelItemCount(), 2);
+  dialogs_.AnswerConfirm(true);
+  window_->RunCommand("clear");
+  EXPECT_EQ(lv->topLevelItemCount(), 0);
+  EXPECT_TRUE(window_->originalinfo.empty());
+  EXPECT_TRUE(std::filesystem::exists(sources_.path().toStdString() + "/a.avi"));
+}
+
+TEST_F(FileEditionTest, AQueueOfThreeFinishesAndRunsTheAction) {
+  Add({"a.avi", "b.avi", "c.avi"});
+  std::filesystem::create_directories(out_.path().toStdString() + "/converted");
+  std::ofstream(out_.path().toStdString() + "/converted/a.avi") << "mine";
+  window_->state.finish_action = 1;
+  window_->RunCommand("converter");
+  EXPECT_TRUE(window_->ProgressBar1->isVisible());
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish", "Finish"}));
+  EXPECT_FALSE(window_->ProgressBar1->isVisible());
+  const std::string out = out_.path().toStdString() + "/converted/";
+  std::ifstream mine(out + "a.avi");
+  std::string kept;
+  mine >> kept;
+  EXPECT_EQ(kept, "mine");  // an existing file is never replaced
+  EXPECT_TRUE(std::filesystem::exists(out + "a_1.avi"));
+  EXPECT_TRUE(std::filesystem::exists(out + "b.avi"));
+  EXPECT_EQ(shell_.calls, std::vector<std::string>{"OpenFolder:" + out_.path().toStdString() +
+                                                   "/converted"});
+}
+
+TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
+  Add({"a.avi", "fail.avi", "nofile.avi", "d.avi"});
+  window_->originalinfo[3].frame_size = "wide";
+  window_->cb_size->setCurrentIndex(5);  // the source's own size: not a number for d
+  window_->state.finish_action = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Failed", "Failed", "Failed"}));
+  EXPECT_EQ(window_->RowDetails(1), QStringList({"Unknown encoder"}));
+  EXPECT_EQ(window_->RowDetails(2), QStringList({"The encoder ended without an output file."}));
+  ASSERT_EQ(window_->RowDetails(3).size(), 1);
+  EXPECT_TRUE(window_->RowDetails(3)[0].startsWith("The job cannot be prepared"));
+  EXPECT_EQ(shell_.calls, std::vector<std::string>{"PowerOff"});
+}
+
+TEST_F(FileEditionTest, StopDuringTheSecondJob) {
+  Add({"a.avi", "slow.avi", "c.avi"});
+  window_->state.finish_action = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(1) == "50.00%"; }, 10000));
+  window_->RunCommand("stopconverter");
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_FALSE(window_->ProgressBar1->isVisible());
+  ASSERT_TRUE(WaitIdle());
+  PumpEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Stop", "Status"}));
+  EXPECT_TRUE(shell_.calls.empty());
+}
+
+TEST_F(FileEditionTest, AnUnwritableOutputFolderFailsTheRows) {
+  Add({"a.avi"});
+  window_->ed_output->setText("/proc/no/such/folder");
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Failed"}));
+  EXPECT_TRUE(window_->RowDetails(0)[0].contains("/proc/no/such/folder"));
+}
+
+TEST_F(FileEditionTest, ProgressTexts) {
+  Add({"a.avi"});
+  window_->state.current_item = 0;
+  const struct {
+    int points;
+    const char* text;
+  } cases[] = {{0, "00.00%"}, {705, "07.05%"}, {9999, "99.99%"}, {10000, "100.00%"}};
+  for (const auto& c : cases) {
+    window_->ShowProgress(c.points);
+    EXPECT_EQ(window_->RowStatus(0), c.text);
+    EXPECT_EQ(window_->ProgressBar1->value(), c.points);
+  }
+  window_->ShowProgress(-1);  // a source without a duration moves nothing
+  EXPECT_EQ(window_->RowStatus(0), "100.00%");
+  EXPECT_EQ(window_->ProgressBar1->value(), 10000);
+}
+
+TEST_F(FileEditionTest, AnEmptyListConvertsNothing) {
+  window_->RunCommand("converter");
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_TRUE(dialogs_.calls.empty());
+  EXPECT_TRUE(shell_.calls.empty());
+}
+
+}  // namespace
+}  // namespace fp

@@ -1,0 +1,167 @@
+// The main window applying profiles: lists, Output Size, settings.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "main_window_support.h"
+#include "platform/ini_file.h"
+#include "profiles/settings_file.h"
+
+namespace fp {
+namespace {
+
+using testing::TRecordingMain;
+
+// A program folder with the real skin and a small catalogue of our own.
+class ProfileWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::copy(QString(FP_BIN_DIR) + "/skn.skn", folder_.path() + "/skn.skn");
+    std::ofstream qel(folder_.path().toStdString() + "/profiles.qel");
+    for (int n = 1; n <= 131; ++n) {
+      qel << "block " << n << "\n";
+      if (n == 17) {
+        qel << "*\n*\n -acodec libmp3lame -f mp3\n";
+      } else {
+        qel << "176x144 320x240 480x320 640x480 1280x720\n300 500 800 1200 1600\n -f avi\n";
+      }
+    }
+  }
+
+  std::unique_ptr<TRecordingMain> Make(const std::string& exe) {
+    exe_ = exe + "-" + std::to_string(++counter_);
+    auto window = std::make_unique<TRecordingMain>(dialogs_, shell_, exe_, folder_.path());
+    window->show();
+    return window;
+  }
+
+  void AddRow(TRecordingMain& window, const std::string& duration) {
+    window.originalinfo.push_back({"/v/a.avi", "720x576", duration, "1500", "224"});
+    new QTreeWidgetItem(window.lv, QStringList{"a", "720x576", QString::fromStdString(duration),
+                                               "", "Status"});
+  }
+
+  QStringList Entries(QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
+    return entries;
+  }
+
+  static inline int counter_ = 0;
+  std::string exe_;
+  QTemporaryDir folder_;
+  FakeDialogs dialogs_;
+  FakeShell shell_;
+};
+
+TEST_F(ProfileWindowTest, ApplyingAProfileFillsTheListsAndTheOutputSizes) {
+  auto window = Make("framepress");
+  AddRow(*window, "01:00:00");
+  ASSERT_TRUE(window->ApplyProfile(103));
+  EXPECT_EQ(window->display_name, "AVI - DivX Movie(*.avi)");
+  EXPECT_EQ(window->job.format_opt, " -f avi");
+  EXPECT_EQ(Entries(window->cb_size), QStringList({"176x144", "320x240", "480x320", "640x480",
+                                                   "1280x720", "The original width and height"}));
+  EXPECT_EQ(window->cb_size->currentIndex(), 4);
+  EXPECT_EQ(window->cb_videobitrate->currentText(), "The Original Video Quliay");
+  EXPECT_EQ(window->cb_audiobitrate->currentText(), "The Original Audio Quliay");
+  EXPECT_EQ(window->cb_channel->currentText(), "Stereo");
+  // The source's own rates: (1500 + 224) kbit/s over an hour.
+  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "739.86MB");
+
+  window->cb_videobitrate->setCurrentIndex(0);  // 720 x 6.25 = 4500
+  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "2027.32MB");
+
+  ASSERT_TRUE(window->ApplyProfile(112));
+  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "597.81MB");
+  EXPECT_FALSE(window->cb_videobitrate->isEnabled());
+  EXPECT_EQ(Entries(window->cb_size), QStringList({"PAL", "NTSC"}));
+
+  ASSERT_TRUE(window->ApplyProfile(17));
+  EXPECT_EQ(Entries(window->cb_size), QStringList({"No Video"}));
+  EXPECT_FALSE(window->cb_size->isEnabled());
+  EXPECT_EQ(window->cb_videobitrate->currentText(), "No Video");
+  EXPECT_TRUE(dialogs_.calls.empty());
+}
+
+TEST_F(ProfileWindowTest, ChoicesPerProfileSurviveSwitchesAndRestarts) {
+  {
+    auto window = Make("framepress");
+    window->RealLoadSettings();
+    ASSERT_TRUE(window->ApplyProfile(103));
+    window->cb_size->setCurrentIndex(1);
+    window->cb_channel->setCurrentIndex(0);
+    ASSERT_TRUE(window->ApplyProfile(27));
+    EXPECT_EQ(window->cb_size->currentIndex(), 0);
+    ASSERT_TRUE(window->ApplyProfile(103));
+    EXPECT_EQ(window->cb_size->currentIndex(), 1);
+    EXPECT_EQ(window->cb_channel->currentIndex(), 0);
+    window->cb_size->setCurrentIndex(3);  // the current profile's last choice
+    window->RealSaveSettings();
+  }
+  auto window = std::make_unique<TRecordingMain>(dialogs_, shell_, exe_, folder_.path());
+  window->show();
+  window->RealLoadSettings();
+  EXPECT_EQ(window->state.applied_profile, 103);
+  EXPECT_EQ(window->cb_size->currentIndex(), 3);
+}
+
+TEST_F(ProfileWindowTest, SettingsLoadAppliesTheStartupProfileAndReadsTheRest) {
+  auto window = Make("my-ipod");
+  window->RealLoadSettings();
+  EXPECT_EQ(window->state.applied_profile, 27);
+  EXPECT_EQ(window->state.selected_profile, 27);
+  EXPECT_EQ(window->state.selected_category, 1);
+  EXPECT_EQ(window->state.finish_action, 0);
+  EXPECT_FALSE(window->state.output_folder.empty());
+  EXPECT_EQ(window->state.output_folder.back(), '/');
+  EXPECT_EQ(window->ed_output->text().toStdString(), window->state.output_folder);
+
+  window->state.output_folder = "/out/";
+  window->state.finish_action = 1;
+  window->video_page = false;
+  window->RealSaveSettings();
+  const std::string file = SettingsFileName(exe_);
+  EXPECT_EQ(GetPrivateProfileString("output", "path", "", file), "/out/");
+  EXPECT_EQ(GetPrivateProfileString("profiles", "FinishSelcet", "", file), "1");
+  EXPECT_EQ(GetPrivateProfileString("plane", "video", "", file), "0");
+}
+
+TEST_F(ProfileWindowTest, AMissingCatalogueIsShownAndChangesNoList) {
+  auto window = Make("framepress");
+  ASSERT_TRUE(window->ApplyProfile(103));
+  const QStringList sizes = Entries(window->cb_size);
+  QFile::remove(folder_.path() + "/profiles.qel");
+  EXPECT_FALSE(window->ApplyProfile(27));
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kError);
+  EXPECT_NE(dialogs_.calls[0].text.find("profiles.qel"), std::string::npos);
+  EXPECT_EQ(Entries(window->cb_size), sizes);
+  EXPECT_EQ(window->state.applied_profile, 103);
+
+  window->state.finish_action = 0;
+  WritePrivateProfileString("profiles", "FinishSelcet", "2", SettingsFileName(exe_));
+  window->RealLoadSettings();
+  EXPECT_EQ(window->state.finish_action, 0);
+}
+
+TEST_F(ProfileWindowTest, AFrameSizeThatIsNotANumberStopsTheRefreshWithAnError) {
+  auto window = Make("framepress");
+  AddRow(*window, "00:10:00");
+  AddRow(*window, "00:10:00");
+  window->originalinfo[1].frame_size = "720xabc";
+  ASSERT_TRUE(window->ApplyProfile(103));
+  window->cb_videobitrate->setCurrentIndex(0);
+  window->cb_size->setCurrentIndex(5);  // the source's own size
+  EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kError);
+  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "273.51MB");  // (576 x 6.25 + 224) x 600 s
+}
+
+}  // namespace
+}  // namespace fp

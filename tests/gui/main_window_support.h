@@ -1,0 +1,53 @@
+// A main window for tests: fake dialogs and shell, the real skin from the
+// program folder, and the operations of other parts recorded by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/fm_main.h"
+#include "platform/fake_dialogs.h"
+#include "platform/fake_shell.h"
+
+namespace fp::testing {
+
+class TRecordingMain : public TFmMain {
+ public:
+  TRecordingMain(FakeDialogs& dialogs, FakeShell& shell, const std::string& exe_name,
+                 const QString& program_folder = QString::fromLatin1(FP_BIN_DIR))
+      : TFmMain({dialogs, shell, program_folder, exe_name}) {}
+
+  std::vector<std::string> operations;
+
+  // The window's own settings and picker steps, for the tests that want them.
+  void RealLoadSettings() { TFmMain::LoadSettings(); }
+  void RealSaveSettings() { TFmMain::SaveSettings(); }
+
+ protected:
+  void OpenPicker(int profile) override { Record("OpenPicker " + std::to_string(profile)); }
+  void ClosePicker() override { Record("ClosePicker"); }
+  void LoadPickerImages() override { Record("LoadPickerImages"); }
+  void LoadSettings() override { Record("LoadSettings"); }
+  void SaveSettings() override { Record("SaveSettings"); }
+  void AddFiles() override { Record("AddFiles"); }
+  void AddFolder() override { Record("AddFolder"); }
+  void RemoveItems() override { Record("RemoveItems"); }
+  void ClearItems() override { Record("ClearItems"); }
+  void SwitchView() override { Record("SwitchView"); }
+  void AddIfo() override { Record("AddIfo"); }
+  void AddDvd() override { Record("AddDvd"); }
+  void SelectAll() override { Record("SelectAll"); }
+  void UnselectAll() override { Record("UnselectAll"); }
+  void StartQueue() override { Record("StartQueue"); }
+  void StopQueue() override { Record("StopQueue"); }
+  void PlayPreview() override { Record("PlayPreview"); }
+  void StopPlay() override { Record("StopPlay"); }
+  void PausePlay() override { Record("PausePlay"); }
+  void PlayBarMouseDown() override { Record("PlayBarMouseDown"); }
+  void PlayBarMouseUp() override { Record("PlayBarMouseUp"); }
+
+ private:
+  void Record(const std::string& name) { operations.push_back(name); }
+};
+
+}  // namespace fp::testing
