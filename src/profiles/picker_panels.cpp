@@ -1,0 +1,181 @@
+#include "profiles/picker_panels.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+#include "ui/main_layout.h"
+
+namespace fp {
+
+namespace {
+
+using picker::TImageKind;
+
+// The colour the bitmaps draw their edges in; an edition's single border
+// shows it around the panel.
+constexpr QColor kEdge(0xb9, 0xc2, 0xcf);
+constexpr QColor kPage(0xff, 0xff, 0xff);
+
+QString Name(const char* text) {
+  return QString::fromLatin1(text);
+}
+
+void Fill(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TPickerPanels::TPickerPanels(QWidget* window, QObject* filter, const QString& images_folder)
+    : window_(window), filter_(filter), folder_(images_folder) {
+  icon_ = MakeImage(window, layout::kPickerIcon, "im_mainico", {TImageTarget::kIcon, 0, {}, {}});
+  icon_->setCursor(Qt::PointingHandCursor);
+  icon_->raise();
+  owned_.emplace_back(icon_);
+
+  MakePanel("pl_main", layout::kPickerColumn);
+  QWidget* column = clients_.at("pl_main");
+  for (const picker::TCategoryDef& category : picker::Categories()) {
+    const QRect place(0, picker::CategoryTop(category.number), picker::kColumnWidth,
+                      picker::CategoryHeight(category.number));
+    QLabel* image = MakeImage(column, place, "img_" + Name(category.key),
+                              {TImageTarget::kCategory, category.number, {}, nullptr});
+    categories_[category.number] = image;
+  }
+  decor_ = new QLabel(column);
+  decor_->setObjectName("img_bottom");
+  decor_->setGeometry(0, picker::kDecorTop, picker::kColumnWidth, picker::kDecorHeight);
+
+  for (const picker::TPanelDef& def : picker::Panels()) {
+    MakePanel(def.name, layout::kPickerPanel);
+    QWidget* client = clients_.at(def.name);
+    for (const picker::TPanelImage& image : def.images) {
+      const QRect place(0, image.top, picker::kPanelWidth, image.height);
+      if (image.kind == TImageKind::kNextPage || image.kind == TImageKind::kPreviousPage) {
+        const bool next = image.kind == TImageKind::kNextPage;
+        QLabel* label = MakeImage(client, place, next ? "img_next" : "img_previous",
+                                  {TImageTarget::kPageSwitch, 0, image.kind, &def});
+        label->setCursor(Qt::PointingHandCursor);
+        page_switches_[def.name] = label;
+        continue;
+      }
+      QLabel* label = MakeImage(client, place, QStringLiteral("btim_%1").arg(image.entry),
+                                {TImageTarget::kEntry, image.entry, image.kind, &def});
+      if (picker::AnswersClick(image.entry)) label->setCursor(Qt::PointingHandCursor);
+      entries_[image.entry] = label;
+    }
+  }
+}
+
+TPickerPanels::~TPickerPanels() {
+  for (const QPointer<QWidget>& widget : owned_) delete widget.data();
+}
+
+QFrame* TPickerPanels::MakePanel(const std::string& name, const QRect& place) {
+  auto* frame = new QFrame(window_);
+  frame->setObjectName(QString::fromStdString(name));
+  frame->setGeometry(place);
+  frame->setAttribute(Qt::WA_NoMousePropagation);
+  Fill(frame, kEdge);
+  // The images sit on a client that an edition's border insets.
+  auto* client = new QWidget(frame);
+  client->setGeometry(0, 0, place.width(), place.height());
+  Fill(client, kPage);
+  frame->hide();
+  owned_.emplace_back(frame);
+  panels_[name] = frame;
+  clients_[name] = client;
+  return frame;
+}
+
+QLabel* TPickerPanels::MakeImage(QWidget* parent, const QRect& place, const QString& name,
+                                 const TImageTarget& target) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setMouseTracking(true);
+  label->installEventFilter(filter_);
+  targets_[label] = target;
+  return label;
+}
+
+QFrame* TPickerPanels::Panel(const std::string& name) const {
+  const auto found = panels_.find(name);
+  return found == panels_.end() ? nullptr : found->second;
+}
+
+QLabel* TPickerPanels::Entry(int n) const {
+  const auto found = entries_.find(n);
+  return found == entries_.end() ? nullptr : found->second;
+}
+
+QLabel* TPickerPanels::Category(int k) const {
+  const auto found = categories_.find(k);
+  return found == categories_.end() ? nullptr : found->second;
+}
+
+QLabel* TPickerPanels::PageSwitch(const std::string& panel) const {
+  const auto found = page_switches_.find(panel);
+  return found == page_switches_.end() ? nullptr : found->second;
+}
+
+const TImageTarget* TPickerPanels::TargetOf(const QObject* label) const {
+  const auto found = targets_.find(label);
+  return found == targets_.end() ? nullptr : &found->second;
+}
+
+void TPickerPanels::Load(QLabel* label, const std::string& relative) const {
+  const QString path = folder_ + "/" + QString::fromStdString(relative);
+  QPixmap pixmap;
+  if (!QFileInfo(path).isFile())
+    throw TImageMissing("Cannot open file \"" + path.toStdString() + "\". No such file.");
+  if (!pixmap.load(path, "BMP"))
+    throw TImageMissing("Bitmap image is not valid: \"" + path.toStdString() + "\".");
+  label->setPixmap(pixmap);
+}
+
+void TPickerPanels::Show(const std::string& panel) const {
+  if (QFrame* frame = Panel(panel)) {
+    frame->show();
+    frame->raise();
+  }
+}
+
+void TPickerPanels::Hide(const std::string& panel) const {
+  if (QFrame* frame = Panel(panel)) frame->hide();
+}
+
+void TPickerPanels::HideAll() const {
+  for (const auto& [name, frame] : panels_) frame->hide();
+}
+
+void TPickerPanels::HideSubPanels() const {
+  for (const picker::TPanelDef& def : picker::Panels())
+    if (def.group != 0) Hide(def.name);
+}
+
+void TPickerPanels::ApplyEditionLayout(const std::string& panel, picker::TEditionLayout layout,
+                                       bool restack) const {
+  QFrame* frame = Panel(panel);
+  const picker::TPanelDef* def = picker::FindPanel(panel);
+  if (!frame || !def || layout == picker::TEditionLayout::kNone) return;
+  frame->move(picker::kEditionLeft, frame->y());
+  if (layout == picker::TEditionLayout::kLeftOnly) return;
+  // Flat with a single border: the frame's own colour rings a client inset
+  // by one pixel, which hides the bitmaps' outer edges.
+  QWidget* client = clients_.at(panel);
+  client->setGeometry(1, 1, frame->width() - 2, frame->height() - 2);
+  if (!restack) return;
+  for (const picker::TPanelImage& image : def->images) {
+    if (image.entry == 0) continue;
+    if (QLabel* label = Entry(image.entry)) label->move(0, image.top + picker::kRestackShift);
+  }
+}
+
+}  // namespace fp
