@@ -118,6 +118,8 @@ void TFmMain::CreateControls() {
 
   ed_output = new QLineEdit(this);
   ed_output->setGeometry(layout::kOutputFileMode);
+  ed_output->setPlaceholderText(QStringLiteral("Output folder"));
+  ed_output->setToolTip(QStringLiteral("Converted files go to this folder."));
 
   pl_play = new QFrame(this);
   pl_play->setObjectName("pl_play");

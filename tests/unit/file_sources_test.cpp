@@ -1,0 +1,96 @@
+// Files as sources and where their outputs go.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "convert/file_job.h"
+#include "sources/file_sources.h"
+
+namespace fp {
+namespace {
+
+TEST(SourceFromProbe, FillsTheGapsOfTheProbe) {
+  struct TCase {
+    const char* what;
+    TProbeResults probe;
+    bool added;
+    const char* size;
+    const char* video;
+    const char* audio;
+  };
+  const TCase cases[] = {
+      {"complete", {"00:00:10", "1100", "1000", "100", "640x480"}, true, "640x480", "1000", "100"},
+      {"only the total", {"00:00:10", "900", "", "", ""}, true, "320x240", "900", "128"},
+      {"no audio rate", {"00:00:10", "900", "700", "", "640x480"}, true, "640x480", "700", "200"},
+      {"no video rate", {"00:00:10", "900", "", "100", "640x480"}, true, "640x480", "800", "100"},
+      {"silent audio", {"00:00:10", "900", "900", "0", "640x480"}, true, "640x480", "900", "128"},
+      {"more audio than total", {"00:00:10", "100", "", "300", "1x1"}, true, "1x1", "-200", "300"},
+      {"odd figures", {"00:00:10", "900", "1e3", "12.5", "640x480"}, true, "640x480", "768", "128"},
+      {"no total", {"00:00:10", "", "1000", "100", "640x480"}, false, "", "", ""},
+      {"total not a number", {"00:00:10", "N/A", "1000", "100", "640x480"}, false, "", "", ""},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<Toriginalinfo> info = SourceFromProbe("/v/clip.avi", c.probe);
+    ASSERT_EQ(info.has_value(), c.added) << c.what;
+    if (!info) continue;
+    EXPECT_EQ(info->path, "/v/clip.avi");
+    EXPECT_EQ(info->duration, "00:00:10");
+    EXPECT_EQ(info->frame_size, c.size) << c.what;
+    EXPECT_EQ(info->video_bitrate, c.video) << c.what;
+    EXPECT_EQ(info->audio_bitrate, c.audio) << c.what;
+  }
+}
+
+TEST(FileSources, NamesExtensionsAndSelection) {
+  EXPECT_EQ(ItemName("/v/My Clip.final.AVI"), "My Clip.final");
+  EXPECT_EQ(ItemName("/v/noext"), "noext");
+  for (const char* name : {"a.AVI", "b.mpg", "c.Vob", "d.mpeg", "e.3gp", "f.mp4", "g.flv", "h.rm",
+                           "i.m4v", "j.rmvb", "k.wmv", "l.asf", "m.qt", "n.asx"})
+    EXPECT_TRUE(FolderAccepts(name)) << name;
+  for (const char* name : {"a.mov", "b.mkv", "c.txt", "avi", "d.avi.part", "e.ts"})
+    EXPECT_FALSE(FolderAccepts(name)) << name;
+
+  EXPECT_EQ(SelectionAfterRemove(5, {0, 2, 3}), 1);  // the row now where the last one was
+  EXPECT_EQ(SelectionAfterRemove(5, {3, 4}), 2);     // past the end: the last row
+  EXPECT_EQ(SelectionAfterRemove(3, {0, 1, 2}), -1);
+  EXPECT_EQ(SelectionAfterRemove(4, {1}), 1);
+}
+
+class OutputNameTest : public ::testing::Test {
+ protected:
+  std::string Folder() { return dir_.path().toStdString() + "/"; }
+  void Touch(const std::string& name) { std::ofstream(Folder() + name) << "x"; }
+  QTemporaryDir dir_;
+};
+
+TEST_F(OutputNameTest, NumbersWhenTheNameIsTaken) {
+  const std::string folder = Folder();
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip.mpg");
+  Touch("trip.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_1.mpg");
+  Touch("trip_1.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_2.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/noext", "noext", ".avi"), folder + "noext.avi");
+
+  EXPECT_EQ(CaptionJobOutput(folder, "  Chapter_03", ".avi"), folder + "Chapter_03.avi");
+  Touch("Chapter_03.avi");
+  EXPECT_EQ(CaptionJobOutput(folder, "  Chapter_03", ".avi"), folder + "Chapter_03_1.avi");
+}
+
+TEST_F(OutputNameTest, TheFolderIsMadeWithItsParentsOrTheReasonIsGiven) {
+  std::string reason;
+  const std::string deep = Folder() + "a/b/c";
+  EXPECT_TRUE(PrepareOutputFolder(deep, reason)) << reason;
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  Touch("file");
+  EXPECT_FALSE(PrepareOutputFolder(Folder() + "file/sub", reason));
+  EXPECT_NE(reason.find("file/sub"), std::string::npos);
+  EXPECT_FALSE(PrepareOutputFolder("", reason));
+  EXPECT_EQ(WithTrailingSlash("/out"), "/out/");
+  EXPECT_EQ(WithTrailingSlash("/out/"), "/out/");
+}
+
+}  // namespace
+}  // namespace fp
