@@ -95,6 +95,48 @@ bool Compare(const TComparison& c) {
   return ratio <= c.limit;
 }
 
+// The main window's start-up, through FormShow, against an empty Qt window's;
+// the limit is on our median time.
+bool CompareStartup(const std::string& probe) {
+  std::vector<double> ours, theirs, ratios;
+  TimeRun({probe, "startup"});
+  TimeRun({probe, "empty"});
+  for (int i = 0; i < 15; ++i) {
+    const double a = TimeRun({probe, "startup"});
+    const double b = TimeRun({probe, "empty"});
+    if (a < 0 || b <= 0) {
+      std::printf("startup to FormShow: a run failed\n");
+      return false;
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+    ratios.push_back(a / b);
+  }
+  const double median = Median(ours);
+  std::printf("startup to FormShow: %.0f ms (limit 300 ms); ratio to an empty Qt window %.2f "
+              "(%.0f ms)\n",
+              median * 1000, Median(ratios), Median(theirs) * 1000);
+  std::fflush(stdout);
+  return median <= 0.3;
+}
+
+// Applying a profile with 1,000 rows in the list, timed inside the program.
+bool ApplyProfileTime(const std::string& probe) {
+  FILE* pipe = popen((probe + " apply 2>/dev/null").c_str(), "r");
+  double ms = -1;
+  if (pipe) {
+    if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1;
+    if (pclose(pipe) != 0) ms = -1;
+  }
+  if (ms < 0) {
+    std::printf("apply a profile, 1000 rows: the run failed\n");
+    return false;
+  }
+  std::printf("apply a profile, 1000 rows: %.2f ms median (limit 20 ms)\n", ms);
+  std::fflush(stdout);
+  return ms <= 20;
+}
+
 }  // namespace
 
 int main() {
@@ -128,5 +170,8 @@ int main() {
                 {}}) &&
        ok;
   fs::remove_all(dir);
+  const std::string probe = fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
+  ok = CompareStartup(probe) && ok;
+  ok = ApplyProfileTime(probe) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,75 @@
+// Runs one piece of the program for make bench, offscreen:
+//   app_probe empty     an empty Qt window shown, then exit
+//   app_probe startup   the main window created and shown (through FormShow)
+//   app_probe apply     prints the median milliseconds of applying a profile
+//                       with 1,000 rows in the list
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/fm_main.h"
+#include "platform/fake_dialogs.h"
+#include "platform/fake_shell.h"
+
+namespace {
+
+int Startup(bool main_window) {
+  if (!main_window) {
+    QWidget window;
+    window.resize(750, 540);
+    window.show();
+    QCoreApplication::processEvents();
+    return 0;
+  }
+  fp::FakeDialogs dialogs;
+  fp::FakeShell shell;
+  fp::TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress"});
+  window.show();
+  QCoreApplication::processEvents();
+  return dialogs.calls.empty() ? 0 : 1;
+}
+
+int Apply() {
+  fp::FakeDialogs dialogs;
+  fp::FakeShell shell;
+  fp::TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress"});
+  window.show();
+  window.lv->show();
+  for (int row = 0; row < 1000; ++row) {
+    window.originalinfo.push_back({"/v/clip.avi", "640x480", "00:10:00", "1500", "128"});
+    new QTreeWidgetItem(window.lv, QStringList{"clip", "640x480", "00:10:00", "", "Status"});
+  }
+  std::vector<double> times;
+  for (int i = 0; i < 41; ++i) {
+    const int profile = i % 2 ? 103 : 27;
+    const auto start = std::chrono::steady_clock::now();
+    window.ApplyProfile(profile);
+    QCoreApplication::processEvents();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.3f\n", times[times.size() / 2]);
+  return dialogs.calls.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir config;
+  setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  QApplication app(argc, argv);
+  const char* mode = argc > 1 ? argv[1] : "";
+  if (!std::strcmp(mode, "empty")) return Startup(false);
+  if (!std::strcmp(mode, "startup")) return Startup(true);
+  if (!std::strcmp(mode, "apply")) return Apply();
+  std::fprintf(stderr, "usage: app_probe empty|startup|apply\n");
+  return 2;
+}
