@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/program_info.h"
+#include "profiles/picker.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
@@ -70,6 +71,7 @@ void TFmMain::FormCreate() {
   Skin1 = new skin::TSkin(this);
   CreateControls();
   CreateMenus();
+  CreatePicker();
   try {
     SetupSkin(*Skin1, this, services_.program_folder, held);
   } catch (const skin::TSkinError& error) {
@@ -143,6 +145,31 @@ void TFmMain::CreateControls() {
           [this](QTreeWidgetItem* item) { lvDblClick(lv->indexOfTopLevelItem(item)); });
 }
 
+void TFmMain::CreatePicker() {
+  TPickerHost host;
+  host.selected_profile = &state.selected_profile;
+  host.selected_category = &state.selected_category;
+  host.applied_profile = &state.applied_profile;
+  host.video_page = &video_page;
+  host.audio_page = &audio_page;
+  host.sub_panel_offset = &state.sub_panel_offset;
+  host.converting = [this] { return state.converting; };
+  host.apply_profile = [this](int profile) { ApplyProfile(profile); };
+  host.show_preview = [this](bool visible) { pl_play->setVisible(visible); };
+  host.warn = [this](const std::string& text) { services_.dialogs.Warning(this, "", text); };
+  host.error = [this](const std::string& text) { services_.dialogs.Error(this, "", text); };
+  picker_ = std::make_unique<TProfilePicker>(this, std::move(host),
+                                             services_.program_folder + "/images",
+                                             services_.exe_name);
+  // A press on the list closes the picker, as one on the skin does.
+  lv->viewport()->installEventFilter(this);
+}
+
+bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lv->viewport() && event->type() == QEvent::MouseButtonPress) ClosePicker();
+  return QWidget::eventFilter(watched, event);
+}
+
 TFmSet& TFmMain::FmSet() {
   if (!fm_set_) fm_set_ = new TFmSet(this);
   return *fm_set_;
@@ -209,10 +236,10 @@ void TFmMain::Skin1MouseMove(skin::TSkin*, skin::ISkinObject* source, int, int) 
 }
 
 // Filled in by the parts of the program that own them.
-void TFmMain::OpenPicker(int) {}
-void TFmMain::ClosePicker() {}
-void TFmMain::SetCategoryIcon() {}
-void TFmMain::LoadPickerImages() {}
+void TFmMain::OpenPicker(int profile) { picker_->Open(profile); }
+void TFmMain::ClosePicker() { picker_->Close(); }
+void TFmMain::SetCategoryIcon() { picker_->SetCategoryIcon(); }
+void TFmMain::LoadPickerImages() { picker_->LoadEntryImages(); }
 void TFmMain::SwitchView() {}
 void TFmMain::AddIfo() {}
 void TFmMain::AddDvd() {}

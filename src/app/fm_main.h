@@ -30,6 +30,7 @@ namespace fp {
 
 class TFmAbout;
 class TFmSet;
+class TProfilePicker;
 
 // What the window reaches the machine through; tests pass fakes.
 struct TServices {
@@ -115,12 +116,14 @@ class TFmMain : public QWidget {
   void RunAfterFinishAction();
 
   TEncoderRunner& Runner() { return *runner_; }
+  TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
   TFmAbout& FmAbout();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Operations the commands lead to; each belongs to its own part of the program.
   virtual void OpenPicker(int profile);
@@ -156,6 +159,7 @@ class TFmMain : public QWidget {
   void FormShow();
   void CreateControls();
   void CreateMenus();
+  void CreatePicker();
   void ApplyFileModeArrangement();
   void ApplyTitleModeArrangement();
   void PlaceOutputButtons(const QRect& field);
@@ -181,6 +185,7 @@ class TFmMain : public QWidget {
   std::string ProfileIni() const;
 
   std::unique_ptr<TEncoderRunner> runner_;
+  std::unique_ptr<TProfilePicker> picker_;
   std::vector<QIcon> image_list_;
   TFmSet* fm_set_ = nullptr;
   TFmAbout* fm_about_ = nullptr;

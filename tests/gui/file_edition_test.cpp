@@ -45,9 +45,8 @@ if [ "$#" -eq 2 ]; then
     *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
     *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
   esac
-  printf 'Input #0, mov:\r\n  Duration: 00:00:10.00, start: 0.0, bitrate: 1100 kb/s\r\n'
-  printf '    Stream #0:0: Video: h264, yuv420p, 640x480, 1000 kb/s, 25 fps\r\n'
-  printf '    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
+  # One write, as the real encoder's banner: the results come from the last read.
+  printf 'Input #0, mov:\r\n  Duration: 00:00:10.00, start: 0.0, bitrate: 1100 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 1000 kb/s, 25 fps\r\n    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
   exit 1
 fi
 for last; do :; done
@@ -129,7 +128,8 @@ TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
   EXPECT_EQ(window_->originalinfo[2].video_bitrate, "900");  // only the total was known
   EXPECT_EQ(window_->originalinfo[2].audio_bitrate, "128");
   EXPECT_EQ(window_->originalinfo[2].frame_size, "320x240");
-  EXPECT_EQ(window_->originalinfo[3].audio_bitrate, "900");  // total minus an unknown video
+  EXPECT_EQ(window_->originalinfo[3].frame_size, "640x480");
+  EXPECT_EQ(window_->originalinfo[3].audio_bitrate, "128");  // the total went to the video
   EXPECT_TRUE(lv->topLevelItem(0)->isSelected());
   EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kOpenFiles);
   EXPECT_TRUE(dialogs_.calls[0].multiple);

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <fstream>
 
 #include "main_window_support.h"
 #include "platform/ini_file.h"
+#include "profiles/picker.h"
 #include "profiles/settings_file.h"
 
 namespace fp {
@@ -161,6 +163,42 @@ TEST_F(ProfileWindowTest, AFrameSizeThatIsNotANumberStopsTheRefreshWithAnError) 
   window->cb_size->setCurrentIndex(5);  // the source's own size
   EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kError);
   EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "273.51MB");  // (576 x 6.25 + 224) x 600 s
+}
+
+}  // namespace
+}  // namespace fp
+
+namespace fp {
+namespace {
+
+TEST(MainWindowPicker, OpensFromTheSkinAndClosesOnAPressOnTheList) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "picker-window-test"});
+  window.show();
+  ASSERT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text;
+  window.lv->show();
+  EXPECT_EQ(window.state.applied_profile, 1);
+  window.RunCommand("profiles");
+  EXPECT_TRUE(window.Picker().IsOpen());
+  EXPECT_TRUE(window.Picker().Panel("pl_video1")->isVisible());
+  QTest::mouseMove(window.Picker().Entry(6));
+  EXPECT_EQ(window.state.selected_profile, 6);
+  QTest::mouseClick(window.lv->viewport(), Qt::LeftButton);
+  EXPECT_FALSE(window.Picker().IsOpen());
+  EXPECT_EQ(window.state.selected_profile, 1);  // the hovered entry was not applied
+
+  window.RunCommand("profiles");
+  QTest::mouseMove(window.Picker().Entry(7));
+  QTest::mouseClick(window.Picker().Entry(7), Qt::LeftButton);
+  EXPECT_FALSE(window.Picker().IsOpen());
+  EXPECT_EQ(window.state.applied_profile, 7);
+  EXPECT_EQ(window.display_name, "WMV-Windows Media Video(*.wmv)");
+
+  window.state.converting = true;
+  window.RunCommand("profiles");
+  EXPECT_FALSE(window.Picker().IsOpen());
+  EXPECT_EQ(dialogs.calls.back().text, "Please first stop convert!");
 }
 
 }  // namespace
