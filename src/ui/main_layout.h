@@ -26,10 +26,10 @@ constexpr int kOutputButtonHeight = 24;
 
 // The option lists in the right-hand column, each under its skin label
 // ("video_size", "video_quality", "audio_quality", "channels").
-constexpr QRect kSizeList{559, 136, 176, 22};
-constexpr QRect kVideoRateList{559, 175, 176, 22};
-constexpr QRect kAudioRateList{559, 214, 176, 22};
-constexpr QRect kChannelList{559, 253, 176, 22};
+constexpr QRect kSizeList{559, 142, 176, 22};
+constexpr QRect kVideoRateList{559, 181, 176, 22};
+constexpr QRect kAudioRateList{559, 220, 176, 22};
+constexpr QRect kChannelList{559, 259, 176, 22};
 
 // The preview pane; the play bar and the play buttons are skin objects below it.
 constexpr QRect kPreview{559, 294, 176, 137};
