@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run run-dvd test bench clean
+.PHONY: all deps build run run-dvd test bench fuzz clean
 
 all: build
 
@@ -26,6 +26,19 @@ test: build
 
 bench: build
 	$(BUILD)/bench/framepress_bench
+
+# The DVD information library under libFuzzer and AddressSanitizer for a
+# minute, seeded with the regression corpus; findings land in artifacts/.
+# libdvdread leaks the pieces of a chain it cannot read, hence no leak check.
+FUZZ_BUILD = $(BUILD)/fuzz
+fuzz: deps
+	@cmake -S libs/ifoinfo/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD)
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
+	@$(FUZZ_BUILD)/ifo_corpus_tool decode tests/fixtures/ifo_corpus $(FUZZ_BUILD)/corpus
+	ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
+	  $(FUZZ_BUILD)/ifoinfo_fuzzer -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus
 
 clean:
 	rm -rf $(BUILD)

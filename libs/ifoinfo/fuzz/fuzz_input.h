@@ -1,0 +1,106 @@
+// The fuzz target's input format and the text form of its corpus, shared by
+// the fuzz target, its corpus tool and the unit tests that replay the corpus.
+//
+// Byte 0 of an input picks what the library is handed. Even: the rest is
+// VTS_01_0.IFO. Odd: bytes 1-2 (big-endian) are the length of VIDEO_TS.IFO,
+// which follows them, and the rest is a VTS_01_0.IFO beside it.
+//
+// Corpus files are sparse hex text, so that the repository holds no binary:
+// "size N", then lines "offset: hex bytes"; bytes not listed are zero; "#"
+// starts a comment line.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../listing.h"
+
+namespace ifoinfo::fuzz {
+
+inline bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+// Writes the input's files into folder; returns the path to hand over, or ""
+// when the files cannot be written.
+inline std::string WriteInput(const std::string& folder, const uint8_t* data, size_t size) {
+  std::string vmg = folder + "/VIDEO_TS.IFO", vts = folder + "/VTS_01_0.IFO";
+  std::remove(vmg.c_str());
+  if (size == 0 || !(data[0] & 1)) {
+    size_t skip = size == 0 ? 0 : 1;
+    return WriteBytes(vts, data + skip, size - skip) ? vts : "";
+  }
+  size_t length = size >= 3 ? (static_cast<size_t>(data[1]) << 8 | data[2]) : 0;
+  size_t rest = size >= 3 ? size - 3 : 0;
+  if (length > rest) length = rest;
+  const uint8_t* body = data + (size >= 3 ? 3 : size);
+  if (!WriteBytes(vmg, body, length) || !WriteBytes(vts, body + length, rest - length)) return "";
+  return vmg;
+}
+
+inline bool DecodeSparseHex(const std::string& text, std::vector<uint8_t>& bytes) {
+  std::istringstream lines(text);
+  bytes.clear();
+  bool sized = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    if (line.rfind("size ", 0) == 0) {
+      std::string word;
+      size_t size = 0;
+      if (!(fields >> word >> size) || size > (1u << 24)) return false;
+      bytes.assign(size, 0);
+      sized = true;
+      continue;
+    }
+    size_t colon = line.find(':');
+    if (!sized || colon == std::string::npos) return false;
+    size_t offset = std::stoul(line.substr(0, colon), nullptr, 16);
+    std::istringstream hex(line.substr(colon + 1));
+    for (std::string byte; hex >> byte; ++offset) {
+      if (offset >= bytes.size()) return false;
+      bytes[offset] = static_cast<uint8_t>(std::stoul(byte, nullptr, 16));
+    }
+  }
+  return sized;
+}
+
+inline std::string EncodeSparseHex(const std::vector<uint8_t>& bytes, const std::string& comment) {
+  std::string text = "# " + comment + "\nsize " + std::to_string(bytes.size()) + "\n";
+  for (size_t line = 0; line < bytes.size(); line += 16) {
+    size_t end = std::min(bytes.size(), line + 16);
+    bool any = false;
+    for (size_t k = line; k < end; ++k) any = any || bytes[k] != 0;
+    if (!any) continue;
+    char piece[16];
+    std::snprintf(piece, sizeof piece, "%06zx:", line);
+    text += piece;
+    for (size_t k = line; k < end; ++k) {
+      std::snprintf(piece, sizeof piece, " %02x", bytes[k]);
+      text += piece;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// "" when the listing keeps to its bounds and its parts agree.
+inline std::string CheckListing(const TListing& listing) {
+  if (listing.chains.size() > kMaxChains) return "too many chains";
+  if (listing.audio.size() > 8) return "too many audio streams";
+  if (listing.subpictures.size() > 32) return "too many sub-pictures";
+  for (const TChain& chain : listing.chains) {
+    if (chain.cells.size() > 255) return "too many cells";
+    if (chain.ifo_path.empty()) return "a chain without its .ifo";
+  }
+  return "";
+}
+
+}  // namespace ifoinfo::fuzz
