@@ -50,11 +50,12 @@ int RunConvert(const std::vector<std::string>& args) {
     PrintError(error);
     return kExitBadCommand;
   }
-  TInputSource source = OpenInputSource(job.input);
+  TInputSource source = OpenInputSource(job);
   if (!source.error.empty()) {
     PrintError(source.error);
-    return kExitFailed;
+    return source.bad_command ? kExitBadCommand : kExitFailed;
   }
+  if (source.no_audio) job.no_audio = true;
   TRoute route = RouteOf(job);
   int amr_mode = 0;
   if (route != TRoute::Plain && !AmrModeForBitrate(job.audio_bitrate, amr_mode)) {
@@ -74,13 +75,13 @@ int RunConvert(const std::vector<std::string>& args) {
   TRunResult run;
   switch (route) {
     case TRoute::Plain:
-      run = RunPlain(job, source.ffmpeg_input, temp);
+      run = RunPlain(job, source, temp);
       break;
     case TRoute::AmrFile:
-      run = RunAmrFile(job, source.ffmpeg_input, temp, amr_mode);
+      run = RunAmrFile(job, source, temp, amr_mode);
       break;
     case TRoute::Amr3gp:
-      run = RunAmr3gp(job, source.ffmpeg_input, temp, amr_mode);
+      run = RunAmr3gp(job, source, temp, amr_mode);
       break;
   }
   if (run.stopped || StopSignal() != 0) return Stopped(temp);
@@ -92,6 +93,12 @@ int RunConvert(const std::vector<std::string>& args) {
   if (run.status != 0) {
     unlink(temp.c_str());
     return run.status;
+  }
+  // ffmpeg ends well on a cut-off input too.
+  if (source.feed && !source.feed->Error().empty()) {
+    unlink(temp.c_str());
+    PrintError(source.feed->Error());
+    return kExitFailed;
   }
   struct stat st;
   if (stat(temp.c_str(), &st) != 0 || st.st_size == 0) {

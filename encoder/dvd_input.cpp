@@ -1,13 +1,155 @@
 #include "dvd_input.h"
 
-namespace encoder {
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
 
-bool IsDvdAddress(const std::string& input) {
-  return input.rfind("vts://", 0) == 0;
+#include "console.h"
+#include "output_file.h"
+#include "vts/vts.h"
+
+namespace encoder {
+namespace {
+
+// ffmpeg fixes the streams it maps once it has probed the input, so a
+// chosen stream must show up within what it probes. We look for it this far
+// into the range and let ffmpeg probe up to where it was seen.
+constexpr int64_t kScanBytes = 64 << 20;
+constexpr int64_t kMinProbeBytes = 5 << 20;
+constexpr int64_t kProbeMargin = 1 << 20;
+// Far beyond any probe size: the probe size alone says when to stop.
+constexpr std::string_view kAnalyzeMicroseconds = "100000000000";
+constexpr int64_t kChunkBytes = 256 << 10;
+
+constexpr std::string_view kAudioOnlyExtensions[] = {
+    ".aac", ".ac3", ".aif", ".aiff", ".amr",  ".au", ".flac", ".m4a", ".mka",
+    ".mp2", ".mp3", ".oga", ".ogg",  ".opus", ".ra", ".wav",  ".wma"};
+constexpr std::string_view kAudioOnlyFormats[] = {"ac3",  "adts", "aiff", "amr",  "au",
+                                                  "flac", "mp2",  "mp3",  "opus", "wav"};
+
+class TDvdFeed : public TInputFeed {
+ public:
+  explicit TDvdFeed(std::unique_ptr<vts::TTitleStream> stream) : stream_(std::move(stream)) {}
+
+  bool Next(std::string& chunk) override {
+    chunk.resize(kChunkBytes);
+    int64_t n = stream_->Read(chunk.data(), kChunkBytes);
+    if (n < 0) error_ = stream_->Error();
+    if (n <= 0) return false;
+    chunk.resize(static_cast<size_t>(n));
+    return true;
+  }
+
+  std::string Error() const override { return error_; }
+
+ private:
+  std::unique_ptr<vts::TTitleStream> stream_;
+  std::string error_;
+};
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
-std::string OpenDvdInput(const std::string&) {
-  return "DVD input is not supported yet";
+bool Contains(const auto& table, const std::string& value) {
+  return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+// An audio container takes no picture, and a mapped one would fail the job.
+bool WantsVideo(const TEncodeJob& job) {
+  for (const TOption& o : job.options)
+    if (o.name == "-vn") return false;
+  if (!job.format.empty()) return !Contains(kAudioOnlyFormats, Lower(job.format));
+  return !Contains(kAudioOnlyExtensions, Lower(SplitOutputName(job.output).ext));
+}
+
+// ffmpeg names an MPEG audio stream by its whole start code (0x1c0..), the
+// private streams by their sub-stream id.
+std::string MapOf(int id) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0:i:0x%x", id >= 0xC0 && id <= 0xDF ? 0x100 + id : id);
+  return text;
+}
+
+std::string PaletteOption(const std::vector<uint32_t>& palette) {
+  std::string text;
+  for (uint32_t rgb : palette) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "%06x", rgb & 0xffffff);
+    if (!text.empty()) text += ",";
+    text += entry;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsDvdAddress(const std::string& input) {
+  return vts::IsAddress(input);
+}
+
+TInputSource OpenDvdInput(const TEncodeJob& job) {
+  TInputSource source;
+  vts::TAddress address;
+  if (std::string error = vts::ParseAddress(job.input, address); !error.empty()) {
+    source.error = error;
+    source.bad_command = true;
+    return source;
+  }
+  auto stream = std::make_unique<vts::TTitleStream>();
+  if (std::string error = stream->Open(address); !error.empty()) {
+    source.error = error;
+    return source;
+  }
+
+  std::string range =
+      "sectors " + std::to_string(address.start_sector) + ".." + std::to_string(address.end_sector);
+  int64_t probe = kMinProbeBytes;
+  auto present = [&](int id, const char* what) {
+    int64_t at = stream->FindStream(id, kScanBytes);
+    if (at < 0) {
+      PrintError(std::string(what) + " stream " + vts::StreamIdText(id) + " is not in " + range +
+                 ": converting without it");
+      return false;
+    }
+    probe = std::max(probe, at + kProbeMargin);
+    return true;
+  };
+  bool video = WantsVideo(job);
+  bool audio = address.audio_id != 0 && present(address.audio_id, "audio");
+  // A sub-picture stream shows up only where a subtitle starts.
+  bool subpicture =
+      video && address.subpicture_id != 0 && present(address.subpicture_id, "sub-picture");
+
+  if (!video && !audio) {
+    source.error = "nothing to convert: the output takes no picture and there is no audio";
+    return source;
+  }
+
+  source.options = {"-f",
+                    "mpeg",
+                    "-probesize",
+                    std::to_string(probe),
+                    "-analyzeduration",
+                    std::string(kAnalyzeMicroseconds)};
+  if (subpicture) {
+    // The disc's colours; without them ffmpeg guesses grey levels.
+    std::vector<uint32_t> palette = stream->SubPicturePalette();
+    if (palette.size() == 16)
+      source.options.insert(source.options.end(), {"-palette", PaletteOption(palette)});
+    source.video_map = {"-filter_complex",
+                        "[0:v:0][" + MapOf(address.subpicture_id) + "]overlay[dvdvideo]", "-map",
+                        "[dvdvideo]"};
+  } else if (video) {
+    source.video_map = {"-map", "0:v:0?"};
+  }
+  if (audio) source.audio_map = {"-map", MapOf(address.audio_id)};
+  source.no_audio = !audio;
+  source.ffmpeg_input = "pipe:0";
+  source.feed = std::make_shared<TDvdFeed>(std::move(stream));
+  return source;
 }
 
 }  // namespace encoder

@@ -1,14 +1,20 @@
-// DVD source addresses: "vts://NN*start*end*audio*sub*/root".
+// DVD source addresses ("vts://NN*start*end*audio*sub*/root"): the sectors
+// are read with libs/vts and streamed into ffmpeg's standard input as an
+// MPEG program stream; the address's audio stream is converted and its
+// sub-picture stream burnt into the picture.
 #pragma once
 
 #include <string>
+
+#include "input_source.h"
+#include "options.h"
 
 namespace encoder {
 
 bool IsDvdAddress(const std::string& input);
 
-// Not there yet: the sector reader will stream the title into ffmpeg's
-// standard input. Returns the error text for the job.
-std::string OpenDvdInput(const std::string& address);
+// Opens the sectors and finds the chosen streams in them. A stream that the
+// sectors do not carry is left out, with a note on stdout.
+TInputSource OpenDvdInput(const TEncodeJob& job);
 
 }  // namespace encoder

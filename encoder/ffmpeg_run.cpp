@@ -22,12 +22,39 @@ namespace {
 constexpr int kProgressFd = 3;
 constexpr int kAmrInFd = 4;
 
-std::vector<std::string> Head() {
-  return {FfmpegProgram(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
-}
-
 void Append(std::vector<std::string>& args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
+}
+
+// The program and the input; ffmpeg keeps its standard input when it reads
+// the input from there.
+std::vector<std::string> Head(const TInputSource& input) {
+  std::vector<std::string> args = {FfmpegProgram(), "-hide_banner"};
+  if (!input.feed) args.push_back("-nostdin");
+  Append(args, {"-loglevel", "error", "-y"});
+  Append(args, input.options);
+  Append(args, {"-i", input.ffmpeg_input});
+  return args;
+}
+
+// Adds the standard input pipe to a child's pipes when it reads the input.
+std::vector<TPipeSpec> WithInput(const TInputSource& input, std::vector<TPipeSpec> pipes) {
+  if (input.feed) pipes.push_back({0, TPipeDirection::ToChild});
+  return pipes;
+}
+
+// A larger pipe lets ffmpeg read in bigger pieces; the default size is kept
+// when the system refuses.
+int InputSink(TPump& pump, int fd) {
+  fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+  return pump.AddSink(fd);
+}
+
+// Streams the input into the sinks of the ffmpegs that read it.
+void FeedInput(TPump& pump, const TInputSource& input, std::vector<int> sinks) {
+  if (!input.feed) return;
+  std::shared_ptr<TInputFeed> feed = input.feed;
+  pump.Feed(std::move(sinks), [feed](std::string& chunk) { return feed->Next(chunk); });
 }
 
 void AppendProgress(std::vector<std::string>& args) {
@@ -35,10 +62,10 @@ void AppendProgress(std::vector<std::string>& args) {
 }
 
 // The decode pass of AMR-NB: 8 kHz mono samples on stdout.
-std::vector<std::string> DecodeArgs(const TEncodeJob& job, const std::string& input,
+std::vector<std::string> DecodeArgs(const TEncodeJob& job, const TInputSource& input,
                                     bool progress) {
-  std::vector<std::string> args = Head();
-  Append(args, {"-i", input});
+  std::vector<std::string> args = Head(input);
+  Append(args, input.audio_map);
   if (!job.duration_limit.empty()) Append(args, {"-t", job.duration_limit});
   Append(args,
          {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le"});
@@ -59,9 +86,10 @@ std::string FfmpegDescription() {
   return path && *path ? path : "ffmpeg in PATH";
 }
 
-TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::string& temp) {
-  std::vector<std::string> args = Head();
-  Append(args, {"-i", input});
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std::string& temp) {
+  std::vector<std::string> args = Head(input);
+  Append(args, input.video_map);
+  Append(args, input.audio_map);
   Append(args, Flatten(job.options));
   AppendProgress(args);
   args.push_back("file:" + temp);
@@ -69,7 +97,9 @@ TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::
   TRunResult result;
   TChild child;
   result.start_error = StartChild(
-      args, {{2, TPipeDirection::FromChild}, {kProgressFd, TPipeDirection::FromChild}}, child);
+      args,
+      WithInput(input, {{2, TPipeDirection::FromChild}, {kProgressFd, TPipeDirection::FromChild}}),
+      child);
   if (result.start_error != 0) return result;
 
   TLinePassThrough messages;
@@ -77,6 +107,7 @@ TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::
   TPump pump;
   pump.Read(child.fds[0], [&](std::string_view s) { messages.Feed(s); });
   pump.Read(child.fds[1], [&](std::string_view s) { progress.Feed(s); });
+  if (input.feed) FeedInput(pump, input, {InputSink(pump, child.fds[2])});
   result.stopped = !pump.Run();
   messages.Flush();
   if (result.stopped)
@@ -86,7 +117,7 @@ TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::
   return result;
 }
 
-TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std::string& temp,
+TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
                       int amr_mode) {
   TRunResult result;
   int out = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -97,9 +128,9 @@ TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std
   }
   TChild child;
   result.start_error = StartChild(DecodeArgs(job, input, true),
-                                  {{1, TPipeDirection::FromChild},
-                                   {2, TPipeDirection::FromChild},
-                                   {kProgressFd, TPipeDirection::FromChild}},
+                                  WithInput(input, {{1, TPipeDirection::FromChild},
+                                                    {2, TPipeDirection::FromChild},
+                                                    {kProgressFd, TPipeDirection::FromChild}}),
                                   child);
   if (result.start_error != 0) {
     close(out);
@@ -124,6 +155,7 @@ TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std
       child.fds[0], [&](std::string_view s) { save(amr.Feed(s)); }, [&] { save(amr.Finish()); });
   pump.Read(child.fds[1], [&](std::string_view s) { messages.Feed(s); });
   pump.Read(child.fds[2], [&](std::string_view s) { progress.Feed(s); });
+  if (input.feed) FeedInput(pump, input, {InputSink(pump, child.fds[3])});
   result.stopped = !pump.Run();
   messages.Flush();
   close(out);
@@ -139,15 +171,19 @@ TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std
   return result;
 }
 
-TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std::string& temp,
+TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
                      int amr_mode) {
   // The muxing pass: video options as given, the audio is ours.
   std::vector<TOption> video_options;
   for (const TOption& o : job.options)
     if (!IsAudioOption(o)) video_options.push_back(o);
-  std::vector<std::string> mux = Head();
-  Append(mux, {"-i", input, "-f", "amr", "-i", "pipe:" + std::to_string(kAmrInFd)});
-  Append(mux, {"-map", "0:v:0?", "-map", "1:a:0"});
+  std::vector<std::string> mux = Head(input);
+  Append(mux, {"-f", "amr", "-i", "pipe:" + std::to_string(kAmrInFd)});
+  if (input.video_map.empty())
+    Append(mux, {"-map", "0:v:0?"});
+  else
+    Append(mux, input.video_map);
+  Append(mux, {"-map", "1:a:0"});
   Append(mux, Flatten(video_options));
   Append(mux, {"-c:a", "copy"});
   AppendProgress(mux);
@@ -155,14 +191,14 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std:
 
   TRunResult result;
   TChild decoder, muxer;
-  result.start_error =
-      StartChild(DecodeArgs(job, input, false),
-                 {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}, decoder);
+  result.start_error = StartChild(
+      DecodeArgs(job, input, false),
+      WithInput(input, {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}), decoder);
   if (result.start_error != 0) return result;
   result.start_error = StartChild(mux,
-                                  {{2, TPipeDirection::FromChild},
-                                   {kProgressFd, TPipeDirection::FromChild},
-                                   {kAmrInFd, TPipeDirection::ToChild}},
+                                  WithInput(input, {{2, TPipeDirection::FromChild},
+                                                    {kProgressFd, TPipeDirection::FromChild},
+                                                    {kAmrInFd, TPipeDirection::ToChild}}),
                                   muxer);
   if (result.start_error != 0) {
     KillChild(decoder);
@@ -198,6 +234,9 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std:
       muxer.fds[0], [&](std::string_view s) { muxer_messages.Feed(s); }, muxer_end);
   pump.Read(
       muxer.fds[1], [&](std::string_view s) { progress.Feed(s); }, muxer_end);
+  // Both read the input, each at its own pace.
+  if (input.feed)
+    FeedInput(pump, input, {InputSink(pump, decoder.fds[2]), InputSink(pump, muxer.fds[3])});
   result.stopped = !pump.Run();
   decoder_messages.Flush();
   muxer_messages.Flush();

@@ -1,10 +1,12 @@
 // The ffmpeg runs of a conversion: a plain one, and the two AMR-NB ones
 // (ffmpeg decodes, we encode the audio, and for a .3gp a second ffmpeg muxes
-// it with the video). Each re-prints progress and passes ffmpeg's messages on.
+// it with the video). Each re-prints progress and passes ffmpeg's messages on,
+// and feeds the input into every ffmpeg that reads it from standard input.
 #pragma once
 
 #include <string>
 
+#include "input_source.h"
 #include "options.h"
 
 namespace encoder {
@@ -20,15 +22,15 @@ std::string FfmpegProgram();
 // For messages: the path, or "ffmpeg in PATH".
 std::string FfmpegDescription();
 
-TRunResult RunPlain(const TEncodeJob& job, const std::string& input, const std::string& temp);
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std::string& temp);
 
 // The AMR-NB file itself: ffmpeg decodes, we write temp.
-TRunResult RunAmrFile(const TEncodeJob& job, const std::string& input, const std::string& temp,
+TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
                       int amr_mode);
 
 // A 3GP with AMR-NB audio: our AMR stream is piped into a second ffmpeg that
 // takes the video from the input.
-TRunResult RunAmr3gp(const TEncodeJob& job, const std::string& input, const std::string& temp,
+TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
                      int amr_mode);
 
 }  // namespace encoder

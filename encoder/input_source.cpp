@@ -4,10 +4,12 @@
 
 namespace encoder {
 
-TInputSource OpenInputSource(const std::string& input) {
-  if (IsDvdAddress(input)) return {"", OpenDvdInput(input)};
+TInputSource OpenInputSource(const TEncodeJob& job) {
+  if (IsDvdAddress(job.input)) return OpenDvdInput(job);
+  TInputSource source;
   // "file:" keeps a name with a colon from reading as a protocol.
-  return {"file:" + input, ""};
+  source.ffmpeg_input = "file:" + job.input;
+  return source;
 }
 
 }  // namespace encoder

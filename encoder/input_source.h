@@ -2,15 +2,37 @@
 // address ("vts://..."), a stream we feed into its standard input.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "options.h"
 
 namespace encoder {
 
-struct TInputSource {
-  std::string ffmpeg_input;  // what follows ffmpeg's "-i"
-  std::string error;         // set when the input cannot be used
+// The bytes of an input that ffmpeg reads from its standard input.
+class TInputFeed {
+ public:
+  virtual ~TInputFeed() = default;
+  // Fills chunk with the next bytes; false at the end or on an error.
+  virtual bool Next(std::string& chunk) = 0;
+  // Set when the input could not be read to its end.
+  virtual std::string Error() const = 0;
 };
 
-TInputSource OpenInputSource(const std::string& input);
+struct TInputSource {
+  std::vector<std::string> options;  // input options, before "-i"
+  std::string ffmpeg_input;          // what follows ffmpeg's "-i"
+  // The streams to convert: "-map" (and "-filter_complex") arguments. Both
+  // empty: ffmpeg chooses.
+  std::vector<std::string> video_map;
+  std::vector<std::string> audio_map;
+  bool no_audio = false;             // there is no audio to convert
+  std::shared_ptr<TInputFeed> feed;  // set when ffmpeg reads standard input
+  std::string error;                 // set when the input cannot be used
+  bool bad_command = false;          // the error lies in the command line
+};
+
+TInputSource OpenInputSource(const TEncodeJob& job);
 
 }  // namespace encoder

@@ -12,6 +12,9 @@ namespace encoder {
 namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
+// A fed sink takes the next chunk once its queue is below this: enough slack
+// for two readers of one stream that take it at slightly different paces.
+constexpr size_t kFeedLowWater = 1024 * 1024;
 
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
@@ -46,6 +49,30 @@ void TPump::CloseSink(int sink) {
   if (s.queue.empty()) CloseFd(s.fd);
 }
 
+void TPump::Feed(std::vector<int> sinks, TProducer produce) {
+  fed_ = std::move(sinks);
+  produce_ = std::move(produce);
+}
+
+void TPump::Produce() {
+  if (!produce_) return;
+  bool open = false;
+  for (int k : fed_) {
+    const TSink& s = sinks_[static_cast<size_t>(k)];
+    if (s.fd < 0) continue;
+    if (s.queue.size() >= kFeedLowWater) return;
+    open = true;
+  }
+  std::string chunk;
+  if (!open || !produce_(chunk)) {
+    // Every reader has gone, or the stream has ended.
+    produce_ = nullptr;
+    for (int k : fed_) CloseSink(k);
+    return;
+  }
+  for (int k : fed_) Write(k, chunk);
+}
+
 void TPump::FlushSink(TSink& s) {
   while (!s.queue.empty()) {
     ssize_t n = write(s.fd, s.queue.data(), s.queue.size());
@@ -64,6 +91,7 @@ void TPump::FlushSink(TSink& s) {
 bool TPump::Run() {
   std::string buffer(kReadBytes, '\0');
   for (;;) {
+    Produce();
     std::vector<pollfd> fds;
     std::vector<TReader*> reader_of;
     std::vector<TSink*> sink_of;

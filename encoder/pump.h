@@ -13,6 +13,8 @@ class TPump {
  public:
   using TDataHandler = std::function<void(std::string_view)>;
   using TEndHandler = std::function<void()>;
+  // Fills chunk with the next piece of a stream; false at its end.
+  using TProducer = std::function<bool(std::string& chunk)>;
 
   ~TPump();
 
@@ -24,6 +26,9 @@ class TPump {
   void Write(int sink, std::string_view data);
   // Closes the sink once its queue is written.
   void CloseSink(int sink);
+  // Supplies the sinks with one stream, each chunk to every sink still open,
+  // at the pace of the slowest reader; closes them at the stream's end.
+  void Feed(std::vector<int> sinks, TProducer produce);
 
   // Runs until every reader has reached its end and every closed sink is
   // drained. Returns false when a stop signal arrived first.
@@ -41,9 +46,12 @@ class TPump {
     bool closing = false;
   };
   void FlushSink(TSink& sink);
+  void Produce();
 
   std::vector<TReader> readers_;
   std::vector<TSink> sinks_;
+  std::vector<int> fed_;
+  TProducer produce_;
 };
 
 }  // namespace encoder

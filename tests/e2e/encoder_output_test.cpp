@@ -176,14 +176,5 @@ TEST(EncoderCommandLine, NonsenseIsRefused) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mp4"});
 }
 
-TEST(EncoderDvdInput, NotSupportedYet) {
-  TScratchDir dir;
-  TRunResult r = Convert("vts://01*0*284311*0*0*/media/dvd", {"-ac", "2", "-target", "pal-vcd"},
-                         dir / "Title_01.mpg");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "register.dat: DVD input is not supported yet\r\n");
-  EXPECT_TRUE(dir.Names().empty());
-}
-
 }  // namespace
 }  // namespace fp::e2e
