@@ -15,6 +15,7 @@
 
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "vts_read.h"
 
 extern char** environ;
 
@@ -173,5 +174,6 @@ int main() {
   const std::string probe = fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;
+  ok = fp::bench::CompareVtsRead() && ok;
   return ok ? 0 : 1;
 }
