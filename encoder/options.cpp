@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace encoder {
@@ -56,6 +57,68 @@ bool LooksLikeFileName(const std::string& arg) {
   return !arg.empty() && (arg[0] != '-' || arg.find_first_of("./") != std::string::npos);
 }
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string LastValue(const std::vector<TOption>& options, std::string_view name) {
+  std::string value;
+  for (const TOption& o : options)
+    if (o.name == name) value = o.value;
+  return value;
+}
+
+// MPEG audio layer II takes only the rates of its tables; the program may
+// ask for a source's own rate (127 kbit/s, say), which it would refuse.
+long FitMp2(long rate, long sample_rate) {
+  static constexpr long kFull[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+  static constexpr long kHalf[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  const bool half = sample_rate > 0 && sample_rate <= 24000;
+  const long* table = half ? kHalf : kFull;
+  long fitted = table[0];
+  for (int i = 0; i < 14; ++i)
+    if (table[i] * 1000 <= rate) fitted = table[i];
+  return fitted * 1000;
+}
+
+// Fits the audio bitrate to what the chosen encoder can take, so a choice
+// the lists offer never ends a job with an encoder error.
+void FitAudioBitrate(TEncodeJob& job) {
+  if (job.audio_bitrate.empty()) return;
+  long rate = 0;
+  try {
+    rate = std::stol(job.audio_bitrate);
+  } catch (...) {
+    return;
+  }
+  const size_t dot = job.output.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : Lowered(job.output.substr(dot));
+  const std::string codec = job.audio_codec;
+  long fitted = rate;
+  if (codec == "mp2" || (codec.empty() && extension == ".mp2")) {
+    long sample_rate = 0;
+    try {
+      sample_rate = std::stol(LastValue(job.options, "-ar"));
+    } catch (...) {
+    }
+    fitted = FitMp2(rate, sample_rate);
+  } else if (codec == "libvorbis" || (codec.empty() && extension == ".ogg")) {
+    // libvorbis tops out near 240 kbit/s a channel.
+    long channels = 2;
+    try {
+      channels = std::stol(LastValue(job.options, "-ac"));
+    } catch (...) {
+    }
+    fitted = std::min(rate, 240000 * std::max(1L, channels));
+  }
+  if (fitted == rate) return;
+  job.audio_bitrate = std::to_string(fitted);
+  for (TOption& o : job.options)
+    if (o.name == "-b:a") o.value = job.audio_bitrate;
+}
+
 }  // namespace
 
 std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& job) {
@@ -96,6 +159,7 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
     job.options.push_back(std::move(option));
   }
   if (job.input.empty()) return "no input is given (-i INPUT)";
+  FitAudioBitrate(job);
   return {};
 }
 

@@ -130,7 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"-t", "00:00:02", "-vcodec", "mpeg4", "-acodec", "mp3"},
                                    "clip.avi",
                                    {},
-                                   2.0}),
+                                   2.0},
+                      // A source's own rate that MPEG layer II has no table entry for.
+                      TConvertCase{"mp2_off_table_rate",
+                                   {"-ab", "127000", "-ar", "44100", "-vn", "-acodec", "mp2"},
+                                   "clip.mp2",
+                                   {{"a:0", "codec_name", "mp2"}, {"a:0", "bit_rate", "112000"}},
+                                   5.0},
+                      // More than libvorbis gives one channel.
+                      TConvertCase{"vorbis_mono_top_rate",
+                                   {"-ab", "320000", "-ac", "1", "-vn", "-acodec", "libvorbis"},
+                                   "clip.ogg",
+                                   {{"a:0", "codec_name", "vorbis"}, {"a:0", "channels", "1"}},
+                                   5.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The AMR-NB mode is the fastest one not above the asked bitrate; the frame
