@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "amr.h"
+#include "probe.h"
 #include "console.h"
 #include "ffmpeg_run.h"
 #include "input_source.h"
@@ -57,6 +58,12 @@ int RunConvert(const std::vector<std::string>& args) {
   }
   if (source.no_audio) job.no_audio = true;
   TRoute route = RouteOf(job);
+  // A silent video has no audio to make AMR of: its 3GP gets the video alone.
+  if (route == TRoute::Amr3gp && !source.feed && !HasAudioStream(job.input)) {
+    job.no_audio = true;
+    job.options.push_back({"-an", "", false});
+    route = RouteOf(job);
+  }
   int amr_mode = 0;
   if (route != TRoute::Plain && !AmrModeForBitrate(job.audio_bitrate, amr_mode)) {
     PrintError("the audio bitrate \"" + job.audio_bitrate + "\" is not a number");

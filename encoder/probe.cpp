@@ -205,3 +205,26 @@ int RunProbe(const std::string& path) {
 }
 
 }  // namespace encoder
+
+namespace encoder {
+
+bool HasAudioStream(const std::string& path) {
+  std::string error;
+  av = LoadLibav(error);
+  if (!av) return true;  // unknown: keep the usual route
+  av->av_log_set_level(AV_LOG_QUIET);
+  auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
+  AVFormatContext* ic = av->avformat_alloc_context();
+  ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
+  if (av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) return true;
+  bool audio = true;
+  if (av->avformat_find_stream_info(ic, nullptr) >= 0) {
+    audio = false;
+    for (unsigned i = 0; i < ic->nb_streams; ++i)
+      if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio = true;
+  }
+  av->avformat_close_input(&ic);
+  return audio;
+}
+
+}  // namespace encoder

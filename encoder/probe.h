@@ -10,4 +10,7 @@ namespace encoder {
 // 1 either way, as ffmpeg's is when it is given an input and no output.
 int RunProbe(const std::string& path);
 
+// Whether a file holds an audio stream; true when that cannot be told.
+bool HasAudioStream(const std::string& path);
+
 }  // namespace encoder

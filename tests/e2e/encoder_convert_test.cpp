@@ -222,6 +222,20 @@ TEST_P(EncoderAmr3gp, MuxesOurAmrWithTheVideo) {
 INSTANTIATE_TEST_SUITE_P(CodecNames, EncoderAmr3gp,
                          ::testing::Values("amr_nb", "libopencore_amrnb"));
 
+// A phone profile on a video without sound: the 3GP holds the video alone.
+TEST(EncoderAmr3gpSilent, ASilentVideoConvertsWithoutAudio) {
+  TScratchDir dir;
+  std::string output = dir / "silent.3gp";
+  TRunResult r = Convert(fixtures::Clip("video_only.mp4"),
+                         {"-ab", "12200", "-ac", "1", "-s", "176x144", "-ar", "8000", "-vcodec",
+                          "h263", "-acodec", "amr_nb"},
+                         output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(Ffprobe(output, "v:0", "stream=codec_name")["codec_name"], "h263");
+  EXPECT_TRUE(Ffprobe(output, "a:0", "stream=codec_name").empty());
+}
+
 // Paths are single arguments end to end: no shell, no option, no protocol.
 TEST(EncoderPaths, AwkwardNamesConvert) {
   TScratchDir dir;
