@@ -121,7 +121,9 @@ void TFmMain::JobFinished(const TJobOutcome& outcome) {
                                   : QString::fromStdString(outcome.start_error));
     QTreeWidgetItem* item = lv->topLevelItem(row);
     item->setData(0, kDetailsRole, made ? QStringList() : details);
-    item->setToolTip(kStatusColumn, made ? QString() : details.join('\n'));
+    // Pointing anywhere on a failed row tells why it failed.
+    for (int column = 1; column < lv->columnCount(); ++column)
+      item->setToolTip(column, made ? QString() : details.join('\n'));
   }
   ++state.current_item;
   const int count = lv->topLevelItemCount();

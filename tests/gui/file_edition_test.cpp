@@ -202,6 +202,13 @@ TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Statuses(), QStringList({"Finish", "Failed", "Failed", "Failed"}));
   EXPECT_EQ(window_->RowDetails(1), QStringList({"Unknown encoder"}));
+  EXPECT_EQ(window_->lv->topLevelItem(1)->toolTip(2), "Unknown encoder");
+  EXPECT_EQ(window_->lv->topLevelItem(0)->toolTip(2), "");
+  dialogs_.calls.clear();
+  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(1), 2);
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kInformation);
+  EXPECT_EQ(dialogs_.calls[0].text, "Unknown encoder");
   EXPECT_EQ(window_->RowDetails(2), QStringList({"The encoder ended without an output file."}));
   ASSERT_EQ(window_->RowDetails(3).size(), 1);
   EXPECT_TRUE(window_->RowDetails(3)[0].startsWith("The job cannot be prepared"));
