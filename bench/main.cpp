@@ -114,9 +114,10 @@ bool CompareStartup(const std::string& probe) {
     ratios.push_back(a / b);
   }
   const double median = Median(ours);
-  std::printf("startup to FormShow: %.0f ms (limit 300 ms); ratio to an empty Qt window %.2f "
-              "(%.0f ms)\n",
-              median * 1000, Median(ratios), Median(theirs) * 1000);
+  std::printf(
+      "startup to FormShow: %.0f ms (limit 300 ms); ratio to an empty Qt window %.2f "
+      "(%.0f ms)\n",
+      median * 1000, Median(ratios), Median(theirs) * 1000);
   std::fflush(stdout);
   return median <= 0.3;
 }

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "amr.h"
-#include "probe.h"
 #include "console.h"
 #include "ffmpeg_run.h"
 #include "input_source.h"
 #include "options.h"
 #include "output_file.h"
+#include "probe.h"
 #include "stop_signal.h"
 
 namespace encoder {

@@ -51,8 +51,9 @@ int Apply() {
     const auto start = std::chrono::steady_clock::now();
     window.ApplyProfile(profile);
     QCoreApplication::processEvents();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   std::printf("%.3f\n", times[times.size() / 2]);

@@ -138,9 +138,15 @@ void TFmMain::PopUp(QMenu* menu, int left, int top) {
   menu->popup(mapToGlobal(QPoint(left, top)));
 }
 
-void TFmMain::PopUpHelp() { PopUp(pop_help, 362, 54); }
-void TFmMain::PopUpFile() { PopUp(pop_file, 76, 54); }
-void TFmMain::PopUpDvd() { PopUp(pop_dvd, 76, 54); }
+void TFmMain::PopUpHelp() {
+  PopUp(pop_help, 362, 54);
+}
+void TFmMain::PopUpFile() {
+  PopUp(pop_file, 76, 54);
+}
+void TFmMain::PopUpDvd() {
+  PopUp(pop_dvd, 76, 54);
+}
 
 void TFmMain::ChooseOutputFolder() {
   const std::optional<std::string> folder =
@@ -150,10 +156,16 @@ void TFmMain::ChooseOutputFolder() {
   ed_output->setText(QString::fromStdString(*folder));
 }
 
-void TFmMain::OpenOutputFolder() { services_.shell.OpenFolder(state.output_folder); }
+void TFmMain::OpenOutputFolder() {
+  services_.shell.OpenFolder(state.output_folder);
+}
 
-void TFmMain::ShowSettings() { state.finish_action = FmSet().Execute(state.finish_action); }
+void TFmMain::ShowSettings() {
+  state.finish_action = FmSet().Execute(state.finish_action);
+}
 
-void TFmMain::ShowAbout() { FmAbout().Execute(state.exe_name); }
+void TFmMain::ShowAbout() {
+  FmAbout().Execute(state.exe_name);
+}
 
 }  // namespace fp

@@ -113,10 +113,8 @@ void TFmMain::CreateControls() {
   cb_channel = MakeList(this, layout::kChannelList);
   for (QComboBox* box : {cb_size, cb_channel})
     connect(box, &QComboBox::currentIndexChanged, this, &TFmMain::cb_sizeChange);
-  connect(cb_videobitrate, &QComboBox::currentIndexChanged, this,
-          &TFmMain::cb_videobitrateChange);
-  connect(cb_audiobitrate, &QComboBox::currentIndexChanged, this,
-          &TFmMain::cb_audiobitrateChange);
+  connect(cb_videobitrate, &QComboBox::currentIndexChanged, this, &TFmMain::cb_videobitrateChange);
+  connect(cb_audiobitrate, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audiobitrateChange);
 
   ed_output = new QLineEdit(this);
   ed_output->setGeometry(layout::kOutputFileMode);
@@ -158,9 +156,8 @@ void TFmMain::CreatePicker() {
   host.show_preview = [this](bool visible) { pl_play->setVisible(visible); };
   host.warn = [this](const std::string& text) { services_.dialogs.Warning(this, "", text); };
   host.error = [this](const std::string& text) { services_.dialogs.Error(this, "", text); };
-  picker_ = std::make_unique<TProfilePicker>(this, std::move(host),
-                                             services_.program_folder + "/images",
-                                             services_.exe_name);
+  picker_ = std::make_unique<TProfilePicker>(
+      this, std::move(host), services_.program_folder + "/images", services_.exe_name);
   // A press on the list closes the picker, as one on the skin does.
   lv->viewport()->installEventFilter(this);
 }
@@ -236,10 +233,18 @@ void TFmMain::Skin1MouseMove(skin::TSkin*, skin::ISkinObject* source, int, int) 
 }
 
 // Filled in by the parts of the program that own them.
-void TFmMain::OpenPicker(int profile) { picker_->Open(profile); }
-void TFmMain::ClosePicker() { picker_->Close(); }
-void TFmMain::SetCategoryIcon() { picker_->SetCategoryIcon(); }
-void TFmMain::LoadPickerImages() { picker_->LoadEntryImages(); }
+void TFmMain::OpenPicker(int profile) {
+  picker_->Open(profile);
+}
+void TFmMain::ClosePicker() {
+  picker_->Close();
+}
+void TFmMain::SetCategoryIcon() {
+  picker_->SetCategoryIcon();
+}
+void TFmMain::LoadPickerImages() {
+  picker_->LoadEntryImages();
+}
 void TFmMain::SwitchView() {}
 void TFmMain::AddIfo() {}
 void TFmMain::AddDvd() {}

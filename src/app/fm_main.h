@@ -10,12 +10,12 @@
 #include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
-#include "profiles/catalogue.h"
-#include "profiles/option_lists.h"
-#include "sources/toriginalinfo.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "profiles/catalogue.h"
+#include "profiles/option_lists.h"
 #include "skin/skin.h"
+#include "sources/toriginalinfo.h"
 #include "ui/skin_setup.h"
 
 class QComboBox;

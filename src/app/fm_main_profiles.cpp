@@ -34,9 +34,13 @@ std::string DefaultOutputFolder() {
 
 }  // namespace
 
-std::string TFmMain::ProfileIni() const { return ProfileSettingsFileName(state.exe_name); }
+std::string TFmMain::ProfileIni() const {
+  return ProfileSettingsFileName(state.exe_name);
+}
 
-std::string TFmMain::CurrentExtension() const { return ProfileExtension(display_name); }
+std::string TFmMain::CurrentExtension() const {
+  return ProfileExtension(display_name);
+}
 
 void TFmMain::SetDisplayName(int n) {
   if (const char* name = ProfileDisplayName(n)) display_name = name;

@@ -68,10 +68,14 @@ void TFmMain::StartFileJob() {
   if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
   const std::string folder = WithTrailingSlash(state.output_folder);
   const std::string extension = CurrentExtension();
-  job.output = FileJobOutput(folder, source.path,
-                             lv->topLevelItem(row)->text(0).toStdString(), extension);
-  const TOptionContext context{state.selected_profile, extension, state.FileMode(), &lists,
-                               &rate_slots, &source,
+  job.output =
+      FileJobOutput(folder, source.path, lv->topLevelItem(row)->text(0).toStdString(), extension);
+  const TOptionContext context{state.selected_profile,
+                               extension,
+                               state.FileMode(),
+                               &lists,
+                               &rate_slots,
+                               &source,
                                QLocale::system().decimalPoint().at(0).toLatin1()};
   try {
     BuildJobOptions(context, job);
@@ -112,7 +116,8 @@ void TFmMain::CreepTick() {
 void TFmMain::JobFinished(const TJobOutcome& outcome) {
   const int row = state.current_item;
   if (row >= 0 && row < lv->topLevelItemCount()) {
-    const bool made = outcome.Succeeded() && std::filesystem::exists(FinalOutput(outcome, job.output));
+    const bool made =
+        outcome.Succeeded() && std::filesystem::exists(FinalOutput(outcome, job.output));
     SetRowStatus(row, made ? QStringLiteral("Finish") : QStringLiteral("Failed"));
     QStringList details;
     for (const std::string& line : outcome.last_lines) details << QString::fromStdString(line);

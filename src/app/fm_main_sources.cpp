@@ -80,7 +80,8 @@ void TFmMain::RemoveItems() {
   const int count = lv->topLevelItemCount();
   for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
     delete lv->takeTopLevelItem(*row);
-    if (*row < static_cast<int>(originalinfo.size())) originalinfo.erase(originalinfo.begin() + *row);
+    if (*row < static_cast<int>(originalinfo.size()))
+      originalinfo.erase(originalinfo.begin() + *row);
   }
   lv->clearSelection();
   const int select = SelectionAfterRemove(count, removed);
@@ -90,7 +91,8 @@ void TFmMain::RemoveItems() {
 void TFmMain::ClearItems() {
   if (lv->topLevelItemCount() == 0) return;
   if (!services_.dialogs.Confirm(
-          this, "", "Are you sure to remove all the files from filelist?\nNot delete from your computer."))
+          this, "",
+          "Are you sure to remove all the files from filelist?\nNot delete from your computer."))
     return;
   lv->clear();
   originalinfo.clear();

@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   fp::TAppDialogs dialogs;
   fp::QtShell shell;
-  fp::TFmMain fm_main({dialogs, shell, QString::fromStdString(fp::ProgramFolder()),
-                       fp::ExecutableName()});
+  fp::TFmMain fm_main(
+      {dialogs, shell, QString::fromStdString(fp::ProgramFolder()), fp::ExecutableName()});
   if (fm_main.SkinFailed()) return 1;
   fm_main.show();
   return app.exec();

@@ -24,16 +24,15 @@ std::string QuoteIfSpaced(std::string_view text) {
 
 std::string JobCommandLine(const intputrec& job) {
   return QuoteIfSpaced(job.encoder_path) + " -y " + " -i " + QuoteIfSpaced(job.input) +
-         job.video_opt + job.audio_bitrate_opt + job.channels_opt + job.aspect_opt +
-         job.limit_opt + job.size_opt + " " + job.audio_rate_opt + job.format_opt + " " +
-         QuoteIfSpaced(job.output);
+         job.video_opt + job.audio_bitrate_opt + job.channels_opt + job.aspect_opt + job.limit_opt +
+         job.size_opt + " " + job.audio_rate_opt + job.format_opt + " " + QuoteIfSpaced(job.output);
 }
 
 std::vector<std::string> JobArguments(const intputrec& job) {
   std::vector<std::string> args = {job.encoder_path, "-y", "-i", job.input};
   for (const std::string* option :
-       {&job.video_opt, &job.audio_bitrate_opt, &job.channels_opt, &job.aspect_opt,
-        &job.limit_opt, &job.size_opt, &job.audio_rate_opt, &job.format_opt})
+       {&job.video_opt, &job.audio_bitrate_opt, &job.channels_opt, &job.aspect_opt, &job.limit_opt,
+        &job.size_opt, &job.audio_rate_opt, &job.format_opt})
     AppendWords(args, *option);
   args.push_back(job.output);
   return args;

@@ -1,7 +1,8 @@
 #include "convert/encoder_output.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "platform/numbers.h"
 
 namespace fp {
 
@@ -10,11 +11,9 @@ namespace {
 // A whole text as an integer, leading blanks and a sign allowed.
 bool ToInt64(std::string_view text, int64_t& value) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
+  const std::optional<long long> number = ParseInteger(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 std::string_view Piece(std::string_view text, size_t pos, size_t count) {

@@ -37,8 +37,8 @@ class TReader : public TThread {
       if (n <= 0) break;
       // Text ends at a zero byte, as the console text always did.
       const void* zero = std::memchr(buffer.data(), 0, n);
-      pending_.append(buffer.data(),
-                      zero ? static_cast<const char*>(zero) - buffer.data() : static_cast<size_t>(n));
+      pending_.append(buffer.data(), zero ? static_cast<const char*>(zero) - buffer.data()
+                                          : static_cast<size_t>(n));
       Synchronize([this] { on_text_(pending_); });
     }
   }
@@ -233,7 +233,9 @@ void TEncoderRunner::WaitForProbe() {
   PumpEventsUntil([this] { return !probing.load(); }, -1);
 }
 
-void TEncoderRunner::OnProbeText(std::string& pending) { ScanProbeText(pending, probe); }
+void TEncoderRunner::OnProbeText(std::string& pending) {
+  ScanProbeText(pending, probe);
+}
 
 void TEncoderRunner::OnProbeEnded(int status) {
   retired_probes_.push_back(std::move(probe_run_));

@@ -15,8 +15,8 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-std::string Numbered(const std::string& first, const std::string& folder,
-                     const std::string& stem, const std::string& extension) {
+std::string Numbered(const std::string& first, const std::string& folder, const std::string& stem,
+                     const std::string& extension) {
   std::string output = first;
   for (int n = 1; Exists(output); ++n) output = folder + stem + "_" + std::to_string(n) + extension;
   return output;

@@ -10,7 +10,9 @@ namespace fp {
 
 namespace {
 
-bool NarrowBand(const TOptionContext& c) { return c.extension == ".3gp" || c.extension == ".amr"; }
+bool NarrowBand(const TOptionContext& c) {
+  return c.extension == ".3gp" || c.extension == ".amr";
+}
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -54,7 +56,8 @@ std::string VideoOption(const TOptionContext& c) {
   }
   // The video part of the estimate: the source's rate, or height x factor.
   TEstimateInput input{c.profile, c.extension, c.file_mode, c.lists, c.rate_slots};
-  return " -r 25 -b " + std::to_string(static_cast<int64_t>(VideoEstimate(input, *c.source)) * 1000);
+  return " -r 25 -b " +
+         std::to_string(static_cast<int64_t>(VideoEstimate(input, *c.source)) * 1000);
 }
 
 std::string AudioBitrateOption(const TOptionContext& c) {
@@ -63,7 +66,8 @@ std::string AudioBitrateOption(const TOptionContext& c) {
   std::string option;
   if (c.extension != ".mp4" && audio.SelectedIsLast() && (c.profile < 27 || c.profile > 101) &&
       c.file_mode)
-    option = " -ab " + std::to_string(static_cast<int64_t>(StrToInt(c.source->audio_bitrate)) * 1000);
+    option =
+        " -ab " + std::to_string(static_cast<int64_t>(StrToInt(c.source->audio_bitrate)) * 1000);
   else
     option = " -ab " + std::to_string(AudioTableRate(audio.selected) * 1000);
   if (NarrowBand(c))

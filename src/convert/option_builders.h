@@ -12,8 +12,8 @@
 namespace fp {
 
 struct TOptionContext {
-  int profile = 0;         // the selected profile code
-  std::string extension;   // the profile extension, compared with case
+  int profile = 0;        // the selected profile code
+  std::string extension;  // the profile extension, compared with case
   bool file_mode = true;
   const TOptionLists* lists = nullptr;
   const TVideoRateSlots* rate_slots = nullptr;

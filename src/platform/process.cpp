@@ -83,16 +83,16 @@ bool TProcess::Start(const std::vector<std::string>& argv, const std::string& wo
   posix_spawnattr_setsigdefault(&attr, &default_signals);
   // A group of its own, so that Terminate reaches the encoder's own children too.
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
   pid_t pid = -1;
-  const int error = argv.empty() ? EINVAL
-                                 : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  const int error =
+      argv.empty() ? EINVAL : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   // Our copies of the child's ends go at once, so the output ends with the child.

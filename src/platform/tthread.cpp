@@ -6,7 +6,9 @@
 
 namespace fp {
 
-TThread::~TThread() { WaitFor(); }
+TThread::~TThread() {
+  WaitFor();
+}
 
 void TThread::Start() {
   thread_ = std::thread([this] {

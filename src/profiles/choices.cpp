@@ -1,10 +1,11 @@
 #include "profiles/choices.h"
 
-#include <charconv>
+#include <climits>
 #include <initializer_list>
 #include <utility>
 
 #include "platform/ini_file.h"
+#include "platform/numbers.h"
 
 namespace fp {
 
@@ -28,8 +29,20 @@ const TTableRow kTable[] = {
     {{{7, 7}, {14, 14}}, {{1, 5, 5, 1}, {1, 2, 2, 1}, true}},
     {{{8, 9}, {111, 111}}, {{2, 5, 5, 1}, {2, 2, 2, 1}, true}},
     {{{118, 123}}, {{5, 2, 2, 1}, {2, 2, 2, 1}, true}},
-    {{{27, 32}, {34, 39}, {41, 44}, {46, 51}, {53, 54}, {56, 57}, {60, 60}, {70, 70},
-      {72, 73}, {75, 76}, {78, 79}, {81, 81}, {86, 88}, {115, 116}},
+    {{{27, 32},
+      {34, 39},
+      {41, 44},
+      {46, 51},
+      {53, 54},
+      {56, 57},
+      {60, 60},
+      {70, 70},
+      {72, 73},
+      {75, 76},
+      {78, 79},
+      {81, 81},
+      {86, 88},
+      {115, 116}},
      {{0, 2, 2, 1}, {0, 2, 2, 1}, true}},
     {{{55, 55}, {58, 58}, {61, 66}, {68, 68}, {91, 97}}, {{2, 2, 2, 1}, {2, 2, 2, 1}, true}},
     {{{69, 69}, {77, 77}, {83, 85}, {89, 89}}, {{1, 2, 2, 1}, {1, 2, 2, 1}, true}},
@@ -49,13 +62,9 @@ const TOptionList& ListOf(const TOptionLists& lists, int key) {
 }
 
 std::optional<int> ToInt(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const char* begin = text.data();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
-  return value;
+  const std::optional<long long> value = ParseInteger(text);
+  if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 void SelectOrFallBack(TOptionList& list, int position, int title_default) {

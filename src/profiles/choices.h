@@ -12,7 +12,7 @@ namespace fp {
 // A row of the choice table: which keys a profile uses, with the defaults
 // of each mode (-1: the key is neither read nor written).
 struct TChoiceRow {
-  int file_defaults[4];   // size, video bitrate, audio bitrate, Channel
+  int file_defaults[4];  // size, video bitrate, audio bitrate, Channel
   int title_defaults[4];
   bool stored;  // whether leaving the profile writes its keys
 };

@@ -1,9 +1,10 @@
 #include "profiles/estimate.h"
 
-#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/numbers.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
@@ -22,17 +23,20 @@ const double* FactorTable(int profile) {
   return kFactorGeneral;  // 119 and 122 use the general figures too
 }
 
-bool InTable(int position) { return position >= 0 && position < 5; }
+bool InTable(int position) {
+  return position >= 0 && position < 5;
+}
 
 // Rounds to the nearest integer, halves to even.
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundEven(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
 bool TryInt(std::string_view text, int& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  return begin != end && ec == std::errc() && ptr == end;
+  const std::optional<long long> number = ParseInteger(text);
+  if (!number || *number < INT_MIN || *number > INT_MAX) return false;
+  value = static_cast<int>(*number);
+  return true;
 }
 
 std::string_view AfterX(std::string_view size) {
@@ -48,7 +52,9 @@ int StrToInt(const std::string& text) {
   return value;
 }
 
-int AudioTableRate(int position) { return InTable(position) ? kAudioTable[position] : 0; }
+int AudioTableRate(int position) {
+  return InTable(position) ? kAudioTable[position] : 0;
+}
 
 double NarrowBandRate(int position) {
   // The source-quality entry asks for the best a narrow band can carry.

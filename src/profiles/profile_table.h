@@ -19,10 +19,16 @@ const char* ProfileDisplayName(int n);
 std::string ProfileExtension(std::string_view display_name);
 
 // Disc profiles: Video CD, Super Video CD, DVD. Their rules come first.
-inline bool IsDiscProfile(int n) { return n == 112 || n == 113 || n == 114; }
+inline bool IsDiscProfile(int n) {
+  return n == 112 || n == 113 || n == 114;
+}
 // The video bitrate comes from the catalogue's rate rate_slots.
-inline bool IsCatalogueRateProfile(int n) { return n >= 15 && n <= 101; }
+inline bool IsCatalogueRateProfile(int n) {
+  return n >= 15 && n <= 101;
+}
 // The video bitrate is estimated from the frame height and the quality.
-inline bool IsEstimatedRateProfile(int n) { return n < 15 || n > 101; }
+inline bool IsEstimatedRateProfile(int n) {
+  return n < 15 || n > 101;
+}
 
 }  // namespace fp

@@ -1,10 +1,11 @@
 #include "profiles/settings_file.h"
 
 #include <algorithm>
-#include <charconv>
+#include <climits>
 #include <optional>
 
 #include "platform/ini_file.h"
+#include "platform/numbers.h"
 #include "platform/program_info.h"
 
 namespace fp {
@@ -13,14 +14,10 @@ namespace {
 
 std::optional<int> ReadInt(std::string_view section, std::string_view key,
                            const std::string& file) {
-  const std::string text = GetPrivateProfileString(section, key, "", file);
-  int value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (begin == end || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  const std::optional<long long> value =
+      ParseInteger(GetPrivateProfileString(section, key, "", file));
+  if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 bool ReadBool(std::string_view section, std::string_view key, const std::string& file,
@@ -44,9 +41,9 @@ std::string ProfileSettingsFileName(std::string_view exe_name) {
 
 int StartupProfile(std::string_view exe_name) {
   static constexpr std::pair<const char*, int> kKeywords[] = {
-      {"avi", 102}, {"mp3", 17}, {"audio", 17},   {"3gp", 69},    {"psp", 53},
-      {"mpeg", 110}, {"mp4", 118}, {"mkv", 125},   {"ipod", 27},   {"iphone", 36},
-      {"gphone", 41}, {"wmv", 7},  {"rm", 6},      {"flv", 11},
+      {"avi", 102},   {"mp3", 17},  {"audio", 17}, {"3gp", 69},  {"psp", 53},
+      {"mpeg", 110},  {"mp4", 118}, {"mkv", 125},  {"ipod", 27}, {"iphone", 36},
+      {"gphone", 41}, {"wmv", 7},   {"rm", 6},     {"flv", 11},
   };
   std::string lower(exe_name);
   std::transform(lower.begin(), lower.end(), lower.begin(),

@@ -1,19 +1,18 @@
 #include "sources/file_sources.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+
+#include "platform/numbers.h"
 
 namespace fp {
 
 namespace {
 
 bool IsInteger(const std::string& text, long long& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  return begin != end && ec == std::errc() && ptr == end;
+  const std::optional<long long> number = ParseInteger(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 // A text as a plain decimal integer, or the fallback when it is not one.
@@ -74,9 +73,9 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
 }
 
 bool FolderAccepts(std::string_view file_name) {
-  static constexpr std::string_view kExtensions[] = {
-      ".avi", ".mpg", ".vob", ".mpeg", ".3gp", ".mp4", ".flv",
-      ".rm",  ".m4v", ".rmvb", ".wmv", ".asf", ".qt",  ".asx"};
+  static constexpr std::string_view kExtensions[] = {".avi", ".mpg", ".vob", ".mpeg", ".3gp",
+                                                     ".mp4", ".flv", ".rm",  ".m4v",  ".rmvb",
+                                                     ".wmv", ".asf", ".qt",  ".asx"};
   const size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return false;
   std::string extension(file_name.substr(dot));

@@ -21,8 +21,7 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   ShellTreeView1->setIndentation(19);
   ShellTreeView1->setRootIsDecorated(false);
   ShellTreeView1->setHeaderHidden(true);
-  for (int column = 1; column < model_->columnCount(); ++column)
-    ShellTreeView1->hideColumn(column);
+  for (int column = 1; column < model_->columnCount(); ++column) ShellTreeView1->hideColumn(column);
 
   btn_ok = new QPushButton(QStringLiteral("Ok"), this);
   btn_ok->setGeometry(36, 216, 75, 25);

@@ -41,7 +41,9 @@ TFmSet::TFmSet(QWidget* parent)
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TFmSet::SelectedIndex() const { return rg_finish_items->checkedId(); }
+int TFmSet::SelectedIndex() const {
+  return rg_finish_items->checkedId();
+}
 
 void TFmSet::Select(int index) {
   // A stored value above the last item selects the last; below 0 selects none.

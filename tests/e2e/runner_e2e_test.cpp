@@ -57,7 +57,8 @@ TEST_F(RunnerE2eTest, ProbeGivesTheFiveResults) {
 
 TEST_F(RunnerE2eTest, AConversionReportsRisingProgressAndSuccess) {
   TEncoderRunner runner(Hooks());
-  intputrec job = Job(fixtures::Clip("long_640x480.mp4"), out_.path().toStdString() + "/a b.avi", 20);
+  intputrec job =
+      Job(fixtures::Clip("long_640x480.mp4"), out_.path().toStdString() + "/a b.avi", 20);
   job.video_opt = " -r 25 -b 400000";
   job.size_opt = " -s 160x120";
   job.format_opt = " -vcodec mpeg4 -acodec libmp3lame";

@@ -86,9 +86,9 @@ exit 3
   PumpEventsUntil([] { return false; }, 300);  // nothing more may arrive
 
   // MulDiv(n, 10000 - 100, 10): one read with two lines shows the older time twice.
-  EXPECT_EQ(events_, (std::vector<std::string>{"progress 990", "progress 1980", "progress 2970",
-                                               "progress 2970", "progress 8910", "progress 0",
-                                               "finished"}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"progress 990", "progress 1980", "progress 2970",
+                                      "progress 2970", "progress 8910", "progress 0", "finished"}));
   EXPECT_FALSE(off_thread_);
   const TJobOutcome& outcome = outcomes_.at(0);
   EXPECT_TRUE(outcome.started);
@@ -163,21 +163,22 @@ TEST_F(EncoderRunnerTest, AMissingEncoderIsReportedOnceAndEveryJobStillCompletes
 }
 
 TEST_F(EncoderRunnerTest, AMissingFfmpegBehindTheEncoderIsReportedOnce) {
-  const std::string encoder =
-      Script("enc", "printf 'register.dat: ffmpeg was not found (ffmpeg in PATH)\\r\\n'\nexit 127\n");
+  const std::string encoder = Script(
+      "enc", "printf 'register.dat: ffmpeg was not found (ffmpeg in PATH)\\r\\n'\nexit 127\n");
   TEncoderRunner runner(Hooks());
   runner.StartEncoder(Job(encoder));
   ASSERT_TRUE(WaitForFinished(1));
   runner.StartEncoder(Job(encoder));
   ASSERT_TRUE(WaitForFinished(2));
-  EXPECT_EQ(reports_, (std::vector<std::string>{"register.dat: ffmpeg was not found (ffmpeg in PATH)"}));
+  EXPECT_EQ(reports_,
+            (std::vector<std::string>{"register.dat: ffmpeg was not found (ffmpeg in PATH)"}));
   EXPECT_EQ(outcomes_[1].exit_status, 127);
 }
 
 TEST_F(EncoderRunnerTest, TerminateEndsTheWholeGroupAndCompletesOnce) {
   const std::string pid_file = dir_.path().toStdString() + "/child.pid";
-  const std::string encoder = Script("enc", "sleep 60 &\necho $! > '" + pid_file +
-                                                "'\nprintf 'time=1.00 bitrate=1\\r'\nwait\n");
+  const std::string encoder = Script(
+      "enc", "sleep 60 &\necho $! > '" + pid_file + "'\nprintf 'time=1.00 bitrate=1\\r'\nwait\n");
   TEncoderRunner runner(Hooks());
   runner.StartEncoder(Job(encoder));
   ASSERT_TRUE(PumpEventsUntil([&] { return !events_.empty(); }, 5000));

@@ -136,7 +136,8 @@ TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
 }
 
 TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
-  for (const char* name : {"one.AVI", "two.mpg", "three.mov", "four.txt", "five.rmvb"}) Source(name);
+  for (const char* name : {"one.AVI", "two.mpg", "three.mov", "four.txt", "five.rmvb"})
+    Source(name);
   std::filesystem::create_directory(sources_.path().toStdString() + "/sub.avi");
   dialogs_.AnswerChooseFolder(sources_.path().toStdString());
   window_->RunCommand("openfolder");
@@ -189,8 +190,8 @@ TEST_F(FileEditionTest, AQueueOfThreeFinishesAndRunsTheAction) {
   EXPECT_EQ(kept, "mine");  // an existing file is never replaced
   EXPECT_TRUE(std::filesystem::exists(out + "a_1.avi"));
   EXPECT_TRUE(std::filesystem::exists(out + "b.avi"));
-  EXPECT_EQ(shell_.calls, std::vector<std::string>{"OpenFolder:" + out_.path().toStdString() +
-                                                   "/converted"});
+  EXPECT_EQ(shell_.calls,
+            std::vector<std::string>{"OpenFolder:" + out_.path().toStdString() + "/converted"});
 }
 
 TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {

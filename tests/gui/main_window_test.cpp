@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QButtonGroup>
 
 #include "main_window_support.h"
 #include "ui/fm_about.h"
@@ -114,12 +114,18 @@ TEST_F(MainWindowTest, MenusReachTheSameCommands) {
     const char* item;
     const char* operation;
   } cases[] = {
-      {window->pop_file, "Add Files", "AddFiles"},   {window->pop_file, "Add Folder", "AddFolder"},
-      {window->pop_file, "Remove", "RemoveItems"},   {window->pop_file, "Clear", "ClearItems"},
-      {window->pop_file, "Convert", "StartQueue"},   {window->pop_file, "Stop", "StopQueue"},
-      {window->pop_dvd, "Add DVD", "AddDvd"},        {window->pop_dvd, "Add IFO", "AddIfo"},
-      {window->pop_dvd, "Select All", "SelectAll"},  {window->pop_dvd, "Unselect ALL", "UnselectAll"},
-      {window->pop_dvd, "Convert", "StartQueue"},    {window->pop_dvd, "Stop", "StopQueue"},
+      {window->pop_file, "Add Files", "AddFiles"},
+      {window->pop_file, "Add Folder", "AddFolder"},
+      {window->pop_file, "Remove", "RemoveItems"},
+      {window->pop_file, "Clear", "ClearItems"},
+      {window->pop_file, "Convert", "StartQueue"},
+      {window->pop_file, "Stop", "StopQueue"},
+      {window->pop_dvd, "Add DVD", "AddDvd"},
+      {window->pop_dvd, "Add IFO", "AddIfo"},
+      {window->pop_dvd, "Select All", "SelectAll"},
+      {window->pop_dvd, "Unselect ALL", "UnselectAll"},
+      {window->pop_dvd, "Convert", "StartQueue"},
+      {window->pop_dvd, "Stop", "StopQueue"},
   };
   for (const auto& c : cases) {
     window->operations.clear();
@@ -141,11 +147,10 @@ TEST_F(MainWindowTest, MenusReachTheSameCommands) {
 
   for (const char* item : {"Help", "Support", "Our Website", "Contact us"})
     trigger(window->pop_help, item);
-  EXPECT_EQ(shell_.calls, (std::vector<std::string>{
-                              std::string("OpenPage:") + kHomePage,
-                              std::string("OpenPage:") + kContactPage,
-                              std::string("OpenPage:") + kHomePage,
-                              std::string("OpenPage:") + kContactPage}));
+  EXPECT_EQ(shell_.calls,
+            (std::vector<std::string>{
+                std::string("OpenPage:") + kHomePage, std::string("OpenPage:") + kContactPage,
+                std::string("OpenPage:") + kHomePage, std::string("OpenPage:") + kContactPage}));
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsSeparatorsAndIcons) {
@@ -153,9 +158,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsSeparatorsAndIcons) {
   auto layout = [](QMenu* menu) {
     std::vector<std::string> items;
     for (QAction* action : menu->actions())
-      items.push_back(action->isSeparator() ? "-"
-                                            : action->text().toStdString() +
-                                                  (action->icon().isNull() ? "" : "*"));
+      items.push_back(action->isSeparator()
+                          ? "-"
+                          : action->text().toStdString() + (action->icon().isNull() ? "" : "*"));
     return items;
   };
   using V = std::vector<std::string>;
@@ -244,9 +249,9 @@ TEST_F(MainWindowTest, EachEditionHasItsArrangement) {
     const char* exe_name;
     bool file_mode;
   };
-  for (const TCase& c : {TCase{"framepress", true}, TCase{"framepress-dvd", false},
-                         TCase{"MyDVDTool.exe", false}, TCase{"VideoTool.exe", true},
-                         TCase{"my-DvD-ipod", false}}) {
+  for (const TCase& c :
+       {TCase{"framepress", true}, TCase{"framepress-dvd", false}, TCase{"MyDVDTool.exe", false},
+        TCase{"VideoTool.exe", true}, TCase{"my-DvD-ipod", false}}) {
     auto window = Make(c.exe_name);
     EXPECT_EQ(window->state.FileMode(), c.file_mode) << c.exe_name;
     EXPECT_EQ(window->lv->headerItem()->text(0), c.file_mode ? "File Name" : "Title");
@@ -271,7 +276,8 @@ TEST_F(MainWindowTest, TheListHasItsFiveColumns) {
     captions << window->lv->headerItem()->text(i);
     widths.push_back(window->lv->columnWidth(i));
   }
-  EXPECT_EQ(captions, QStringList({"File Name", "Width * Height", "Time", "Output Size", "Status"}));
+  EXPECT_EQ(captions,
+            QStringList({"File Name", "Width * Height", "Time", "Output Size", "Status"}));
   EXPECT_EQ(widths, (std::vector<int>{150, 100, 80, 80, 98}));
 }
 

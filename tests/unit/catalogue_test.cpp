@@ -131,7 +131,9 @@ class CatalogueFileTest : public ::testing::Test {
     const std::string path = dir_.path().toStdString() + "/profiles.qel";
     std::ofstream file(path);
     for (int n = 1; n <= blocks; ++n)
-      file << "label " << n << "\r\n" << n << "x" << n << "\r\n" << "1 2 3 4 " << n << "\r\n"
+      file << "label " << n << "\r\n"
+           << n << "x" << n << "\r\n"
+           << "1 2 3 4 " << n << "\r\n"
            << " -opt " << n << "\r\n";
     return path;
   }

@@ -42,9 +42,9 @@ TEST(Choices, DefaultsOfEachMode) {
       {103, true, {4, 5, 5, 1}},   // fifth size, both source qualities, Stereo
       {103, false, {4, 2, 2, 1}},  // "Normal" twice in the title mode
       {27, true, {0, 2, 2, 1}},
-      {118, true, {2, 2, 2, 1}},   // 5 lies outside an ".mp4" size list: the title default
-      {4, true, {2, 2, 2, 1}},     // ".mp4": no source entries, 5 falls back to 2 each
-      {112, true, {0, 2, 2, 1}},   // disc profiles: PAL, and the disabled lists still hold one
+      {118, true, {2, 2, 2, 1}},  // 5 lies outside an ".mp4" size list: the title default
+      {4, true, {2, 2, 2, 1}},    // ".mp4": no source entries, 5 falls back to 2 each
+      {112, true, {0, 2, 2, 1}},  // disc profiles: PAL, and the disabled lists still hold one
   };
   for (const auto& c : cases) {
     TOptionLists lists = ListsFor(c.n, c.file_mode, kFiveSizes);

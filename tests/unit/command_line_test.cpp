@@ -56,11 +56,29 @@ TEST(JobCommandLine, AllFieldsInTheirOrderAndQuotedPaths) {
   EXPECT_EQ(JobCommandLine(job),
             "\"/my tools/register.dat\" -y  -i \"/in/a b.mp4\" -r 25 -b 799000 -ab 128000 -ac 2"
             " -aspect 1.3333 -s 320x240  -ar 44100  -vcodec libxvid -f avi \"/out/a b.avi\"");
-  EXPECT_EQ(JobArguments(job),
-            (std::vector<std::string>{"/my tools/register.dat", "-y", "-i", "/in/a b.mp4", "-r",
-                                      "25", "-b", "799000", "-ab", "128000", "-ac", "2", "-aspect",
-                                      "1.3333", "-s", "320x240", "-ar", "44100", "-vcodec",
-                                      "libxvid", "-f", "avi", "/out/a b.avi"}));
+  EXPECT_EQ(JobArguments(job), (std::vector<std::string>{"/my tools/register.dat",
+                                                         "-y",
+                                                         "-i",
+                                                         "/in/a b.mp4",
+                                                         "-r",
+                                                         "25",
+                                                         "-b",
+                                                         "799000",
+                                                         "-ab",
+                                                         "128000",
+                                                         "-ac",
+                                                         "2",
+                                                         "-aspect",
+                                                         "1.3333",
+                                                         "-s",
+                                                         "320x240",
+                                                         "-ar",
+                                                         "44100",
+                                                         "-vcodec",
+                                                         "libxvid",
+                                                         "-f",
+                                                         "avi",
+                                                         "/out/a b.avi"}));
 }
 
 TEST(JobArguments, PathsStayWholeWhateverTheyHold) {
@@ -83,13 +101,43 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndRefusesZero) {
   const struct {
     int a, b, c, result;
   } cases[] = {
-      {123, 10000, 600, 2050},  {1, 10000, 3, 3333},       {2, 10000, 3, 6667},
-      {1, 1, 2, 1},             {-1, 1, 2, -1},            {5, 10000, 0, -1},
-      {0, 10000, 0, -1},        {600, 10000, 600, 10000},  {-3, 10000, 7, -4286},
-      {3, 10000, -7, -4286},    {2000000000, 2, 1, -1},    {100000, 10000, 7, 142857143},
+      {123, 10000, 600, 2050}, {1, 10000, 3, 3333},
+      {2, 10000, 3, 6667},     {1, 1, 2, 1},
+      {-1, 1, 2, -1},          {5, 10000, 0, -1},
+      {0, 10000, 0, -1},       {600, 10000, 600, 10000},
+      {-3, 10000, 7, -4286},   {3, 10000, -7, -4286},
+      {2000000000, 2, 1, -1},  {100000, 10000, 7, 142857143},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
+}
+
+}  // namespace
+}  // namespace fp
+
+#include "platform/numbers.h"
+
+namespace fp {
+namespace {
+
+TEST(ParseInteger, WholeDecimalTextsOnly) {
+  const struct {
+    const char* text;
+    std::optional<long long> value;
+  } cases[] = {
+      {"0", 0},
+      {"+12", 12},
+      {"-7", -7},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
 }
 
 }  // namespace

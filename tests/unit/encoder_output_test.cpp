@@ -10,9 +10,10 @@ TEST(HmsToSeconds, ReadsTwoDigitPiecesOnly) {
     const char* text;
     int seconds;
   } cases[] = {
-      {"01:02:03", 3723}, {"00:00:45", 45},  {"99:59:59", 359999}, {"1:02:03", 0},
-      {"", 0},            {"ab:cd:ef", 0},   {"00:00:1", 1},       {"00:01", 0},
-      {"01:02:03.50", 3723}, {"N/A, sta", 0},
+      {"01:02:03", 3723}, {"00:00:45", 45}, {"99:59:59", 359999},
+      {"1:02:03", 0},     {"", 0},          {"ab:cd:ef", 0},
+      {"00:00:1", 1},     {"00:01", 0},     {"01:02:03.50", 3723},
+      {"N/A, sta", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(HmsToSeconds(c.text), c.seconds) << c.text;
 }
@@ -27,10 +28,10 @@ TEST(ParseProgressSeconds, TakesWholeSecondsOfTheFirstTimeField) {
       {"time=0.50 bitrate=", 0},
       {"time=100000.00 bitrate=", 100000},
       {"time=100001.00 bitrate=", 0},
-      {"time=123.45 size=1kB", 0},                  // no bitrate anywhere
-      {"bitrate=1 time=12.00", 0},                  // bitrate before time
-      {"time=12 bitrate=800.0kbits/s", 0},          // no "." before bitrate
-      {"time=00:00:12.00 bitrate=", 0},             // clock form is not seconds
+      {"time=123.45 size=1kB", 0},          // no bitrate anywhere
+      {"bitrate=1 time=12.00", 0},          // bitrate before time
+      {"time=12 bitrate=800.0kbits/s", 0},  // no "." before bitrate
+      {"time=00:00:12.00 bitrate=", 0},     // clock form is not seconds
       {"time=abc.00 bitrate=", 0},
       {"time=-5.00 bitrate=", -5},
       {"time=5.00 bitrate=\rtime=9.00 bitrate=", 5},  // the first field wins
@@ -94,7 +95,8 @@ TEST(ScanJobText, EveryLineEndAppliesTheFirstTimeOfThePendingText) {
 TEST(ScanJobText, KeepsTheLastOtherLines) {
   std::deque<std::string> tail;
   std::string pending = "a\r\nb\nc\r\rtime=1.00 bitrate=2\rd\r\n";
-  ScanJobText(pending, [](int64_t) {}, tail, 3);
+  ScanJobText(
+      pending, [](int64_t) {}, tail, 3);
   EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.end()),
             (std::vector<std::string>{"b", "c", "d"}));
 }
@@ -117,8 +119,9 @@ TEST(ScanProbeText, ReadsTheBanner) {
 
 TEST(ScanProbeText, ALaterReadWithoutVideoClearsTheVideoResults) {
   TProbeResults r;
-  std::string pending = "  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n"
-                        "    Stream #0:0: Video: h264, yuv420p, 320x240, 700 kb/s\r\n";
+  std::string pending =
+      "  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n"
+      "    Stream #0:0: Video: h264, yuv420p, 320x240, 700 kb/s\r\n";
   ScanProbeText(pending, r);
   EXPECT_EQ(r.probe_size, "320x240");
   pending = "    Stream #0:1: Audio: aac, 44100 Hz, stereo, 96 kb/s\r\n";

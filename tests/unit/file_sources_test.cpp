@@ -1,4 +1,6 @@
 // Files as sources and where their outputs go.
+#include "sources/file_sources.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -6,7 +8,6 @@
 #include <fstream>
 
 #include "convert/file_job.h"
-#include "sources/file_sources.h"
 
 namespace fp {
 namespace {

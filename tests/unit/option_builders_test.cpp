@@ -100,13 +100,13 @@ TEST(OptionBuilders, AudioBitrateRateAndChannels) {
       {102, 1, 0, " -ab 192000", " -ar 44100 ", " -ac 1"},
       {102, 0, 1, " -ab 320000", " -ar 48000 ", " -ac 2"},
       {102, 5, 1, " -ab 224000", " -ar 48000 ", " -ac 2"},  // the source's own
-      {4, 4, 1, " -ab 32000", " -ar 22050 ", " -ac 2"},      // ".mp4": the table's last
+      {4, 4, 1, " -ab 32000", " -ar 22050 ", " -ac 2"},     // ".mp4": the table's last
       {123, 5, 1, " -ab 224000", " -ar 48000 ", " -ac 2"},  // ".MP4" is not ".mp4"
-      {121, 4, 1, " -ab 32000", " -ar 22050 ", " -ac 2"},    // ".mp4" has no source entry
-      {8, 0, 1, " -ab 12200", " -ar 8000 ", " -ac 1 "},      // ".3gp" narrow band
+      {121, 4, 1, " -ab 32000", " -ar 22050 ", " -ac 2"},   // ".mp4" has no source entry
+      {8, 0, 1, " -ab 12200", " -ar 8000 ", " -ac 1 "},     // ".3gp" narrow band
       {8, 4, 0, " -ab 4750", " -ar 8000 ", " -ac 1 "},
-      {71, 2, 1, " -ab 7400", " -ar 8000 ", " -ac 1 "},      // ".amr"
-      {112, 2, 1, "", "", " -ac 2"},                          // discs keep the channels
+      {71, 2, 1, " -ab 7400", " -ar 8000 ", " -ac 1 "},  // ".amr"
+      {112, 2, 1, "", "", " -ac 2"},                     // discs keep the channels
   };
   for (const auto& c : cases) {
     TSetup s(c.profile, "176x144 352x288");

@@ -12,10 +12,8 @@ TEST(SettingsFile, NamesFromTheExecutable) {
     const char* exe;
     const char* settings;
   } cases[] = {
-      {"Tool.beta.exe", "Tool.ini"},
-      {"Tool.beta", "Tool.ini"},
-      {"framepress", "framepress.ini"},
-      {"framepress-dvd", "framepress-dvd.ini"},
+      {"Tool.beta.exe", "Tool.ini"},      {"Tool.beta", "Tool.ini"},
+      {"framepress", "framepress.ini"},   {"framepress-dvd", "framepress-dvd.ini"},
       {"VideoTool.EXE", "VideoTool.ini"},
   };
   for (const auto& c : cases) {
@@ -29,11 +27,14 @@ TEST(SettingsFile, StartupProfileByTheFirstKeyword) {
     const char* exe;
     int profile;
   } cases[] = {
-      {"framepress", 1},         {"AVI-MP4-Converter.exe", 102}, {"format-tool", 6},
-      {"my-ipod-tool", 27},      {"iPhoneVideo", 36},            {"GPHONE", 41},
-      {"psp-dvd", 53},           {"mp3maker", 17},               {"audio-dvd", 17},
-      {"3gp", 69},               {"mpeg-dvd", 110},              {"mp4", 118},
-      {"mkv", 125},              {"wmv", 7},                     {"flv", 11},
+      {"framepress", 1},   {"AVI-MP4-Converter.exe", 102},
+      {"format-tool", 6},  {"my-ipod-tool", 27},
+      {"iPhoneVideo", 36}, {"GPHONE", 41},
+      {"psp-dvd", 53},     {"mp3maker", 17},
+      {"audio-dvd", 17},   {"3gp", 69},
+      {"mpeg-dvd", 110},   {"mp4", 118},
+      {"mkv", 125},        {"wmv", 7},
+      {"flv", 11},
   };
   for (const auto& c : cases) EXPECT_EQ(StartupProfile(c.exe), c.profile) << c.exe;
 }
