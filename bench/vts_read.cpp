@@ -9,13 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
-#include "ifoinfo/ifoinfo.h"
 #include "vts/vts.h"
 
 extern char** environ;
@@ -87,32 +85,17 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 bool CompareVtsRead() {
-  // Title 1 of the fixture disc, from its first cell to its last.
+  // The whole first title VOB of the fixture disc (its title and the short
+  // one after it): cat then reads the very same file, and both sides copy out
+  // of the same page-cache pages. A fresh copy of the bytes would sit in
+  // other pages, which read measurably faster.
   std::string root = fixtures::DvdFolder("two_sets");
-  int32_t h = ifoinfo::ifoOpen((root + "/VIDEO_TS/VTS_01_0.IFO").c_str(), 0);
-  uint8_t time[4];
-  int cells = ifoinfo::ifoGetPGCIInfo(h, 0, time);
-  std::vector<uint8_t> records(cells * ifoinfo::kIfoCellRecordSize);
-  ifoinfo::ifoGetPGCICells(h, 0, records.data());
-  auto sector = [&](int cell, int at) {
-    const uint8_t* r = records.data() + cell * ifoinfo::kIfoCellRecordSize + at;
-    return r[0] | r[1] << 8 | r[2] << 16 | r[3] << 24;
-  };
-  int first = sector(0, 0), last = sector(cells - 1, 4);
-  std::string address =
-      "vts://01*" + std::to_string(first) + "*" + std::to_string(last) + "*0x80*0*/" + root;
-
-  // The same bytes as a file of their own, for cat.
+  const std::string vob = root + "/VIDEO_TS/VTS_01_1.VOB";
+  const int64_t last = static_cast<int64_t>(fs::file_size(vob)) / vts::kSectorSize - 1;
+  std::string address = "vts://01*0*" + std::to_string(last) + "*0x80*0*/" + root;
+  const std::string& copy = vob;
   std::string dir = fixtures::CacheDir() + "/bench-vts";
   fs::create_directories(dir);
-  std::string copy = dir + "/title.vob";
-  {
-    std::ifstream vob(root + "/VIDEO_TS/VTS_01_1.VOB", std::ios::binary);
-    std::vector<char> bytes(static_cast<size_t>(last - first + 1) * vts::kSectorSize);
-    vob.seekg(static_cast<std::streamoff>(first) * vts::kSectorSize);
-    vob.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(copy, std::ios::binary).write(bytes.data(), vob.gcount());
-  }
 
   int64_t bytes = 0;
   TimeVtsRead(address, bytes);  // warm the page cache for both
