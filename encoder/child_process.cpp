@@ -23,7 +23,7 @@ void CloseFd(int& fd) {
 }
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void ExecChild(char* const* argv, const std::vector<TPipeSpec>& pipes,
+[[noreturn]] void ExecChild(char* const* argv, const std::vector<TPipeEnd>& pipes,
                             const int* child_ends, pid_t parent, int report_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);  // register.dat already died
@@ -47,7 +47,7 @@ void CloseFd(int& fd) {
   for (size_t i = 0; i < pipes.size(); ++i) dup2(moved[i], pipes[i].child_fd);
   // Descriptors inherited from the program are none of ffmpeg's business.
   int first_free = 3;
-  for (const TPipeSpec& p : pipes)
+  for (const TPipeEnd& p : pipes)
     if (p.child_fd >= first_free) first_free = p.child_fd + 1;
   syscall(SYS_close_range, first_free, ~0U, CLOSE_RANGE_CLOEXEC);
 
@@ -59,7 +59,7 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-int StartChild(const std::vector<std::string>& args, const std::vector<TPipeSpec>& pipes,
+int StartChild(const std::vector<std::string>& args, const std::vector<TPipeEnd>& pipes,
                TChild& child) {
   if (args.empty() || pipes.size() > 8) return EINVAL;
   std::vector<char*> argv;

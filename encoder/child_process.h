@@ -13,7 +13,7 @@ namespace encoder {
 enum class TPipeDirection { FromChild, ToChild };
 
 // A pipe between us and one descriptor number of the child.
-struct TPipeSpec {
+struct TPipeEnd {
   int child_fd;
   TPipeDirection direction;
 };
@@ -26,7 +26,7 @@ struct TChild {
 // Starts argv[0] (searched in PATH when it holds no "/"). Descriptors the
 // child is not given read /dev/null (0) or write to /dev/null (1, 2). Returns
 // 0, or the errno of a failed start (exec's, when the program is missing).
-int StartChild(const std::vector<std::string>& argv, const std::vector<TPipeSpec>& pipes,
+int StartChild(const std::vector<std::string>& argv, const std::vector<TPipeEnd>& pipes,
                TChild& child);
 
 // Waits for the child and returns its exit status as a shell tells it

@@ -38,7 +38,7 @@ std::vector<std::string> Head(const TInputSource& input) {
 }
 
 // Adds the standard input pipe to a child's pipes when it reads the input.
-std::vector<TPipeSpec> WithInput(const TInputSource& input, std::vector<TPipeSpec> pipes) {
+std::vector<TPipeEnd> WithInput(const TInputSource& input, std::vector<TPipeEnd> pipes) {
   if (input.feed) pipes.push_back({0, TPipeDirection::ToChild});
   return pipes;
 }

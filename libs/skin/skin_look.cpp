@@ -85,7 +85,7 @@ QColor ParseColor(const QJsonValue& value, const TColorTable& colors, const QStr
   return *it;
 }
 
-TFontSpec ParseFont(const QJsonValue& value, const TFontTable& fonts, const QString& where) {
+TFontFace ParseFont(const QJsonValue& value, const TFontTable& fonts, const QString& where) {
   auto named = [&](const QJsonValue& name_value) {
     const QString name = ReadString(name_value, where);
     const auto it = fonts.find(name);
@@ -96,7 +96,7 @@ TFontSpec ParseFont(const QJsonValue& value, const TFontTable& fonts, const QStr
 
   const QJsonObject json = ReadObject(value, where);
   CheckKeys(json, {"base", "family", "size", "min_size", "weight", "caps", "spacing"}, where);
-  TFontSpec font = json.contains("base") ? named(json["base"]) : TFontSpec{};
+  TFontFace font = json.contains("base") ? named(json["base"]) : TFontFace{};
   if (json.contains("family")) {
     font.families.clear();
     if (json["family"].isArray()) {

@@ -13,7 +13,7 @@ namespace skin {
 
 using TColorTable = QHash<QString, QColor>;
 
-struct TFontSpec {
+struct TFontFace {
   QStringList families;
   int size = 12;      // pixels
   int min_size = 0;   // a long text shrinks down to this before it is elided
@@ -22,7 +22,7 @@ struct TFontSpec {
   qreal spacing = 0;  // extra pixels between letters
 };
 
-using TFontTable = QHash<QString, TFontSpec>;
+using TFontTable = QHash<QString, TFontFace>;
 
 struct TLook {
   QColor fill;         // invalid: nothing is filled
@@ -33,7 +33,7 @@ struct TLook {
   qreal radius = 0;
   QColor shadow;  // one pixel below the shape, for a lifted look
   QColor color = Qt::black;
-  TFontSpec font;
+  TFontFace font;
   Qt::Alignment align = Qt::AlignCenter;
   QMargins padding;
   bool wrap = false;
@@ -63,7 +63,7 @@ TLook ParseLook(const QJsonObject& json, const TColorTable& colors, const TFontT
                 const QString& where);
 
 QColor ParseColor(const QJsonValue& value, const TColorTable& colors, const QString& where);
-TFontSpec ParseFont(const QJsonValue& value, const TFontTable& fonts, const QString& where);
+TFontFace ParseFont(const QJsonValue& value, const TFontTable& fonts, const QString& where);
 
 // Later keys win; used for style bases, state overrides and object overrides.
 QJsonObject Merged(QJsonObject base, const QJsonObject& over);

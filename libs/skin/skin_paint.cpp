@@ -80,12 +80,12 @@ bool Fits(const QFont& font, const TLook& look, const QString& text, int width, 
 
 }  // namespace
 
-QFont MakeFont(const TFontSpec& spec, int pixel_size) {
+QFont MakeFont(const TFontFace& face, int pixel_size) {
   QFont font;
-  if (!spec.families.isEmpty()) font.setFamilies(spec.families);
+  if (!face.families.isEmpty()) font.setFamilies(face.families);
   font.setPixelSize(pixel_size);
-  font.setWeight(static_cast<QFont::Weight>(spec.weight));
-  if (spec.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.spacing);
+  font.setWeight(static_cast<QFont::Weight>(face.weight));
+  if (face.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, face.spacing);
   return font;
 }
 

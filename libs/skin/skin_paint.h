@@ -12,7 +12,7 @@ class QPainter;
 
 namespace skin {
 
-QFont MakeFont(const TFontSpec& spec, int pixel_size);
+QFont MakeFont(const TFontFace& face, int pixel_size);
 
 struct TFittedText {
   QFont font;
