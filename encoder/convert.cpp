@@ -20,17 +20,11 @@ namespace {
 
 enum class TRoute { Plain, AmrFile, Amr3gp };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // Debian's ffmpeg has no AMR-NB encoder, so we encode it ourselves for an
 // .amr file, and for a .3gp that asks for it or names no audio codec (AMR-NB
 // is the 3GP default).
 TRoute RouteOf(const TEncodeJob& job) {
-  std::string ext = Lower(SplitOutputName(job.output).ext);
+  std::string ext = Lowered(SplitOutputName(job.output).ext);
   if (ext == ".amr" || job.format == "amr") return TRoute::AmrFile;
   bool three_gp = job.format.empty() ? ext == ".3gp" : job.format == "3gp";
   if (three_gp && !job.no_audio && (job.audio_codec.empty() || IsAmrNbCodec(job.audio_codec)))

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "options.h"
 #include "output_file.h"
 #include "vts/vts.h"
 
@@ -47,12 +48,6 @@ class TDvdFeed : public TInputFeed {
   std::string error_;
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool Contains(const auto& table, const std::string& value) {
   return std::find(std::begin(table), std::end(table), value) != std::end(table);
 }
@@ -61,8 +56,8 @@ bool Contains(const auto& table, const std::string& value) {
 bool WantsVideo(const TEncodeJob& job) {
   for (const TOption& o : job.options)
     if (o.name == "-vn") return false;
-  if (!job.format.empty()) return !Contains(kAudioOnlyFormats, Lower(job.format));
-  return !Contains(kAudioOnlyExtensions, Lower(SplitOutputName(job.output).ext));
+  if (!job.format.empty()) return !Contains(kAudioOnlyFormats, Lowered(job.format));
+  return !Contains(kAudioOnlyExtensions, Lowered(SplitOutputName(job.output).ext));
 }
 
 // ffmpeg names an MPEG audio stream by its whole start code (0x1c0..), the

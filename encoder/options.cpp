@@ -57,12 +57,6 @@ bool LooksLikeFileName(const std::string& arg) {
   return !arg.empty() && (arg[0] != '-' || arg.find_first_of("./") != std::string::npos);
 }
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string LastValue(const std::vector<TOption>& options, std::string_view name) {
   std::string value;
   for (const TOption& o : options)
@@ -174,6 +168,12 @@ std::vector<std::string> Flatten(const std::vector<TOption>& options) {
 
 bool IsAudioOption(const TOption& option) {
   return Contains(kAudioOptions, option.name);
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 bool IsAmrNbCodec(const std::string& codec) {

@@ -36,6 +36,9 @@ std::vector<std::string> Flatten(const std::vector<TOption>& options);
 // True for the audio options that an AMR-NB encode fixes itself.
 bool IsAudioOption(const TOption& option);
 
+// text in lower case (ASCII letters only).
+std::string Lowered(std::string text);
+
 // True for a codec name that asks for AMR-NB.
 bool IsAmrNbCodec(const std::string& codec);
 

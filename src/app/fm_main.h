@@ -44,6 +44,11 @@ class TFmMain : public QWidget {
   Q_OBJECT
 
  public:
+  // Columns of lv, and where a row keeps the reasons it failed.
+  static constexpr int kOutputSizeColumn = 3;
+  static constexpr int kStatusColumn = 4;
+  static constexpr int kDetailsRole = Qt::UserRole + 1;
+
   explicit TFmMain(TServices services, QWidget* parent = nullptr);
   ~TFmMain() override;
 
@@ -96,8 +101,10 @@ class TFmMain : public QWidget {
   void SetDisplayName(int n);
   std::string CurrentExtension() const;
   int BitrateEstimateOf(int row) const;
-  // Recomputes the "Output Size" column of every row.
+  // Recomputes the "Output Size" column of every row, or of one row; a
+  // source figure that is not a number is shown as an error and stops it.
   void RefreshOutputSize();
+  bool RefreshOutputSize(int row);
   // The lists' change handlers (the channel list shares the size list's).
   void cb_sizeChange();
   void cb_videobitrateChange();

@@ -18,8 +18,6 @@ namespace fp {
 
 namespace {
 
-constexpr int kOutputSizeColumn = 3;
-
 void Show(QComboBox* box, const TOptionList& list) {
   const QSignalBlocker blocker(box);
   box->clear();
@@ -90,16 +88,21 @@ int TFmMain::BitrateEstimateOf(int row) const {
 }
 
 void TFmMain::RefreshOutputSize() {
-  const char point = QLocale::system().decimalPoint().at(0).toLatin1();
   const int rows = std::min<int>(lv->topLevelItemCount(), static_cast<int>(originalinfo.size()));
+  for (int row = 0; row < rows; ++row)
+    if (!RefreshOutputSize(row)) return;
+}
+
+bool TFmMain::RefreshOutputSize(int row) {
+  const char point = QLocale::system().decimalPoint().at(0).toLatin1();
   try {
-    for (int row = 0; row < rows; ++row) {
-      const int seconds = HmsToSeconds(originalinfo[row].duration);
-      const std::string text = OutputSizeText(BitrateEstimateOf(row), seconds, point);
-      lv->topLevelItem(row)->setText(kOutputSizeColumn, QString::fromStdString(text));
-    }
+    const int seconds = HmsToSeconds(originalinfo.at(row).duration);
+    const std::string text = OutputSizeText(BitrateEstimateOf(row), seconds, point);
+    lv->topLevelItem(row)->setText(kOutputSizeColumn, QString::fromStdString(text));
+    return true;
   } catch (const TNumberError& error) {
     services_.dialogs.Error(this, "", error.what());
+    return false;
   }
 }
 

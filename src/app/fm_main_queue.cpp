@@ -18,9 +18,6 @@ namespace fp {
 
 namespace {
 
-constexpr int kStatusColumn = 4;
-constexpr int kDetailsRole = Qt::UserRole + 1;
-
 // 705 points read "07.05%".
 QString ProgressText(int points) {
   return QStringLiteral("%1.%2%")

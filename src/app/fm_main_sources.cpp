@@ -10,13 +10,6 @@
 
 namespace fp {
 
-namespace {
-
-constexpr int kStatusColumn = 4;
-constexpr int kDetailsRole = Qt::UserRole + 1;
-
-}  // namespace
-
 QString TFmMain::RowStatus(int row) const {
   QTreeWidgetItem* item = lv->topLevelItem(row);
   return item ? item->text(kStatusColumn) : QString();
@@ -43,7 +36,7 @@ bool TFmMain::AddOneFile(const std::string& path) {
   item->setText(2, QString::fromStdString(info->duration));
   item->setText(kStatusColumn, QStringLiteral("Status"));
   item->setToolTip(0, QString::fromStdString(path));
-  RefreshOutputSize();
+  RefreshOutputSize(state.current_item);
   return true;
 }
 

@@ -1,15 +1,11 @@
 #include "app/main_state.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/text.h"
 
 namespace fp {
 
 bool TMainState::FileMode() const {
-  std::string lower = exe_name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("dvd") == std::string::npos;
+  return LowerAscii(exe_name).find("dvd") == std::string::npos;
 }
 
 }  // namespace fp

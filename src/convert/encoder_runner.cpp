@@ -21,6 +21,10 @@ constexpr size_t kTailLines = 20;
 // Output still held open by a grandchild must not hold up the completion.
 constexpr auto kDrainLimit = std::chrono::seconds(1);
 
+std::string CannotStart(const std::string& encoder_path, const std::string& error) {
+  return "The encoder program could not be started: " + encoder_path + ": " + error;
+}
+
 // Reads the child's output and hands each chunk to the UI thread.
 class TReader : public TThread {
  public:
@@ -147,8 +151,7 @@ void TEncoderRunner::StartEncoder(const intputrec& job) {
   if (!run->process.Start(JobArguments(job), job.work_dir)) {
     TJobOutcome outcome;
     outcome.start_error = run->process.StartError();
-    Report("The encoder program could not be started: " + job.encoder_path + ": " +
-           outcome.start_error);
+    Report(CannotStart(job.encoder_path, outcome.start_error));
     // The completion never runs inside the call that started the job.
     ++failed_starts_;
     QMetaObject::invokeMethod(
@@ -215,8 +218,7 @@ void TEncoderRunner::ProbeMedia(const std::string& path, const std::string& enco
   probing = true;
   auto run = std::make_unique<TProbeRun>();
   if (!run->process.Start(ProbeArguments(encoder_path, path), work_dir)) {
-    Report("The encoder program could not be started: " + encoder_path + ": " +
-           run->process.StartError());
+    Report(CannotStart(encoder_path, run->process.StartError()));
     probing = false;
     return;
   }

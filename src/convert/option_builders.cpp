@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
 
 namespace {
+
+TEstimateInput EstimateInput(const TOptionContext& c) {
+  return {c.profile, c.extension, c.file_mode, c.lists, c.rate_slots};
+}
 
 bool NarrowBand(const TOptionContext& c) {
   return c.extension == ".3gp" || c.extension == ".amr";
@@ -55,17 +60,15 @@ std::string VideoOption(const TOptionContext& c) {
     return " -r 25 -b " + rate_slots[vq] + "000";
   }
   // The video part of the estimate: the source's rate, or height x factor.
-  TEstimateInput input{c.profile, c.extension, c.file_mode, c.lists, c.rate_slots};
   return " -r 25 -b " +
-         std::to_string(static_cast<int64_t>(VideoEstimate(input, *c.source)) * 1000);
+         std::to_string(static_cast<int64_t>(VideoEstimate(EstimateInput(c), *c.source)) * 1000);
 }
 
 std::string AudioBitrateOption(const TOptionContext& c) {
   if (IsDiscProfile(c.profile)) return {};
   const TOptionList& audio = c.lists->audio;
   std::string option;
-  if (c.extension != ".mp4" && audio.SelectedIsLast() && (c.profile < 27 || c.profile > 101) &&
-      c.file_mode)
+  if (UsesSourceAudio(EstimateInput(c)))
     option =
         " -ab " + std::to_string(static_cast<int64_t>(StrToInt(c.source->audio_bitrate)) * 1000);
   else
@@ -89,8 +92,7 @@ std::string ChannelsOption(const TOptionContext& c) {
 }
 
 std::string TargetOption(const TOptionContext& c) {
-  std::string standard = c.lists->size.SelectedText();
-  for (char& ch : standard) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string standard = LowerAscii(c.lists->size.SelectedText());
   const char* disc = c.profile == 112 ? "-vcd " : c.profile == 113 ? "-svcd " : "-dvd ";
   return " -target " + standard + disc;
 }

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <climits>
+
+#include "platform/text.h"
 
 namespace fp {
 namespace {
@@ -48,10 +48,8 @@ std::string ProgramFolder() {
 std::string DropExeSuffix(std::string_view name) {
   constexpr std::string_view kSuffix = ".exe";
   if (name.size() >= kSuffix.size() &&
-      std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+      LowerAscii(name.substr(name.size() - kSuffix.size())) == kSuffix)
     name.remove_suffix(kSuffix.size());
-  }
   return std::string(name);
 }
 

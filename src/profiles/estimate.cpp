@@ -61,6 +61,11 @@ double NarrowBandRate(int position) {
   return InTable(position) ? kNarrowBand[position] : kNarrowBand[0];
 }
 
+bool UsesSourceAudio(const TEstimateInput& in) {
+  return in.extension != ".mp4" && in.lists->audio.SelectedIsLast() &&
+         (in.profile < 27 || in.profile > 101) && in.file_mode;
+}
+
 int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
   const TOptionLists& lists = *in.lists;
   const int vq = lists.video.selected;
@@ -90,8 +95,7 @@ int BitrateEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
   const TOptionLists& lists = *in.lists;
   const int aq = lists.audio.selected;
   int audio;
-  if (in.extension != ".mp4" && lists.audio.SelectedIsLast() &&
-      (in.profile < 27 || in.profile > 101) && in.file_mode)
+  if (UsesSourceAudio(in))
     audio = StrToInt(source.audio_bitrate);
   else
     audio = AudioTableRate(aq);

@@ -34,6 +34,10 @@ struct TEstimateInput {
 int AudioTableRate(int position);
 double NarrowBandRate(int position);
 
+// Whether the audio part is the source's own rate: its entry is chosen (the
+// last position), outside ".mp4" and the device profiles, in file mode.
+bool UsesSourceAudio(const TEstimateInput& input);
+
 // The video part alone, kbit/s.
 int VideoEstimate(const TEstimateInput& input, const Toriginalinfo& source);
 // Video plus audio, kbit/s; TNumberError when a source figure it needs is not

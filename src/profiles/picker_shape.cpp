@@ -1,8 +1,9 @@
 #include "profiles/picker_shape.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "platform/text.h"
 
 namespace fp::picker {
 
@@ -254,9 +255,7 @@ const TEdition* EditionOf(std::string_view exe_name) {
       {"rm", nullptr, L::kNone},
       {"flv", nullptr, L::kNone},
   };
-  std::string lower(exe_name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = LowerAscii(exe_name);
   for (const TEdition& edition : kEditions)
     if (lower.find(edition.keyword) != std::string::npos) return &edition;
   return nullptr;

@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "platform/program_info.h"
+#include "platform/text.h"
 
 namespace fp {
 
@@ -45,9 +46,7 @@ int StartupProfile(std::string_view exe_name) {
       {"mpeg", 110},  {"mp4", 118}, {"mkv", 125},  {"ipod", 27}, {"iphone", 36},
       {"gphone", 41}, {"wmv", 7},   {"rm", 6},     {"flv", 11},
   };
-  std::string lower(exe_name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = LowerAscii(exe_name);
   for (const auto& [keyword, profile] : kKeywords)
     if (lower.find(keyword) != std::string::npos) return profile;
   return 1;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace fp {
 
@@ -78,9 +79,7 @@ bool FolderAccepts(std::string_view file_name) {
                                                      ".wmv", ".asf", ".qt",  ".asx"};
   const size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  std::string extension(file_name.substr(dot));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = LowerAscii(file_name.substr(dot));
   return std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
          std::end(kExtensions);
 }

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <fstream>
 
+#include "convert/command_line.h"
 #include "fixtures/processes.h"
 
 namespace fp {
@@ -117,6 +118,7 @@ TEST_F(EncoderRunnerTest, TheArgumentsReachTheEncoderWhole) {
   job.output = "-out ü.avi";
   job.channels_opt = " -ac 2";
   runner.StartEncoder(job);
+  EXPECT_EQ(runner.LastCommandLine(), JobCommandLine(job));  // the text shown, not what runs
   ASSERT_TRUE(WaitForFinished(1));
   EXPECT_EQ(outcomes_[0].last_lines,
             (std::vector<std::string>{"[-y]", "[-i]", "[/in/\"q\" $HOME *.mp4]", "[-ac]", "[2]",
