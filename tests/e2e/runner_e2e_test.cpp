@@ -79,15 +79,16 @@ TEST_F(RunnerE2eTest, StopLeavesNoProcessOfTheJobAndCompletesOnce) {
   job.format_opt = " -vcodec libx264 -preset veryslow";
   runner.StartEncoder(job);
   ASSERT_TRUE(PumpEventsUntil([&] { return !points_.empty(); }, 60000));
-  const std::vector<pid_t> job_processes = fixtures::ProcessesWith("stopped");
+  const std::vector<fixtures::TProcessId> job_processes = fixtures::ProcessesWith("stopped");
   ASSERT_GE(job_processes.size(), 2u);  // register.dat and its ffmpeg
   runner.TerminateJob();
   ASSERT_TRUE(PumpEventsUntil([&] { return !outcomes_.empty(); }, 10000));
   PumpEventsUntil([] { return false; }, 300);
   EXPECT_EQ(outcomes_.size(), 1u);
   EXPECT_FALSE(outcomes_[0].Succeeded());
-  for (pid_t pid : job_processes)
-    EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(pid); }, 3000)) << pid;
+  for (const fixtures::TProcessId& process : job_processes)
+    EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(process); }, 3000))
+        << fixtures::Describe(process);
   EXPECT_FALSE(std::filesystem::exists(output));
   EXPECT_TRUE(std::filesystem::is_empty(out_.path().toStdString()));
 }
