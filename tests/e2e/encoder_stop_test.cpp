@@ -89,7 +89,7 @@ TEST(EncoderKilled, FfmpegDiesWithIt) {
 // When the program that started it dies, register.dat stops as if told to.
 TEST(EncoderKilled, ParentDeathStopsTheJob) {
   TScratchDir dir;
-  std::vector<std::string> argv = {"sh", "-c", "\"$@\" & sleep 3", "sh"};
+  std::vector<std::string> argv = {"sh", "-c", "\"$@\" & sleep 5", "sh"};
   for (const std::string& a : SlowConversion(dir / "clip.mp4")) argv.push_back(a);
   TProcess parent(argv);
   pid_t group = parent.pid();
