@@ -1,23 +1,18 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 #include "vts_read.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,23 +20,19 @@ namespace fs = std::filesystem;
 
 // Seconds the command took, its output thrown away; negative when it failed.
 double TimeRun(const std::vector<std::string>& args, bool must_succeed = true) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const auto start = std::chrono::steady_clock::now();
+  fp::fixtures::TSpawn how;
+  how.args = args;
+  how.errors = "/dev/null";
+  int status;
+  try {
+    status = fp::fixtures::WaitExit(fp::fixtures::Spawn(how));
+  } catch (const std::runtime_error&) {
+    return -1;
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  bool ok = WIFEXITED(status) && (!must_succeed || WEXITSTATUS(status) == 0);
+  // 128 and above: ended by a signal.
+  const bool ok = must_succeed ? status == 0 : status < 128;
   return ok ? seconds : -1;
 }
 

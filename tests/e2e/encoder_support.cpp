@@ -1,23 +1,16 @@
 #include "encoder_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 #include "fixtures/fixtures.h"
-
-extern char** environ;
 
 namespace fp::e2e {
 namespace {
@@ -26,13 +19,6 @@ namespace fs = std::filesystem;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string UniqueName(const std::string& prefix) {
@@ -46,35 +32,13 @@ TProcess::TProcess(const std::vector<std::string>& args, const TEnv& env) {
   fs::create_directories(fixtures::CacheDir() + "/logs");
   log_ = fixtures::CacheDir() + "/logs/" + UniqueName("run-") + ".log";
 
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    bool replaced = std::any_of(env.begin(), env.end(), [&](const auto& kv) {
-      return entry.rfind(kv.first + "=", 0) == 0;
-    });
-    if (!replaced) env_text.push_back(entry);
-  }
-  for (const auto& [key, value] : env) env_text.push_back(key + "=" + value);
-  std::vector<char*> envp, argv;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
   started_ = Now();
-  int err = posix_spawnp(&pid_, argv[0], &actions, &attr, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) throw std::runtime_error("cannot start " + args[0] + ": " + strerror(err));
+  fixtures::TSpawn how;
+  how.args = args;
+  how.output = log_;
+  how.env = env;
+  how.own_group = true;
+  pid_ = fixtures::Spawn(how);
   group_ = pid_;
 }
 
@@ -86,7 +50,7 @@ TProcess::~TProcess() {
 }
 
 std::string TProcess::Output() const {
-  return ReadFile(log_);
+  return fixtures::ReadFileText(log_);
 }
 
 TRunResult TProcess::Wait(double timeout) {
@@ -149,24 +113,6 @@ std::map<std::string, std::string> Ffprobe(const std::string& path, const std::s
     if (eq != std::string::npos) values.emplace(line.substr(0, eq), line.substr(eq + 1));
   }
   return values;
-}
-
-std::vector<pid_t> LiveProcessesInGroup(pid_t group) {
-  std::vector<pid_t> pids;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = ReadFile(entry.path().string() + "/stat");
-    // pid (comm) state ppid pgrp ...: comm may hold spaces, so read after ")".
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    char state = 0;
-    pid_t ppid = 0, pgrp = 0;
-    fields >> state >> ppid >> pgrp;
-    if (pgrp == group && state != 'Z') pids.push_back(std::stoi(name));
-  }
-  return pids;
 }
 
 TScratchDir::TScratchDir() {

@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/processes.h"
+
 namespace fp::e2e {
 
-using TEnv = std::vector<std::pair<std::string, std::string>>;
+using fixtures::LiveProcessesInGroup;
+using fixtures::TEnv;
 
 struct TRunResult {
   int status = -1;  // exit status, or 128 + signal
@@ -53,9 +56,6 @@ TRunResult Convert(const std::string& input, const std::vector<std::string>& opt
 // ("v:0", "a:0", or "" for the format), first value of each key.
 std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& streams,
                                            const std::string& entries);
-
-// Ids of the live (not zombie) processes of a process group.
-std::vector<pid_t> LiveProcessesInGroup(pid_t group);
 
 // A fresh folder under the fixture cache, removed at the end.
 class TScratchDir {
