@@ -9,50 +9,21 @@
 // entry, --category on a category image; --next clicks the next-page image
 // of the panel on show.
 #include <QApplication>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QFrame>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QTreeWidget>
 #include <cstdio>
 
 #include "profiles/picker.h"
 #include "profiles/profile_table.h"
 #include "skin/skin.h"
+#include "stand_ins.h"
 #include "ui/main_layout.h"
 
 namespace {
 
 namespace layout = fp::layout;
-
-constexpr const char* kForm = "qelvudoraradudavo";
-constexpr int kSubPanelOffset = 220;
-
-void SetText(skin::TSkin& skin, QWidget* window, const char* name, const QString& text) {
-  skin::ISkinObject* object = skin.GetWindowObject(window)->FindObject(QString::fromLatin1(name));
-  if (object && object->QueryText()) object->QueryText()->SetText(text);
-}
-
-QComboBox* List(QWidget* window, const QRect& place, const QStringList& items) {
-  auto* list = new QComboBox(window);
-  list->setGeometry(place);
-  list->addItems(items);
-  return list;
-}
-
-void AddSourceList(QWidget* window) {
-  auto* list = new QTreeWidget(window);
-  list->setGeometry(layout::kListFileMode);
-  list->setHeaderLabels({"File Name", "Size", "Time", "Status", "Output Size"});
-  list->setRootIsDecorated(false);
-  const int widths[] = {170, 86, 72, 70, 90};
-  for (int i = 0; i < 5; ++i) list->setColumnWidth(i, widths[i]);
-  new QTreeWidgetItem(list, {"holiday_2019.mp4", "1280*720", "00:12:41", "Status", "98.4 MB"});
-  new QTreeWidgetItem(list, {"interview take 3.mov", "1920*1080", "00:04:02", "Status", "31.2 MB"});
-}
+using namespace stand_ins;
 
 void Send(QWidget* target, QEvent::Type type) {
   const QPointF at(target->width() / 2.0, target->height() / 2.0);
@@ -83,39 +54,21 @@ int main(int argc, char** argv) {
   window.setWindowTitle("framepress");
   window.resize(layout::kClientWidth, layout::kClientHeight);
   skin::TSkin skin(&window);
-  try {
-    skin.LoadSkin(FP_BIN_DIR "/skn.skn");
-    skin.ApplySkin(&window);
-    skin.ApplyForm(&window, kForm);
-  } catch (const skin::TSkinError& error) {
-    std::fprintf(stderr, "picker_preview: %s\n", error.what());
-    return 1;
-  }
-  window.setStyleSheet(skin.StyleSheet());
-  for (const char* name :
-       {"dvdopen", "ifoopen", "dvdfile", "chapter", "cutter", "audio", "subtitle"})
-    if (skin::ISkinObject* object =
-            skin.GetWindowObject(&window)->FindObject(QString::fromLatin1(name)))
-      object->SetVisible(false);
-  AddSourceList(&window);
-  auto* output = new QLineEdit(QStringLiteral("/home/ada/Videos/"), &window);
-  output->setGeometry(layout::kOutputFileMode);
+  if (!ApplyMainSkin(skin, &window, FP_BIN_DIR "/skn.skn", "picker_preview")) return 1;
+  ShowEdition(skin, &window, false);
+  AddSourceList(&window, false);
+  PlaceOutput(skin, &window, layout::kOutputFileMode);
   List(&window, layout::kSizeList, {"640x480", "The original width and height"});
   List(&window, layout::kVideoRateList, {"Normal"});
   List(&window, layout::kAudioRateList, {"Normal"});
   List(&window, layout::kChannelList, {"Stereo"});
-  auto* preview = new QFrame(&window);
-  preview->setGeometry(layout::kPreview);
-  preview->setAutoFillBackground(true);
-  QPalette dark = preview->palette();
-  dark.setColor(QPalette::Window, Qt::black);
-  preview->setPalette(dark);
+  QFrame* preview = AddPreview(&window);
 
   int applied = parser.value(profile).toInt();
   int selected = applied;
   int selected_category = 1;
   bool video_page = true, audio_page = true;
-  const int offset = kSubPanelOffset;
+  const int offset = layout::kSubPanelOffset;
   fp::TPickerHost host;
   host.selected_profile = &selected;
   host.selected_category = &selected_category;

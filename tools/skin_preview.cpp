@@ -9,111 +9,21 @@
 // starts, before sources are added; --hover and --press put the pointer on an
 // object (and hold the button down) before the screenshot.
 #include <QApplication>
-#include <QComboBox>
 #include <QCommandLineParser>
-#include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QTreeWidget>
 #include <cstdio>
-#include <span>
 
 #include "skin/skin.h"
 #include "skin/skin_object.h"
 #include "skin/skin_paint.h"
+#include "stand_ins.h"
 #include "ui/main_layout.h"
 
 namespace {
 
 namespace layout = fp::layout;
-
-constexpr const char* kForm = "qelvudoraradudavo";
-// The size the program gives "browse" and "open" when it places them.
-constexpr int kOutputButtonWidth = 36;
-constexpr int kOutputButtonHeight = 24;
-
-constexpr const char* kFileOnly[] = {"openfiles", "openfolder", "file"};
-constexpr const char* kTitleOnly[] = {"dvdopen", "ifoopen", "dvdfile", "chapter",
-                                      "cutter",  "audio",   "subtitle"};
-
-struct TRow {
-  const char* name;
-  const char* size;
-  const char* time;
-  const char* status;
-  const char* output;
-};
-
-constexpr TRow kFileRows[] = {
-    {"holiday_2019.mp4", "1280*720", "00:12:41", "37.05%", "98.4 MB"},
-    {"interview take 3.mov", "1920*1080", "00:04:02", "Status", "31.2 MB"},
-    {"clip.avi", "640*480", "00:00:58", "Finish", "7.1 MB"},
-    {"concert - encore.mkv", "1920*1080", "01:02:05", "Status", "481.9 MB"},
-};
-
-constexpr TRow kTitleRows[] = {
-    {"Title_01", "720*576", "01:48:12", "Ready", "1.3 GB"},
-    {"  Chapter_1", "720*576", "00:04:10", "Ready", "52.0 MB"},
-    {"  Chapter_2", "720*576", "00:06:33", "Ready", "80.9 MB"},
-    {"Title_02", "720*576", "00:02:41", "Ready", "33.1 MB"},
-};
-
-skin::ISkinObject* Find(skin::TSkin& skin, QWidget* window, const QString& name) {
-  return skin.GetWindowObject(window)->FindObject(name);
-}
-
-void Show(skin::TSkin& skin, QWidget* window, const char* name, bool visible) {
-  if (skin::ISkinObject* object = Find(skin, window, QString::fromLatin1(name)))
-    object->SetVisible(visible);
-}
-
-void SetText(skin::TSkin& skin, QWidget* window, const char* name, const QString& text) {
-  skin::ISkinObject* object = Find(skin, window, QString::fromLatin1(name));
-  if (object && object->QueryText()) object->QueryText()->SetText(text);
-}
-
-QComboBox* List(QWidget* window, const QRect& place, const QStringList& items) {
-  auto* list = new QComboBox(window);
-  list->setGeometry(place);
-  list->addItems(items);
-  return list;
-}
-
-void PlaceOutput(skin::TSkin& skin, QWidget* window, const QRect& field) {
-  auto* output = new QLineEdit(QStringLiteral("/home/ada/Videos/"), window);
-  output->setGeometry(field);
-  int left = field.right() + 1 + layout::kOutputButtonGap;
-  for (const char* name : {"browse", "open"}) {
-    if (skin::ISkinObject* button = Find(skin, window, QString::fromLatin1(name)))
-      button->MoveTo(left, field.top() + (field.height() - kOutputButtonHeight) / 2);
-    left += kOutputButtonWidth + layout::kOutputButtonGap;
-  }
-}
-
-void AddSourceList(QWidget* window, bool title_mode) {
-  auto* list = new QTreeWidget(window);
-  list->setGeometry(title_mode ? layout::kListTitleMode : layout::kListFileMode);
-  list->setHeaderLabels(
-      {title_mode ? "Title" : "File Name", "Size", "Time", "Status", "Output Size"});
-  list->setRootIsDecorated(false);
-  const int widths[] = {170, 86, 72, 70, 90};
-  for (int i = 0; i < 5; ++i) list->setColumnWidth(i, widths[i]);
-  const std::span<const TRow> rows =
-      title_mode ? std::span<const TRow>(kTitleRows) : std::span<const TRow>(kFileRows);
-  for (const TRow& row : rows) {
-    auto* item = new QTreeWidgetItem(list, {row.name, row.size, row.time, row.status, row.output});
-    if (title_mode) item->setCheckState(0, Qt::Checked);
-  }
-  list->setCurrentItem(list->topLevelItem(1));
-  auto* progress = new QProgressBar(window);
-  progress->setGeometry(layout::kProgress);
-  progress->setRange(0, 10000);
-  progress->setValue(3705);
-  progress->setTextVisible(false);
-}
+using namespace stand_ins;
 
 // Puts the pointer on an object's centre, and holds the button down there.
 void Point(skin::TSkin& skin, QWidget* window, const QString& name, bool press) {
@@ -184,18 +94,9 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(title_mode ? "framepress-dvd" : "framepress");
   skin::TSkin skin(&window);
-  try {
-    skin.LoadSkin(parser.value(skin_file));
-    skin.ApplySkin(&window);
-    skin.ApplyForm(&window, kForm);
-  } catch (const skin::TSkinError& error) {
-    std::fprintf(stderr, "skin_preview: %s\n", error.what());
-    return 1;
-  }
-  window.setStyleSheet(skin.StyleSheet());
+  if (!ApplyMainSkin(skin, &window, parser.value(skin_file), "skin_preview")) return 1;
 
-  for (const char* name : kFileOnly) Show(skin, &window, name, !title_mode);
-  for (const char* name : kTitleOnly) Show(skin, &window, name, title_mode);
+  ShowEdition(skin, &window, title_mode);
   SetText(skin, &window, "profilestext", parser.value(profile));
   SetText(skin, &window, "hint", parser.value(hint));
   SetText(skin, &window, "play_time", parser.value(time));
@@ -217,12 +118,7 @@ int main(int argc, char** argv) {
   icon->setGeometry(layout::kPickerIcon);
   icon->setStyleSheet("background: #5b8def; border-radius: 6px;");
 
-  auto* preview = new QFrame(&window);
-  preview->setGeometry(layout::kPreview);
-  preview->setAutoFillBackground(true);
-  QPalette dark = preview->palette();
-  dark.setColor(QPalette::Window, Qt::black);
-  preview->setPalette(dark);
+  AddPreview(&window);
 
   window.show();
   QApplication::processEvents();

@@ -8,17 +8,6 @@
 
 namespace fp {
 
-namespace {
-
-constexpr int kSubPanelOffset = 220;
-
-// Skin objects that belong to one edition only.
-constexpr const char* kFileOnly[] = {"openfiles", "openfolder", "file"};
-constexpr const char* kTitleOnly[] = {"dvdopen", "ifoopen", "dvdfile", "chapter",
-                                      "cutter",  "audio",   "subtitle"};
-
-}  // namespace
-
 void TFmMain::ShowSkinObject(const char* name, bool visible) {
   if (skin_failed_) return;
   skin::ISkinObject* root = Skin1->GetWindowObject(this);
@@ -47,9 +36,9 @@ void TFmMain::ApplyFileModeArrangement() {
   cb_audio->hide();
   cb_subtitle->hide();
   PlaceOutputButtons(layout::kOutputFileMode);
-  for (const char* name : kTitleOnly) ShowSkinObject(name, false);
-  for (const char* name : kFileOnly) ShowSkinObject(name, true);
-  state.sub_panel_offset = kSubPanelOffset;
+  for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, false);
+  for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, true);
+  state.sub_panel_offset = layout::kSubPanelOffset;
 }
 
 void TFmMain::ApplyTitleModeArrangement() {
@@ -61,9 +50,9 @@ void TFmMain::ApplyTitleModeArrangement() {
   cb_subtitle->setGeometry(layout::kSubtitleList);
   cb_subtitle->show();
   PlaceOutputButtons(layout::kOutputTitleMode);
-  for (const char* name : kFileOnly) ShowSkinObject(name, false);
-  for (const char* name : kTitleOnly) ShowSkinObject(name, true);
-  state.sub_panel_offset = kSubPanelOffset;
+  for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, false);
+  for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, true);
+  state.sub_panel_offset = layout::kSubPanelOffset;
 }
 
 }  // namespace fp

@@ -41,5 +41,12 @@ constexpr QRect kProgress{12, 450, 537, 12};
 constexpr QRect kPickerColumn{12, 89, 153, 358};
 constexpr QRect kPickerPanel{165, 89, 310, 358};
 constexpr QRect kPickerIcon{559, 89, 36, 36};  // im_mainico, beside "profiles"
+// From a first video page to its sub-panels, to the right.
+constexpr int kSubPanelOffset = 220;
+
+// Skin objects that belong to one edition only.
+constexpr const char* kFileOnlyObjects[] = {"openfiles", "openfolder", "file"};
+constexpr const char* kTitleOnlyObjects[] = {"dvdopen", "ifoopen", "dvdfile", "chapter",
+                                             "cutter",  "audio",   "subtitle"};
 
 }  // namespace fp::layout
