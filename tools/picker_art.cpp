@@ -156,6 +156,15 @@ void DrawRule(QPainter& painter, int height, const TPalette& palette) {
   painter.fillRect(kInset, height - 1, kWidth - 2 * kInset, 1, palette.rule);
 }
 
+// A highlighted row gets its highlight; another one its rule, where it has one.
+void DrawRowBackground(QPainter& painter, const TPalette& palette, int height, const TEdges& edges,
+                       const QRect& row, bool highlighted) {
+  if (highlighted)
+    DrawHighlight(painter, row, palette);
+  else if (!edges.bottom && edges.rule)
+    DrawRule(painter, height, palette);
+}
+
 }  // namespace
 
 TPalette ReadSkinPalette(const QString& skin_file) {
@@ -203,10 +212,7 @@ QImage DrawEntry(const TPalette& palette, int height, const TEdges& edges, const
   QPainter painter(&image);
   Smooth(painter);
   const QRect row = RowOf(height, edges);
-  if (highlighted)
-    DrawHighlight(painter, row, palette);
-  else if (!edges.bottom && edges.rule)
-    DrawRule(painter, height, palette);
+  DrawRowBackground(painter, palette, height, edges, row, highlighted);
 
   // "AVI - DivX Movie(*.avi)": the name, then its file pattern.
   const int pattern = name.lastIndexOf("(*");
@@ -228,10 +234,7 @@ QImage DrawGroup(const TPalette& palette, int height, const TEdges& edges, const
   QPainter painter(&image);
   Smooth(painter);
   const QRect row = RowOf(height, edges);
-  if (highlighted)
-    DrawHighlight(painter, row, palette);
-  else if (!edges.bottom && edges.rule)
-    DrawRule(painter, height, palette);
+  DrawRowBackground(painter, palette, height, edges, row, highlighted);
   DrawBadge(painter, palette, badge, row.center().y() + 0.5, highlighted);
   const TText text{caption, QStringLiteral("%1 profiles").arg(count), true};
   const QRect box(kTextLeft, row.top() + 3, kGroupRight - kTextLeft, row.height() - 6);
