@@ -145,7 +145,10 @@ void TFmMain::CreateControls() {
   connect(Timer2, &QTimer::timeout, this, &TFmMain::CreepTick);
   // A click may change the selection or a check mark: both are the list's click.
   connect(lv, &QTreeWidget::itemSelectionChanged, this, &TFmMain::lvClick);
-  connect(lv, &QTreeWidget::itemChanged, this, &TFmMain::lvClick);
+  // Only a check box counts: the other columns change as the list is refreshed.
+  connect(lv, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+    if (column == 0) lvClick();
+  });
   connect(cb_audio, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audioChange);
   connect(cb_subtitle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_subtitleChange);
   connect(lv, &QTreeWidget::itemDoubleClicked, this,

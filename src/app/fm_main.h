@@ -214,6 +214,7 @@ class TFmMain : public QWidget {
   void ApplyMarks(const std::vector<bool>& marks);
   void SelectRow(int row);
   void FillTrackLists(int p);
+  void ShowTrackTips();
   void SetAllChecked(bool checked);
 
   std::unique_ptr<TEncoderRunner> runner_;

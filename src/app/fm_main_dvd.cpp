@@ -99,7 +99,8 @@ void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
   item->setText(2, QString::fromStdString(info.duration));
   RefreshOutputSize(index);
   item->setText(kStatusColumn, QStringLiteral("Ready"));
-  lv->viewport()->repaint();
+  // Only the new row needs painting; the rest of the list is unchanged.
+  lv->viewport()->repaint(lv->visualItemRect(item));
   QCoreApplication::processEvents();
 }
 
@@ -245,18 +246,27 @@ void TFmMain::FillTrackLists(int p) {
   for (const std::string& text : lists.subtitles)
     cb_subtitle->addItem(QString::fromStdString(text));
   cb_subtitle->setCurrentIndex(lists.subtitle_selected);
+  ShowTrackTips();
+}
+
+void TFmMain::ShowTrackTips() {
+  // A stream's description is often wider than its list.
+  cb_audio->setToolTip(cb_audio->currentText());
+  cb_subtitle->setToolTip(cb_subtitle->currentText());
 }
 
 void TFmMain::cb_audioChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode()) return;
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
+  ShowTrackTips();
 }
 
 void TFmMain::cb_subtitleChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode()) return;
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
+  ShowTrackTips();
 }
 
 void TFmMain::StartDvdJob() {

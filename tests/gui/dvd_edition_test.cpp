@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,22 @@ TEST_F(DvdEditionTest, RemovingRowsKeepsTheirRecordsAligned) {
   EXPECT_EQ(window_->dvd.audio_choice[1], 1);
   EXPECT_EQ(window_->dvd.items[1].start_time, 3);
   EXPECT_EQ(window_->dvd.sources[0].end_item, 6);
+}
+
+// The window keeps answering while it lists; a close meanwhile ends the
+// listing first and then the window.
+TEST_F(DvdEditionTest, ClosingWhileListingClosesOnceTheListingHasStopped) {
+  window_->RunCommand("chapter");
+  int ticks = 0;
+  QTimer::singleShot(0, window_.get(), [&] {
+    ++ticks;
+    window_->close();
+  });
+  AddDvd(Disc());
+  EXPECT_EQ(ticks, 1);
+  EXPECT_LT(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << "no message";
+  EXPECT_TRUE(PumpEventsUntil([&] { return !window_->isVisible(); }, 5000));
 }
 
 TEST_F(DvdEditionTest, TheChapterSwitchDoesNothingToAFileList) {
