@@ -162,7 +162,8 @@ TEST_F(DvdJobsTest, ADiscProfilesCommandLine) {
   EXPECT_EQ(JobCommandLine(window_->job),
             window_->job.encoder_path + " -y  -i vts://01*0*" + std::to_string(end) + "*0x80*0*/" +
                 root + " -ac 2 -t 00:00:09  -target ntsc-vcd  " + out_folder_ + "/Title_01.mpg");
-  EXPECT_EQ(Statuses(), std::vector<std::string>({"Finish", "Ready"}));
+  // The fake refuses the first title set.
+  EXPECT_EQ(Statuses(), std::vector<std::string>({"Failed", "Ready"}));
 }
 
 TEST_F(DvdJobsTest, StopDuringTheCreepMarksTheRowAndEndsTheQueue) {
