@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,6 +15,7 @@
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
+#include "ui/eliding_combo.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -30,7 +32,7 @@ constexpr TColumn kColumns[] = {
 };
 
 QComboBox* MakeList(QWidget* parent, const QRect& place) {
-  auto* list = new QComboBox(parent);
+  auto* list = new TElidingCombo(parent);
   list->setGeometry(place);
   return list;
 }
@@ -83,6 +85,7 @@ void TFmMain::FormCreate() {
   connect(Skin1, &skin::TSkin::OnMouseUp, this, &TFmMain::Skin1MouseUp);
   connect(Skin1, &skin::TSkin::OnMouseMove, this, &TFmMain::Skin1MouseMove);
   setStyleSheet(Skin1->StyleSheet());
+  FitColumnsToCaptions();
   ClosePicker();
 }
 
@@ -177,6 +180,25 @@ void TFmMain::CreatePicker() {
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lv->viewport() && event->type() == QEvent::MouseButtonPress) ClosePicker();
   return QWidget::eventFilter(watched, event);
+}
+
+void TFmMain::FitColumnsToCaptions() {
+  // A caption wider than its column takes the room the list has to spare,
+  // in the look the style sheet gives the header; the last column gives
+  // back what is missing, down to its own caption.
+  lv->header()->ensurePolished();
+  lv->verticalScrollBar()->ensurePolished();
+  const int last = lv->columnCount() - 1;
+  int total = 0;
+  for (int i = 0; i <= last; ++i) {
+    lv->setColumnWidth(i, std::max(lv->columnWidth(i), lv->header()->sectionSizeHint(i)));
+    total += lv->columnWidth(i);
+  }
+  const int room =
+      lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
+  if (total > room)
+    lv->setColumnWidth(last, std::max(lv->header()->sectionSizeHint(last),
+                                      lv->columnWidth(last) - (total - room)));
 }
 
 TFmSet& TFmMain::FmSet() {

@@ -179,6 +179,7 @@ class TFmMain : public QWidget {
   void CreateControls();
   void CreateMenus();
   void CreatePicker();
+  void FitColumnsToCaptions();
   void ApplyFileModeArrangement();
   void ApplyTitleModeArrangement();
   void PlaceOutputButtons(const QRect& field);
