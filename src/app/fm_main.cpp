@@ -213,9 +213,12 @@ bool TFmMain::FormCloseQuery() {
 }
 
 void TFmMain::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery())
+  if (FormCloseQuery()) {
+    // A probe still running would keep an add going with no window left.
+    closed_ = true;
+    Runner().EndProbe();
     event->accept();
-  else
+  } else
     event->ignore();
 }
 

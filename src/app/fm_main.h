@@ -110,8 +110,9 @@ class TFmMain : public QWidget {
   void cb_videobitrateChange();
   void cb_audiobitrateChange();
 
-  // Sources: add one probed file; the row's Status text and failure details.
-  bool AddOneFile(const std::string& path);
+  // Sources: add one probed file (false, and why, when it is not added); the
+  // row's Status text and failure details.
+  bool AddOneFile(const std::string& path, std::string* why = nullptr);
   QString RowStatus(int row) const;
   QStringList RowDetails(int row) const;
 
@@ -188,8 +189,12 @@ class TFmMain : public QWidget {
   void FailCurrentJob(const std::string& reason);
   void CreepTick();
   void lvDblClick(int row);
+  // Adds the files one by one (pumping the window's events before each when
+  // pump), then lists in one box those that were not added, with why.
+  void AddEach(const std::vector<std::string>& files, bool pump);
   void ReadListChoices();
   std::string ProfileIni() const;
+  void WarnSaveFailed(const std::string& file_name);
 
   std::unique_ptr<TEncoderRunner> runner_;
   std::unique_ptr<TProfilePicker> picker_;
@@ -198,6 +203,8 @@ class TFmMain : public QWidget {
   TFmAbout* fm_about_ = nullptr;
   bool shown_ = false;
   bool skin_failed_ = false;
+  bool closed_ = false;       // the window has been closed: adding stops
+  bool save_warned_ = false;  // a failed settings save has been told
 };
 
 }  // namespace fp

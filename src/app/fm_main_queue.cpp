@@ -1,5 +1,6 @@
 // The conversion queue: one job per row, progress in the Status column and
 // the bar, failures shown as failures, the action after the last row.
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
@@ -43,6 +44,7 @@ void TFmMain::StartQueue() {
   if (lv->topLevelItemCount() == 0) return;
   // A job stopped a moment ago may still be ending: let its completion pass.
   PumpEventsUntil([this] { return !Runner().JobRunning(); }, 5000);
+  Runner().ForgetReports();
   state.current_item = 0;
   state.progress_base = 0;
   ProgressBar1->setValue(0);
@@ -59,7 +61,8 @@ void TFmMain::StartDvdJob() {}
 void TFmMain::StartFileJob() {
   const int row = state.current_item;
   const Toriginalinfo& source = originalinfo.at(row);
-  state.output_folder = ed_output->text().toStdString();
+  state.output_folder =
+      AbsoluteOutputFolder(ed_output->text().toStdString(), QDir::homePath().toStdString());
   job.input = source.path;
   std::string reason;
   if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
