@@ -81,13 +81,13 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
   }
   // ffmpeg ends well on a cut-off input too.
   if (source.feed && !source.feed->Error().empty()) return Failed(temp, source.feed->Error());
+  struct stat st;
+  if (fstat(out.fd, &st) != 0 || st.st_size == 0)
+    return Failed(temp, "ffmpeg ended without writing the output");
   const double expected = ExpectedSeconds(facts.seconds, job.duration_limit, StartOffset(job));
   if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected);
       !shortfall.empty())
     return Failed(temp, shortfall);
-  struct stat st;
-  if (fstat(out.fd, &st) != 0 || st.st_size == 0)
-    return Failed(temp, "ffmpeg ended without writing the output");
   std::string used;
   if (int err = PublishFile(out.fd, temp, job.output, used))
     return Failed(temp, "cannot name the output: " + std::string(strerror(err)));
