@@ -133,8 +133,9 @@ int RunConvert(const std::vector<std::string>& args) {
                strerror(err));
     return kExitFailed;
   }
-  // The folder tells the muxer too, so the descriptor serves both routes.
+  // ffmpeg writes through the descriptor, whose name tells no container.
   if (job.format.empty()) out.muxer = MuxerFor(job.output);
+  out.by_descriptor = !job.format.empty() || !out.muxer.empty();
   const int status = RunInto(job, source, route, amr_mode, facts, out);
   close(out.fd);
   return status;

@@ -60,7 +60,7 @@ void FeedInput(TPump& pump, const TInputSource& input, std::vector<int> sinks) {
 
 // The output goes to the file we created, whatever its name leads to by now.
 void AppendOutput(std::vector<std::string>& args, const TOutputTarget& out) {
-  if (out.muxer.empty()) {
+  if (!out.by_descriptor) {
     args.push_back("file:" + out.temp);
     return;
   }
@@ -74,7 +74,7 @@ void AppendMuxer(std::vector<std::string>& args, const TOutputTarget& out) {
 }
 
 std::vector<TPipeEnd> WithOutput(const TOutputTarget& out, std::vector<TPipeEnd> pipes) {
-  if (!out.muxer.empty()) pipes.push_back({kOutputFd, TPipeDirection::Given, out.fd});
+  if (out.by_descriptor) pipes.push_back({kOutputFd, TPipeDirection::Given, out.fd});
   return pipes;
 }
 

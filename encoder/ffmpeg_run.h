@@ -12,11 +12,12 @@
 namespace encoder {
 
 // Where ffmpeg writes: the reserved temporary file, through its descriptor
-// when the muxer is known (else by its name).
+// when ffmpeg can be told the container (else by its name).
 struct TOutputTarget {
   std::string temp;
   int fd = -1;
-  std::string muxer;
+  std::string muxer;           // "-f" to add, when the job names none
+  bool by_descriptor = false;  // the job names the container, or muxer does
 };
 
 struct TRunResult {

@@ -38,9 +38,9 @@ constexpr std::string_view kAudioOptions[] = {"-b:a", "-ar",    "-ac", "-c:a",  
 
 // Options whose value is a number (or a ratio or a time), where a
 // program under a comma locale writes a decimal comma.
-constexpr std::string_view kNumberOptions[] = {"-aspect", "-r",  "-b:v", "-b:a", "-ar",
-                                               "-ac",     "-t",  "-ss",  "-q:v", "-q:a",
-                                               "-qscale", "-fs", "-to",  "-b",   "-ab"};
+constexpr std::string_view kNumberOptions[] = {"-aspect", "-r",  "-b:v", "-b:a", "-ar",     "-ac",
+                                               "-t",      "-ss", "-q:v", "-q:a", "-qscale", "-fs",
+                                               "-to",     "-b",  "-ab",  "-aq"};
 
 constexpr std::string_view kAmrNbCodecs[] = {"amr_nb", "amrnb", "libopencore_amrnb",
                                              "libopencore-amrnb"};
