@@ -253,9 +253,12 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (FormCloseQuery())
+  if (FormCloseQuery()) {
+    // A probe still running would keep an add going with no window left.
+    closed_ = true;
+    Runner().EndProbe();
     event->accept();
-  else
+  } else
     event->ignore();
 }
 
