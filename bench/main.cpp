@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dvd_list.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
-#include "dvd_list.h"
 #include "vts_read.h"
 
 namespace {

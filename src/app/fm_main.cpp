@@ -12,10 +12,10 @@
 
 #include "platform/program_info.h"
 #include "profiles/picker.h"
+#include "ui/eliding_combo.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
-#include "ui/eliding_combo.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -194,8 +194,7 @@ void TFmMain::FitColumnsToCaptions() {
     lv->setColumnWidth(i, std::max(lv->columnWidth(i), lv->header()->sectionSizeHint(i)));
     total += lv->columnWidth(i);
   }
-  const int room =
-      lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
+  const int room = lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
   if (total > room)
     lv->setColumnWidth(last, std::max(lv->header()->sectionSizeHint(last),
                                       lv->columnWidth(last) - (total - room)));

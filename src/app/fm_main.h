@@ -201,6 +201,9 @@ class TFmMain : public QWidget {
   void SetRowStatus(int row, const QString& status);
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
+  // The job's options and duration for a source row; false when they cannot
+  // be made (the job has been failed with the reason).
+  bool PrepareJobOptions(const Toriginalinfo& source, const std::string& extension);
   void FailCurrentJob(const std::string& reason);
   void CreepTick();
   void lvDblClick(int row);

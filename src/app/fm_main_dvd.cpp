@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -14,8 +13,6 @@
 #include "convert/dvd_job.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
-#include "convert/option_builders.h"
-#include "profiles/estimate.h"
 #include "sources/dvd_location.h"
 #include "sources/ifo_library.h"
 
@@ -171,8 +168,8 @@ void TFmMain::AddIfo() {
     if (cancel_listing_) return;
     ListDvdSource(file);
     if (lv->topLevelItemCount() == 0) {
-      services_.dialogs.Information(
-          this, "", "The selected IFO File is invalid, please choose another one.");
+      services_.dialogs.Information(this, "",
+                                    "The selected IFO File is invalid, please choose another one.");
       return;
     }
     FinishDvdList();
@@ -299,20 +296,7 @@ void TFmMain::StartDvdJob() {
   const std::string extension = CurrentExtension();
   if (!PrepareDvdJob(job_item, WithTrailingSlash(state.output_folder), extension, job, reason))
     return FailCurrentJob(reason);
-  const Toriginalinfo& source = originalinfo[row];
-  const TOptionContext context{state.selected_profile,
-                               extension,
-                               state.FileMode(),
-                               &lists,
-                               &rate_slots,
-                               &source,
-                               QLocale::system().decimalPoint().at(0).toLatin1()};
-  try {
-    BuildJobOptions(context, job);
-  } catch (const TNumberError& error) {
-    return FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
-  }
-  job.total_seconds = HmsToSeconds(source.duration);
+  if (!PrepareJobOptions(originalinfo[row], extension)) return;
   Runner().StartEncoder(job);
   Timer2->start();
 }

@@ -67,6 +67,12 @@ void TFmMain::StartFileJob() {
   const std::string extension = CurrentExtension();
   job.output =
       FileJobOutput(folder, source.path, lv->topLevelItem(row)->text(0).toStdString(), extension);
+  job.limit_opt.clear();
+  if (!PrepareJobOptions(source, extension)) return;
+  Runner().StartEncoder(job);
+}
+
+bool TFmMain::PrepareJobOptions(const Toriginalinfo& source, const std::string& extension) {
   const TOptionContext context{state.selected_profile,
                                extension,
                                state.FileMode(),
@@ -77,11 +83,11 @@ void TFmMain::StartFileJob() {
   try {
     BuildJobOptions(context, job);
   } catch (const TNumberError& error) {
-    return FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
+    FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
+    return false;
   }
   job.total_seconds = HmsToSeconds(source.duration);
-  job.limit_opt.clear();
-  Runner().StartEncoder(job);
+  return true;
 }
 
 void TFmMain::TakeOutputFolder() {

@@ -38,8 +38,8 @@ std::string DurationLimit(int seconds) {
   return " -t " + TimeText(seconds);
 }
 
-bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder,
-                   const std::string& extension, intputrec& job, std::string& reason) {
+bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
+                   intputrec& job, std::string& reason) {
   const std::string root = DvdRootOf(item.ifo_path);
   if (root.empty()) {
     reason = "The title's files cannot be found: " + item.ifo_path +

@@ -37,7 +37,7 @@ struct TDvdJobItem {
 // Sets the job's input, limit_opt and output (in folder, which ends with
 // "/", never over an existing file); false with the reason when the item's
 // files cannot be found from its .ifo path.
-bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder,
-                   const std::string& extension, intputrec& job, std::string& reason);
+bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
+                   intputrec& job, std::string& reason);
 
 }  // namespace fp

@@ -66,8 +66,8 @@ bool IsOctal(char c) {
 std::string Unescaped(const std::string& field) {
   std::string text;
   for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) && IsOctal(field[i + 2]) &&
-        IsOctal(field[i + 3])) {
+    if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) &&
+        IsOctal(field[i + 2]) && IsOctal(field[i + 3])) {
       text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
                                 (field[i + 3] - '0'));
       i += 3;
@@ -93,8 +93,7 @@ bool SearchDvdFolder(const std::string& folder,
   return Search(fs::path(folder), found, between, visited);
 }
 
-std::optional<std::string> OpticalMountOf(const std::string& path,
-                                          const std::string& mount_table) {
+std::optional<std::string> OpticalMountOf(const std::string& path, const std::string& mount_table) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
   const std::string where = (error ? fs::path(path) : absolute).string();
@@ -127,13 +126,13 @@ void TDVDROMisOPEN::Execute() {
   statvfs(root_.c_str(), &figures);
 }
 
-bool WaitForDrive(const std::string& root, int timeout_ms,
-                  const std::function<bool()>& cancelled) {
+bool WaitForDrive(const std::string& root, int timeout_ms, const std::function<bool()>& cancelled) {
   // Owned here, or left to end by itself when the drive never answers: a
   // thread stuck in the kernel cannot be joined.
   auto* wake = new TDVDROMisOPEN(root);
   wake->Start();
-  const bool answered = PumpEventsUntil([&] { return wake->Done() || (cancelled && cancelled()); }, timeout_ms) &&
+  const bool answered =
+      PumpEventsUntil([&] { return wake->Done() || (cancelled && cancelled()); }, timeout_ms) &&
       wake->Done();
   if (answered) delete wake;
   return answered;

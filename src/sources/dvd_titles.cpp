@@ -87,8 +87,8 @@ int MainTitle(const std::vector<TConvertInfo>& items) {
 int32_t PositionLookup(const std::vector<TCellMapEntry>& cell_map, int time) {
   for (const TCellMapEntry& entry : cell_map) {
     if (entry.title || !(entry.start_time < time && time < entry.end_time)) continue;
-    const int64_t product = static_cast<int64_t>(time - entry.start_time) *
-                            Span(entry.start_sector, entry.end_sector);
+    const int64_t product =
+        static_cast<int64_t>(time - entry.start_time) * Span(entry.start_sector, entry.end_sector);
     const double offset =
         std::round(static_cast<double>(product) / (entry.end_time - entry.start_time));
     return static_cast<int32_t>(entry.start_sector + static_cast<int64_t>(offset));
@@ -184,9 +184,9 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
       cell_map.resize(items.size());
       cell_map.back() = {cell.start_sector, cell.end_sector, start, start + cell.seconds, false};
       const std::string frame_size = FrameSizeWord(library.VideoDesc(handle));
-      sink.AppendItem(static_cast<int>(items.size()) - 1,
-                      {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), frame_size,
-                       cell.seconds});
+      sink.AppendItem(
+          static_cast<int>(items.size()) - 1,
+          {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), frame_size, cell.seconds});
     }
     start += cell.seconds;
   }
@@ -231,7 +231,8 @@ TTrackLists TDvdTitles::TrackLists(int p) const {
   lists.subtitles.push_back("No Subtitle");
   lists.subtitles.insert(lists.subtitles.end(), streams->subpictures.begin(),
                          streams->subpictures.end());
-  lists.audio_selected = audio_choice[p] < static_cast<int>(lists.audio.size()) ? audio_choice[p] : -1;
+  lists.audio_selected =
+      audio_choice[p] < static_cast<int>(lists.audio.size()) ? audio_choice[p] : -1;
   lists.subtitle_selected =
       subtitle_choice[p] < static_cast<int>(lists.subtitles.size()) ? subtitle_choice[p] : -1;
   return lists;

@@ -36,7 +36,7 @@ struct TConvertInfo {
   std::string subtitle_id = "0";  // "0": no subtitle
   int32_t start_sector = 0;
   int32_t end_sector = 0;
-  std::string path;  // the .ifo of the item's own title set
+  std::string path;    // the .ifo of the item's own title set
   int start_time = 0;  // seconds from the start of its title
   int end_time = 0;
   // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of

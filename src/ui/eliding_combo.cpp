@@ -7,9 +7,8 @@
 namespace fp {
 
 TElidingCombo::TElidingCombo(QWidget* parent) : QComboBox(parent) {
-  connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-    setToolTip(text);
-  });
+  connect(this, &QComboBox::currentTextChanged, this,
+          [this](const QString& text) { setToolTip(text); });
 }
 
 void TElidingCombo::paintEvent(QPaintEvent*) {
@@ -17,8 +16,8 @@ void TElidingCombo::paintEvent(QPaintEvent*) {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                             QStyle::SC_ComboBoxEditField, this);
+  const QRect text =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

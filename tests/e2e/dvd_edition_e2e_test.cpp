@@ -108,8 +108,8 @@ TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
   EXPECT_EQ(Statuses(), std::vector<std::string>(
                             {"Ready", "Finish", "Finish", "Ready", "Finish", "Ready", "Ready"}))
       << Details(1) << Details(2) << Details(4);
-  EXPECT_EQ(Names(folder_), std::vector<std::string>(
-                                {"Chapter_01.avi", "Chapter_02.avi", "Chapter_02_1.avi", "Title_05.avi"}));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>({"Chapter_01.avi", "Chapter_02.avi",
+                                                      "Chapter_02_1.avi", "Title_05.avi"}));
   std::ifstream mine(folder_ + "/Chapter_02.avi");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
 

@@ -125,8 +125,9 @@ std::string Frame(const std::string& path, double seconds) {
 double ToneHz(const std::string& path) {
   const std::string rate = Ffprobe(path, "a:0", "stream=sample_rate")["sample_rate"];
   if (rate.empty()) return -1;
-  TRunResult r = Run({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a:0",
-                      "-af", "atrim=start=0.5:duration=1.5,astats=measure_overall=none", "-f", "null", "-"});
+  TRunResult r =
+      Run({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a:0", "-af",
+           "atrim=start=0.5:duration=1.5,astats=measure_overall=none", "-f", "null", "-"});
   const size_t at = r.out.find("Zero crossings rate: ");
   if (at == std::string::npos) return -1;
   return std::atof(r.out.c_str() + at + 21) * std::atof(rate.c_str()) / 2;

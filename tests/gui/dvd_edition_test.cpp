@@ -257,8 +257,8 @@ TEST_F(DvdEditionTest, AddIfoListsEachFileWithNumbersRunningOn) {
   window_->RunCommand("chapter");
   TTexts captions;
   for (const TTexts& row : Rows()) captions.push_back(row[0]);
-  EXPECT_EQ(captions, TTexts({"Title_01", "  Chapter_01", "  Chapter_02", "Title_04", "  Chapter_01",
-                              "  Chapter_02", "  Chapter_03"}));
+  EXPECT_EQ(captions, TTexts({"Title_01", "  Chapter_01", "  Chapter_02", "Title_04",
+                              "  Chapter_01", "  Chapter_02", "  Chapter_03"}));
 }
 
 TEST_F(DvdEditionTest, WhatFindsNothingSaysSoAndCancelChangesNothing) {

@@ -1,10 +1,11 @@
 // The job of a DVD item: its source address, duration limit and output name.
+#include "convert/dvd_job.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "convert/dvd_job.h"
 #include "convert/encoder_output.h"
 
 namespace fp {

@@ -1,12 +1,12 @@
 // Finding a disc's VIDEO_TS.IFO in a folder, and telling an optical drive's
 // mount from the mount table.
+#include "sources/dvd_location.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-
-#include "sources/dvd_location.h"
 
 namespace fp {
 namespace {

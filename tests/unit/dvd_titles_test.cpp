@@ -1,11 +1,11 @@
 // DVD items from discs described in the test: which chains and cells are
 // listed, their numbers, times, sectors and streams, and the lookups over
 // them.
+#include "sources/dvd_titles.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "sources/dvd_titles.h"
 
 namespace fp {
 namespace {
@@ -81,7 +81,7 @@ TFakeFile MixedTitleSet() {
   file.chains = {
       // Three cells; the middle one is too short, the last lasts 0 s.
       {20, {Cell(0, 3000, 10), Cell(3001, 3500, 4), Cell(3501, 6000, 6), Cell(6001, 8000, 0)}},
-      {0, {Cell(8001, 20000, 0)}},  // no playing time
+      {0, {Cell(8001, 20000, 0)}},   // no playing time
       {5, {Cell(20001, 20900, 5)}},  // under 1000 sectors
       {7, {}},                       // a playing time but no cell
       {30, {Cell(30000, 40000, 30)}},
@@ -302,24 +302,19 @@ TEST(DvdLookups, MainTitleIsTheWidestSpanEarliestOnATie) {
 
 TEST(DvdLookups, PositionLookupInterpolatesInsideChaptersOnly) {
   const std::vector<TCellMapEntry> map = {
-      {0, 0, 0, 0, true},          // a title
-      {0, 1000, 0, 10, false},     // 0..10 s
-      {1001, 3001, 10, 20, false}, // 10..20 s
-      {0, 0, 0, 0, true},
-      {0, 999, 0, 3, false},       // another title's first chapter
+      {0, 0, 0, 0, true},                                  // a title
+      {0, 1000, 0, 10, false},                             // 0..10 s
+      {1001, 3001, 10, 20, false},                         // 10..20 s
+      {0, 0, 0, 0, true},          {0, 999, 0, 3, false},  // another title's first chapter
   };
   struct TCase {
     int time;
     int32_t sector;
   } cases[] = {
-      {0, 0},      // on an edge: every title starts here
-      {5, 500},
-      {10, 0},     // edges do not count
-      {15, 2001},
-      {1, 100},    // the first title's chapter comes first
-      {20, 0},
-      {25, 0},
-      {-1, 0},
+      {0, 0},                // on an edge: every title starts here
+      {5, 500},   {10, 0},   // edges do not count
+      {15, 2001}, {1, 100},  // the first title's chapter comes first
+      {20, 0},    {25, 0},  {-1, 0},
   };
   for (const TCase& c : cases) EXPECT_EQ(PositionLookup(map, c.time), c.sector) << c.time;
   // The quotient is rounded: 2 * 999 / 3 = 666, 1 * 1000 / 3 = 333.33.
