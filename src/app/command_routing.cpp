@@ -60,6 +60,12 @@ bool TFmMain::Refused(const TRoute& route) {
   return false;
 }
 
+bool TFmMain::RefusedLike(const char* name) {
+  for (const TRoute& route : Routes())
+    if (QLatin1String(route.name) == QLatin1String(name)) return Refused(route);
+  return false;
+}
+
 void TFmMain::RunCommand(const QString& name) {
   // The list is being filled; its rows are not there to act on yet.
   if (Listing()) return;

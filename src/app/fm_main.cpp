@@ -2,13 +2,16 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "platform/program_info.h"
 #include "profiles/picker.h"
@@ -21,6 +24,15 @@
 namespace fp {
 
 namespace {
+
+// The local files and folders of a drag.
+std::vector<std::string> DroppedPaths(const QMimeData* mime) {
+  std::vector<std::string> paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  return paths;
+}
 
 struct TColumn {
   const char* caption;
@@ -175,10 +187,26 @@ void TFmMain::CreatePicker() {
       this, std::move(host), services_.program_folder + "/images", services_.exe_name);
   // A press on the list closes the picker, as one on the skin does.
   lv->viewport()->installEventFilter(this);
+  // Files and folders dropped on the list are added.
+  lv->setAcceptDrops(true);
 }
 
 bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lv->viewport() && event->type() == QEvent::MouseButtonPress) ClosePicker();
+  if (watched != lv->viewport()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) ClosePicker();
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!DroppedPaths(drag->mimeData()).empty()) drag->acceptProposedAction();
+    return true;
+  }
+  if (event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = DroppedPaths(drop->mimeData());
+    drop->acceptProposedAction();
+    // After the drag has ended: adding may wait and ask.
+    QTimer::singleShot(0, this, [this, paths] { AddPaths(paths); });
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -113,6 +113,11 @@ class TFmMain : public QWidget {
   void cb_videobitrateChange();
   void cb_audiobitrateChange();
 
+  // Paths dropped on the list or given at start: files and folders in the
+  // file edition, a DVD folder or .ifo files in the DVD edition, with the
+  // guards and messages of the commands that add them.
+  void AddPaths(const std::vector<std::string>& paths);
+
   // Sources: add one probed file (false, and why, when it is not added); the
   // row's Status text and failure details.
   bool AddOneFile(const std::string& path, std::string* why = nullptr);
@@ -187,6 +192,8 @@ class TFmMain : public QWidget {
   void ShowSkinObject(const char* name, bool visible);
   void PopUp(QMenu* menu, int left, int top);
   bool Refused(const TRoute& route);
+  // Refused as the command of that name would be.
+  bool RefusedLike(const char* name);
 
   // The routed operations that live here.
   void ChooseOutputFolder();
@@ -217,6 +224,8 @@ class TFmMain : public QWidget {
   // The DVD list's steps.
   class TDvdRowSink;
   class TListingScope;
+  void LoadDvdFolder(const std::string& folder);
+  void LoadIfoFiles(const std::vector<std::string>& files);
   void ClearDvdRows();
   void ResetDvd();
   void ListDvdSource(const std::string& path);

@@ -133,14 +133,18 @@ void TFmMain::AddDvd() {
   const std::optional<std::string> folder =
       services_.dialogs.ChooseFolder(this, "Select DVD Directory", last_dvd_folder_);
   if (!folder || folder->empty()) return;
-  last_dvd_folder_ = *folder;
+  LoadDvdFolder(*folder);
+}
+
+void TFmMain::LoadDvdFolder(const std::string& folder) {
+  last_dvd_folder_ = folder;
   TListingScope scope(*this);
   ResetDvd();
-  if (const std::optional<std::string> mount = OpticalMountOf(*folder, ReadMountTable()))
+  if (const std::optional<std::string> mount = OpticalMountOf(folder, ReadMountTable()))
     WaitForDrive(*mount, kDriveWaitMs, [this] { return cancel_listing_; });
   if (cancel_listing_) return;
   const bool found = SearchDvdFolder(
-      *folder,
+      folder,
       [this](const std::string& path) {
         if (!cancel_listing_) ListDvdSource(path);
       },
@@ -162,6 +166,10 @@ void TFmMain::AddIfo() {
   const std::vector<std::string> files =
       services_.dialogs.OpenFiles(this, "", kIfoFilter, last_dvd_folder_, true);
   if (files.empty()) return;
+  LoadIfoFiles(files);
+}
+
+void TFmMain::LoadIfoFiles(const std::vector<std::string>& files) {
   TListingScope scope(*this);
   ResetDvd();
   for (const std::string& file : files) {

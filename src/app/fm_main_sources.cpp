@@ -6,6 +6,7 @@
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
 #include "profiles/estimate.h"
+#include "sources/dvd_location.h"
 #include "sources/file_sources.h"
 
 namespace fp {
@@ -78,6 +79,26 @@ void TFmMain::AddFolder() {
   AddEach(FolderVideoFiles(*folder), true);
   if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
     lv->topLevelItem(0)->setSelected(true);
+}
+
+void TFmMain::AddPaths(const std::vector<std::string>& paths) {
+  if (paths.empty() || Listing() || RefusedLike(state.FileMode() ? "openfiles" : "dvdopen")) return;
+  if (state.FileMode()) {
+    lv->show();
+    AddEach(FilesToAdd(paths), true);
+    if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
+      lv->topLevelItem(0)->setSelected(true);
+    return;
+  }
+  const TDvdPaths sorted = SortDvdPaths(paths);
+  if (!sorted.disc.empty())
+    LoadDvdFolder(sorted.disc);
+  else if (!sorted.ifo_files.empty())
+    LoadIfoFiles(sorted.ifo_files);
+  if (sorted.others.empty()) return;
+  std::string text = "Only a DVD folder or .ifo files can be added; left out:";
+  for (const std::string& path : sorted.others) text += "\n" + path;
+  services_.dialogs.Information(this, "", text);
 }
 
 void TFmMain::RemoveItems() {

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 
 #include "app/fm_main.h"
 #include "platform/program_info.h"
@@ -14,5 +16,13 @@ int main(int argc, char** argv) {
       {dialogs, shell, QString::fromStdString(fp::ProgramFolder()), fp::ExecutableName()});
   if (fm_main.SkinFailed()) return 1;
   fm_main.show();
+  // Files, folders or a disc named on the command line are added once the
+  // window is up, as if dropped on its list.
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i)
+    paths.push_back(
+        QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i])).toStdString());
+  if (!paths.empty())
+    QTimer::singleShot(0, &fm_main, [&fm_main, paths] { fm_main.AddPaths(paths); });
   return app.exec();
 }

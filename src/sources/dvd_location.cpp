@@ -93,6 +93,25 @@ bool SearchDvdFolder(const std::string& folder,
   return Search(fs::path(folder), found, between, visited);
 }
 
+TDvdPaths SortDvdPaths(const std::vector<std::string>& paths) {
+  TDvdPaths sorted;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const std::string extension = LowerAscii(fs::path(path).extension().string());
+    if (fs::is_directory(path, error)) {
+      if (sorted.disc.empty())
+        sorted.disc = path;
+      else
+        sorted.others.push_back(path);
+    } else if (extension == ".ifo") {
+      sorted.ifo_files.push_back(path);
+    } else {
+      sorted.others.push_back(path);
+    }
+  }
+  return sorted;
+}
+
 std::optional<std::string> OpticalMountOf(const std::string& path, const std::string& mount_table) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);

@@ -19,6 +19,16 @@ bool SearchDvdFolder(const std::string& folder,
                      const std::function<void(const std::string&)>& found,
                      const std::function<void()>& between);
 
+// What paths dropped on the list, or given at start, ask the DVD edition
+// for: a disc (a folder, as Add DVD takes it), or .ifo files (as Add IFO
+// takes them). A disc comes first; other files are not the DVD edition's.
+struct TDvdPaths {
+  std::string disc;
+  std::vector<std::string> ifo_files;
+  std::vector<std::string> others;
+};
+TDvdPaths SortDvdPaths(const std::vector<std::string>& paths);
+
 // The mount point of the optical drive (a /dev/sr* device, or an iso9660
 // or udf file system) that holds path, by the mount table in the form of
 // /proc/self/mounts; none when path lies on another kind of mount.

@@ -124,6 +124,19 @@ std::vector<std::string> FolderVideoFiles(const std::string& folder) {
   return paths;
 }
 
+std::vector<std::string> FilesToAdd(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      for (std::string& file : FolderVideoFiles(path)) files.push_back(std::move(file));
+    } else {
+      files.push_back(path);
+    }
+  }
+  return files;
+}
+
 int SelectionAfterRemove(int count, const std::vector<int>& removed) {
   const int left = count - static_cast<int>(removed.size());
   if (left <= 0 || removed.empty()) return left > 0 ? 0 : -1;

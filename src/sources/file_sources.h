@@ -35,6 +35,10 @@ bool FolderAccepts(std::string_view file_name);
 // The folder's accepted files (not its subfolders), by name.
 std::vector<std::string> FolderVideoFiles(const std::string& folder);
 
+// The files that paths dropped on the list, or given at start, add: a file
+// as Add Files takes it, a folder's files as Add Folder takes them, in order.
+std::vector<std::string> FilesToAdd(const std::vector<std::string>& paths);
+
 // The Add Files filter in Qt's form.
 extern const char* const kAddFilesFilter;
 

@@ -323,6 +323,28 @@ TEST_F(DvdEditionTest, ClosingWhileListingClosesOnceTheListingHasStopped) {
   EXPECT_TRUE(PumpEventsUntil([&] { return !window_->isVisible(); }, 5000));
 }
 
+TEST_F(DvdEditionTest, ADroppedDiscOrIfoFilesLoadAsTheDialogsWould) {
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {Disc()}));
+  EXPECT_EQ(Rows(), kTitleView);
+  EXPECT_EQ(window_->dvd.source_count, 1);
+
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(),
+                                 {VideoTs() + "/VTS_02_0.IFO", VideoTs() + "/VTS_01_0.IFO"}));
+  EXPECT_EQ(window_->dvd.source_count, 2);
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 2);
+  EXPECT_EQ(window_->lv->topLevelItem(0)->text(2).toStdString(), "00:00:06");
+  EXPECT_TRUE(dialogs_.calls.empty());
+
+  // What is neither is named; a disc among them still loads.
+  QTemporaryDir other;
+  const std::string notes = other.path().toStdString() + "/notes.txt";
+  std::ofstream(notes) << "x";
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {notes, Disc()}));
+  EXPECT_EQ(Rows(), kTitleView);
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_NE(dialogs_.calls[0].text.find(notes), std::string::npos);
+}
+
 TEST_F(DvdEditionTest, TheChapterSwitchDoesNothingToAFileList) {
   TDvdMain files(dialogs_, shell_, "framepress");
   files.show();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -175,6 +177,39 @@ TEST_F(FileEditionTest, ClosingTheWindowEndsTheProbeAndTheAdding) {
   EXPECT_FALSE(window_->Runner().probing);
   EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
   EXPECT_EQ(dialogs_.calls.size(), 1u) << "nothing is said once the window has gone";
+}
+
+// Dropped files go in as Add Files takes them, a dropped folder's videos as
+// Add Folder takes them, in the order dropped.
+TEST_F(FileEditionTest, DroppedFilesAndFoldersAreAddedAsTheDialogsWould) {
+  QTemporaryDir folder;
+  for (const char* name : {"one.AVI", "two.mpg", "four.txt"})
+    std::ofstream(folder.path().toStdString() + "/" + name) << "x";
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(),
+                                 {Source("b clip.avi"), folder.path().toStdString(),
+                                  Source("notmedia.txt")}));
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->lv->topLevelItemCount() == 3; }, 10000));
+  QStringList names;
+  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    names << window_->lv->topLevelItem(row)->text(0);
+  EXPECT_EQ(names, QStringList({"b clip", "one", "two"}));
+  // The file that is no video is named, as after Add Files.
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_NE(dialogs_.calls[0].text.find("notmedia.txt"), std::string::npos)
+      << dialogs_.calls[0].text;
+
+  // Text dragged from an editor carries no files: not taken.
+  QMimeData text;
+  text.setText("hello");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_->lv->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+
+  window_->state.converting = true;
+  testing::DropPaths(window_->lv->viewport(), {Source("c.avi")});
+  EXPECT_EQ(dialogs_.calls.back().text, "Please first stop convert!");
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 3);
+  window_->state.converting = false;
 }
 
 TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {

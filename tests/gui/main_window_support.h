@@ -5,11 +5,37 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "app/fm_main.h"
 #include "platform/fake_dialogs.h"
 #include "platform/fake_shell.h"
 
 namespace fp::testing {
+
+// Drops local paths on a widget as a file manager would, and lets the
+// window act on them. True when the drop was taken.
+inline bool DropPaths(QWidget* target, const std::vector<std::string>& paths) {
+  auto* mime = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  mime->setUrls(urls);
+  const QPointF at(10, 10);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) {
+    delete mime;
+    return false;
+  }
+  QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  delete mime;
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return drop.isAccepted();
+}
 
 class TRecordingMain : public TFmMain {
  public:
