@@ -2,6 +2,7 @@
 // videos, removing and clearing rows.
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
@@ -97,7 +98,10 @@ void TFmMain::AddPaths(const std::vector<std::string>& paths) {
     LoadIfoFiles(sorted.ifo_files);
   if (sorted.others.empty()) return;
   std::string text = "Only a DVD folder or .ifo files can be added; left out:";
-  for (const std::string& path : sorted.others) text += "\n" + path;
+  for (const std::string& path : sorted.others) {
+    std::error_code error;
+    text += "\n" + path + (std::filesystem::exists(path, error) ? "" : " (not found)");
+  }
   services_.dialogs.Information(this, "", text);
 }
 
