@@ -1,5 +1,6 @@
 #include "bounds.h"
 
+#include <dvdread/dvd_reader.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,21 @@ bool ReadIfoBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.insert(bytes.end(), sector, sector + kSector);
   }
   close(fd);
+  return ok;
+}
+
+bool ReadImageIfoBytes(dvd_reader_t* dvd, int n, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  dvd_file_t* file = DVDOpenFile(dvd, n, DVD_READ_INFO_FILE);
+  if (!file) return false;
+  const ssize_t blocks = DVDFileSize(file);
+  bool ok = blocks > 0 && static_cast<uint64_t>(blocks) * kSector <= kMaxIfoBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(blocks) * kSector);
+    ok = DVDReadBytes(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  DVDCloseFile(file);
+  if (!ok) bytes.clear();
   return ok;
 }
 

@@ -4,6 +4,8 @@
 // it was dropped); so it gets a file only when none of those reads can fail.
 #pragma once
 
+#include <dvdread/dvd_reader.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@ namespace ifoinfo {
 // The bytes libdvdread can read of a file: whole 2048-byte sectors. False
 // when the file cannot be read or is too large for an .ifo.
 bool ReadIfoBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
+// The same of title set n's .ifo (0: VIDEO_TS.IFO) inside a disc image
+// libdvdread has open.
+bool ReadImageIfoBytes(dvd_reader_t* dvd, int n, std::vector<uint8_t>& bytes);
 
 // VIDEO_TS.IFO: the header and the title table.
 bool VmgTablesInside(const std::vector<uint8_t>& bytes);

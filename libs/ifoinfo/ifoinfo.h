@@ -5,7 +5,9 @@
 // table order. Handed VIDEO_TS.IFO, they are the disc's titles in title
 // order, each the entry chain of its title in its own title set; a title
 // whose title set cannot be read is left out. ifoGetPGCIFile tells which
-// title set's .ifo a chain comes from.
+// title set's .ifo a chain comes from. A disc image (".iso") lists as its
+// VIDEO_TS.IFO; its title sets are named below it, "disc.iso/VIDEO_TS/
+// VTS_01_0.IFO", and open by that name too.
 //
 // Handles are numbers from 1; 0 means the file could not be read. They stay
 // valid for the life of the process (there is no close call), any number of

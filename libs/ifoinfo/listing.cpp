@@ -71,6 +71,28 @@ std::string LocateAsLibdvdread(std::string folder, const std::string& name) {
   return "";
 }
 
+// Where the .ifo files are: a folder libdvdread reads them from, or a disc
+// image, whose files have paths below the image's own ("disc.iso/VIDEO_TS/
+// VTS_01_0.IFO") so that each tells its image and title set.
+struct TDisc {
+  dvd_reader_t* dvd = nullptr;
+  std::string folder;  // of the .ifo files, for a folder
+  std::string image;   // the image, or ""
+
+  std::string TitleSetPath(int n) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", n);
+    if (!image.empty()) return image + "/VIDEO_TS/" + name;
+    return LocateAsLibdvdread(folder, name);
+  }
+
+  // The bytes libdvdread will read for title set n (0: VIDEO_TS.IFO).
+  bool Bytes(int n, const std::string& path, std::vector<uint8_t>& bytes) const {
+    if (image.empty()) return ReadIfoBytes(path, bytes);
+    return ReadImageIfoBytes(dvd, n, bytes);
+  }
+};
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && S_ISREG(sa.st_mode) &&
@@ -79,10 +101,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Title set n, read by libdvdread only once its tables are known to lie
 // inside the file it reads.
-TIfo OpenTitleSet(dvd_reader_t* dvd, const std::string& path, int n) {
+TIfo OpenTitleSet(const TDisc& disc, const std::string& path, int n) {
   std::vector<uint8_t> bytes;
-  if (!ReadIfoBytes(path, bytes) || !VtsTablesInside(bytes)) return nullptr;
-  TIfo ifo(ifoOpenVTSI(dvd, n));
+  if (!disc.Bytes(n, path, bytes) || !VtsTablesInside(bytes)) return nullptr;
+  TIfo ifo(ifoOpenVTSI(disc.dvd, n));
   if (!ifo || !ifo->vtsi_mat || !ifoRead_PGCIT(ifo.get()) || !ifo->vts_pgcit) return nullptr;
   return ifo;
 }
@@ -162,7 +184,7 @@ const pgc_t* EntryChain(const ifo_handle_t& vts, int title) {
   return nullptr;
 }
 
-TListing ListDisc(dvd_reader_t* dvd, const ifo_handle_t& vmg, const std::string& folder) {
+TListing ListDisc(const TDisc& disc, const ifo_handle_t& vmg) {
   struct TTitleSet {
     std::string path;
     TIfo ifo;
@@ -171,10 +193,8 @@ TListing ListDisc(dvd_reader_t* dvd, const ifo_handle_t& vmg, const std::string&
   auto title_set = [&](int n) -> const TTitleSet& {
     auto [it, added] = title_sets.try_emplace(n);
     if (added) {
-      char name[16];
-      std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", n);
-      it->second.path = LocateAsLibdvdread(folder, name);
-      if (!it->second.path.empty()) it->second.ifo = OpenTitleSet(dvd, it->second.path, n);
+      it->second.path = disc.TitleSetPath(n);
+      if (!it->second.path.empty()) it->second.ifo = OpenTitleSet(disc, it->second.path, n);
     }
     return it->second;
   };
@@ -200,9 +220,53 @@ TListing ListDisc(dvd_reader_t* dvd, const ifo_handle_t& vmg, const std::string&
   return listing;
 }
 
+// The listing of title set n (0: the whole disc) of an open disc.
+std::optional<TListing> ListOf(const TDisc& disc, int title_set, const std::string& path) {
+  if (title_set == 0) {
+    std::vector<uint8_t> bytes;
+    if (!disc.Bytes(0, path, bytes) || !VmgTablesInside(bytes)) return std::nullopt;
+    TIfo vmg(ifoOpenVMGI(disc.dvd));
+    if (!vmg || !vmg->vmgi_mat || !ifoRead_TT_SRPT(vmg.get())) return std::nullopt;
+    return ListDisc(disc, *vmg);
+  }
+  TIfo vts = OpenTitleSet(disc, path, title_set);
+  if (!vts) return std::nullopt;
+  return ListTitleSet(*vts, path);
+}
+
+bool IsImageName(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".iso") == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A disc image, or a title set's path below one: the image and the title
+// set, or none.
+std::optional<std::pair<std::string, int>> InImage(const std::string& path) {
+  if (IsImageName(path) && IsRegularFile(path)) return std::make_pair(path, 0);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash < 9) return std::nullopt;
+  const int title_set = TitleSetOfName(path.substr(slash + 1));
+  if (title_set < 0 || strncasecmp(path.c_str() + slash - 9, "/VIDEO_TS", 9) != 0)
+    return std::nullopt;
+  std::string image = path.substr(0, slash - 9);
+  if (!IsImageName(image) || !IsRegularFile(image)) return std::nullopt;
+  return std::make_pair(image, title_set);
+}
+
 }  // namespace
 
 std::optional<TListing> ReadListing(const std::string& path) {
+  if (std::optional<std::pair<std::string, int>> in_image = InImage(path)) {
+    TDvd dvd(DVDOpen2(nullptr, &kQuietLogger, in_image->first.c_str()));
+    if (!dvd) return std::nullopt;
+    TDisc disc{dvd.get(), "", in_image->first};
+    const int title_set = in_image->second;
+    return ListOf(disc, title_set, title_set == 0 ? path : disc.TitleSetPath(title_set));
+  }
   size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -215,16 +279,7 @@ std::optional<TListing> ReadListing(const std::string& path) {
   // The folder, never the file: a file would be taken for a disc image.
   TDvd dvd(DVDOpen2(nullptr, &kQuietLogger, folder.c_str()));
   if (!dvd) return std::nullopt;
-  if (title_set == 0) {
-    std::vector<uint8_t> bytes;
-    if (!ReadIfoBytes(path, bytes) || !VmgTablesInside(bytes)) return std::nullopt;
-    TIfo vmg(ifoOpenVMGI(dvd.get()));
-    if (!vmg || !vmg->vmgi_mat || !ifoRead_TT_SRPT(vmg.get())) return std::nullopt;
-    return ListDisc(dvd.get(), *vmg, folder);
-  }
-  TIfo vts = OpenTitleSet(dvd.get(), path, title_set);
-  if (!vts) return std::nullopt;
-  return ListTitleSet(*vts, path);
+  return ListOf(TDisc{dvd.get(), folder, ""}, title_set, path);
 }
 
 }  // namespace ifoinfo

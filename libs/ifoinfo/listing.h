@@ -45,8 +45,10 @@ struct TListing {
 constexpr size_t kMaxTitles = 99;
 constexpr size_t kMaxChains = 2000;
 
-// Reads VIDEO_TS.IFO or VTS_nn_0.IFO (any letter case, .IFO or .BUP); nothing
-// when the file is not one of them or libdvdread cannot read it.
+// Reads VIDEO_TS.IFO or VTS_nn_0.IFO (any letter case, .IFO or .BUP), a disc
+// image (".iso": the disc, as its VIDEO_TS.IFO), or a title set inside one
+// ("disc.iso/VIDEO_TS/VTS_01_0.IFO"); nothing when the file is not one of
+// them or libdvdread cannot read it.
 std::optional<TListing> ReadListing(const std::string& path);
 
 }  // namespace ifoinfo

@@ -116,7 +116,9 @@ std::string TTitleStream::Open(const TAddress& address) {
     return error;
   };
   struct stat st;
-  if (stat(address.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  // A folder, or a disc image (a regular file: never a FIFO or a device
+  // that would block the open).
+  if (stat(address.root.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
     return fail("there is no DVD folder " + OneLine(address.root));
   d.dvd = DVDOpen2(nullptr, &kQuietLogger, address.root.c_str());
   if (!d.dvd) return fail("cannot read the DVD folder " + OneLine(address.root));

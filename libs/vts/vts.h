@@ -4,8 +4,9 @@
 // NN is the title set (01..99); start and end are sectors of that title
 // set's title VOBs (VTS_NN_1.VOB onwards), both included; audio and sub are
 // the program-stream ids of the chosen streams ("0x80", "0xC1", "0x20"), "0"
-// for none; root is the folder that holds VIDEO_TS, written after "*/", so
-// that "vts://01*0*284311*0x80*0*//media/cdrom" has the root "/media/cdrom".
+// for none; root is the folder that holds VIDEO_TS, or a disc image file,
+// written after "*/", so that "vts://01*0*284311*0x80*0*//media/cdrom" has
+// the root "/media/cdrom".
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@ namespace {
 // tells whether a disc is there.
 constexpr int kDriveWaitMs = 60000;
 
-constexpr const char* kIfoFilter = "IFO Files(*.ifo *.IFO)";
+constexpr const char* kIfoFilter = "IFO Files(*.ifo *.IFO);;DVD images (*.iso *.ISO)";
 
 }  // namespace
 

@@ -62,6 +62,12 @@ bool IsOctal(char c) {
   return c >= '0' && c <= '7';
 }
 
+bool IsDiscImage(const std::string& path) {
+  std::error_code error;
+  return LowerAscii(fs::path(path).extension().string()) == ".iso" &&
+         fs::is_regular_file(path, error);
+}
+
 // The table's escapes: "\040" for a space, and so on.
 std::string Unescaped(const std::string& field) {
   std::string text;
@@ -89,6 +95,11 @@ bool Holds(const std::string& mount_point, const std::string& path) {
 bool SearchDvdFolder(const std::string& folder,
                      const std::function<void(const std::string&)>& found,
                      const std::function<void()>& between) {
+  // A disc image is a disc of its own.
+  if (IsDiscImage(folder)) {
+    found(folder);
+    return true;
+  }
   std::set<fs::path> visited;
   return Search(fs::path(folder), found, between, visited);
 }
@@ -98,7 +109,7 @@ TDvdPaths SortDvdPaths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     std::error_code error;
     const std::string extension = LowerAscii(fs::path(path).extension().string());
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(path, error) || IsDiscImage(path)) {
       if (sorted.disc.empty())
         sorted.disc = path;
       else

@@ -11,7 +11,7 @@
 namespace fp {
 
 // Looks in folder for "video_ts.ifo" and in its "video_ts" folder (names in
-// any letter case, nothing deeper). found(path) runs for each file found, in
+// any letter case, nothing deeper); a disc image (".iso") is found as it is. found(path) runs for each file found, in
 // order: files of a folder before its "video_ts" folder; a "video_ts" folder
 // that holds one ends the search of its parent. between() runs before each
 // entry. True when anything was found.
@@ -20,8 +20,8 @@ bool SearchDvdFolder(const std::string& folder,
                      const std::function<void()>& between);
 
 // What paths dropped on the list, or given at start, ask the DVD edition
-// for: a disc (a folder, as Add DVD takes it), or .ifo files (as Add IFO
-// takes them). A disc comes first; other files are not the DVD edition's.
+// for: a disc (a folder or a disc image, as Add DVD takes it), or .ifo files
+// (as Add IFO takes them). A disc comes first; other files are not the DVD edition's.
 struct TDvdPaths {
   std::string disc;
   std::vector<std::string> ifo_files;

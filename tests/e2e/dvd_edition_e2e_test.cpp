@@ -131,6 +131,22 @@ TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"OpenFolder:" + folder_});
 }
 
+// A disc image converts as its folder does: the address names the image.
+TEST_F(DvdEditionE2e, ATitleOfADiscImageConverts) {
+  const std::string image = fixtures::DvdFolder("two_sets.iso");
+  dialogs_.AnswerChooseFolder(image);
+  window_->RunCommand("dvdopen");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+  Check({1});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window_->state.converting; }, 120000));
+  EXPECT_EQ(Statuses(), std::vector<std::string>({"Ready", "Finish"})) << Details(1);
+  EXPECT_EQ(window_->job.input.substr(window_->job.input.size() - image.size() - 2), "*/" + image);
+  const std::string title = folder_ + "/Title_02.avi";
+  EXPECT_NEAR(Duration(title), 6, 0.5);
+  EXPECT_NEAR(ToneHz(title), 660, 30);
+}
+
 TEST_F(DvdEditionE2e, NothingCheckedConvertsNothingAndStillEndsTheQueue) {
   window_->state.finish_action = 2;
   Check({});

@@ -138,6 +138,25 @@ TEST_F(DvdEditionTest, AddDvdListsTheTitlesOfTheDiscFromEitherFolder) {
   }
 }
 
+TEST_F(DvdEditionTest, ADiscImageListsAsItsFolder) {
+  const std::string image = fixtures::DvdFolder("two_sets.iso");
+  AddDvd(image);
+  EXPECT_EQ(Rows(), kTitleView);
+  ASSERT_EQ(window_->dvd.items.size(), 2u);
+  EXPECT_EQ(window_->dvd.items[1].path, image + "/VIDEO_TS/VTS_02_0.IFO");
+  window_->Click(1);
+  EXPECT_EQ(Texts(window_->cb_audio), kSet2Audio);
+  window_->RunCommand("chapter");
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {image}));
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+  dialogs_.AnswerOpenFiles({image});
+  window_->RunCommand("ifoopen");
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(dialogs_.calls.size(), 2u) << "the chooser and the file dialog only";
+}
+
 TEST_F(DvdEditionTest, TheSecondTitleSetShowsItsOwnStreams) {
   AddDvd(Disc());
   window_->Click(1);

@@ -5,10 +5,10 @@
 
 #include <QComboBox>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,9 +185,9 @@ TEST_F(FileEditionTest, DroppedFilesAndFoldersAreAddedAsTheDialogsWould) {
   QTemporaryDir folder;
   for (const char* name : {"one.AVI", "two.mpg", "four.txt"})
     std::ofstream(folder.path().toStdString() + "/" + name) << "x";
-  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(),
-                                 {Source("b clip.avi"), folder.path().toStdString(),
-                                  Source("notmedia.txt")}));
+  ASSERT_TRUE(testing::DropPaths(
+      window_->lv->viewport(),
+      {Source("b clip.avi"), folder.path().toStdString(), Source("notmedia.txt")}));
   ASSERT_TRUE(PumpEventsUntil([&] { return window_->lv->topLevelItemCount() == 3; }, 10000));
   QStringList names;
   for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)

@@ -2,13 +2,12 @@
 // program folder, and the operations of other parts recorded by name.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <string>
+#include <vector>
 
 #include "app/fm_main.h"
 #include "platform/fake_dialogs.h"

@@ -482,6 +482,34 @@ TEST(IfoBadInput, PathsThatAreNoIfo) {
   EXPECT_EQ(ifoinfo::ifoOpen(Vts(1).c_str(), 1), 0) << "flags must be 0";
 }
 
+// A disc image lists as the folder it was made from; its title sets are
+// named below it and open by that name.
+TEST(IfoImage, ListsAsItsFolderWithTitleSetsBelowTheImage) {
+  const std::string image = fp::fixtures::DvdFolder("two_sets.iso");
+  int32_t disc = ifoinfo::ifoOpen(image.c_str(), 0);
+  int32_t folder = ifoinfo::ifoOpen((VideoTs() + "/VIDEO_TS.IFO").c_str(), 0);
+  ASSERT_NE(disc, 0);
+  ASSERT_EQ(ifoinfo::ifoGetNumPGCI(disc), ifoinfo::ifoGetNumPGCI(folder));
+  for (int i = 0; i < ifoinfo::ifoGetNumPGCI(disc); ++i) {
+    TChainView a = View(folder, i), b = View(disc, i);
+    EXPECT_EQ(a.records, b.records) << i;
+    EXPECT_EQ(b.ifo, image + "/VIDEO_TS/" + fs::path(a.ifo).filename().string());
+  }
+  EXPECT_STREQ(ifoinfo::ifoGetAudioDesc(disc, 1), ifoinfo::ifoGetAudioDesc(folder, 1));
+  const std::string set2 = image + "/VIDEO_TS/VTS_02_0.IFO";
+  int32_t in_image = ifoinfo::ifoOpen(set2.c_str(), 0);
+  ASSERT_NE(in_image, 0);
+  EXPECT_EQ(ifoinfo::ifoGetNumPGCI(in_image), 1);
+  EXPECT_STREQ(ifoinfo::ifoGetAudioDesc(in_image, 0), "French AC3 6ch 48kHz (0x80)");
+
+  TScratch scratch;
+  const std::string fifo = scratch.VideoTs() + "/pipe.iso";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, fifo + "/VIDEO_TS/VTS_01_0.IFO",
+                                  image + "/VIDEO_TS/VTS_07_0.IFO", image + "/VTS_01_0.IFO"})
+    EXPECT_EQ(ifoinfo::ifoOpen(path.c_str(), 0), 0) << path;
+}
+
 // A FIFO in a title set's place is never opened for reading: it would wait
 // for a writer forever. The disc lists without that title set.
 TEST(IfoBadInput, AFifoInPlaceOfATitleSetIsLeftOut) {
