@@ -107,7 +107,9 @@ TEST(VtsStream, RefusesWhatItCannotRead) {
            TCase{Address(3, 0, 10), "title set 03 has no title VOBs"},
            TCase{Address(1, 0, 10, bare), "title set 01 has no title VOBs"},
            TCase{Address(1, 0, 10, Root() + "/missing"), "there is no DVD folder"},
-           TCase{Address(1, 0, 10, Root() + "/VIDEO_TS/VTS_01_1.VOB"), "there is no DVD folder"},
+           // A file is read as a disc image, and this one holds no disc.
+           TCase{Address(1, 0, 10, Root() + "/VIDEO_TS/VTS_01_1.VOB"),
+                 "title set 01 has no title VOBs"},
            TCase{"vts://01*5*1*0*0*//x", "comes before"},
        }) {
     vts::TTitleStream s;
