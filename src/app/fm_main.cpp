@@ -72,6 +72,7 @@ void TFmMain::FormCreate() {
   CreateControls();
   CreateMenus();
   CreatePicker();
+  CreatePreview();
   try {
     SetupSkin(*Skin1, this, services_.program_folder, held);
   } catch (const skin::TSkinError& error) {
@@ -250,10 +251,5 @@ void TFmMain::AddIfo() {}
 void TFmMain::AddDvd() {}
 void TFmMain::SelectAll() {}
 void TFmMain::UnselectAll() {}
-void TFmMain::PlayPreview() {}
-void TFmMain::StopPlay() {}
-void TFmMain::PausePlay() {}
-void TFmMain::PlayBarMouseDown() {}
-void TFmMain::PlayBarMouseUp() {}
 
 }  // namespace fp
