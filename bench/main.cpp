@@ -12,6 +12,7 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "preview_play.h"
 #include "vts_read.h"
 
 namespace {
@@ -167,5 +168,6 @@ int main() {
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;
   ok = fp::bench::CompareVtsRead() && ok;
+  ok = fp::bench::ComparePreviewPlay() && ok;
   return ok ? 0 : 1;
 }
