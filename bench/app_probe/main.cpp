@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
-  setenv("FRAMEPRESS_PREVIEW_AO", "null", 1);
+  setenv("FRAMEPRESS_PREVIEW_MPV", "ao=null", 1);
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   const char* mode = argc > 1 ? argv[1] : "";

@@ -4,11 +4,13 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dvd_source.h"
 #include "preview.h"
@@ -116,8 +118,7 @@ class TPlayer {
     mpv_ = mpv_create();
     if (!mpv_) return "the player cannot start";
     for (const TSet& o : kOptions) mpv_set_option_string(mpv_, o.name, o.value);
-    if (const char* ao = std::getenv("FRAMEPRESS_PREVIEW_AO"); ao && *ao)
-      mpv_set_option_string(mpv_, "ao", ao);
+    SetOptionsFromEnvironment();
     mpv_set_option_string(mpv_, "start", std::to_string(start_).c_str());
     start_ = 0;
     if (dvd) {
@@ -140,6 +141,21 @@ class TPlayer {
     const char* args[] = {"loadfile", source.c_str(), nullptr};
     if (mpv_command(mpv_, args) < 0) return "the player does not take it";
     return "";
+  }
+
+  // "name=value;name=value" from FRAMEPRESS_PREVIEW_MPV, over ours.
+  void SetOptionsFromEnvironment() {
+    const char* text = std::getenv("FRAMEPRESS_PREVIEW_MPV");
+    std::string_view rest = text ? text : "";
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find(';'), rest.size());
+      const std::string_view pair = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      const size_t eq = pair.find('=');
+      if (eq == std::string_view::npos) continue;
+      mpv_set_option_string(mpv_, std::string(pair.substr(0, eq)).c_str(),
+                            std::string(pair.substr(eq + 1)).c_str());
+    }
   }
 
   void Finish() {

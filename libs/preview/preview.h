@@ -2,8 +2,9 @@
 // see vts/vts.h) into a window with libmpv's software renderer, keeping the
 // picture's shape. Every call is made on the UI thread.
 //
-// The audio output is mpv's "ao" option; FRAMEPRESS_PREVIEW_AO overrides it
-// (tests set "null"). A machine without an audio device plays silently.
+// Sound goes to the desktop's audio output; a machine without an audio
+// device plays silently. FRAMEPRESS_PREVIEW_MPV sets mpv options over ours,
+// as "name=value;name=value" (tests set "ao=null").
 #pragma once
 
 #include <functional>

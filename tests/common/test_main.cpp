@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   QTemporaryDir config_home;
   setenv("XDG_CONFIG_HOME", config_home.path().toUtf8().constData(), 1);
   // Previews play silently.
-  setenv("FRAMEPRESS_PREVIEW_AO", "null", 0);
+  setenv("FRAMEPRESS_PREVIEW_MPV", "ao=null", 0);
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
