@@ -31,7 +31,7 @@ struct TSet {
 // configuration, no scripts, no key bindings, no terminal.
 constexpr TSet kOptions[] = {
     {"vo", "libmpv"},
-    {"ao", "pulse,alsa,null"},
+    // The desktop's audio output, or silence where there is none.
     {"audio-fallback-to-null", "yes"},
     {"audio-client-name", "Framepress"},
     {"audio-display", "no"},

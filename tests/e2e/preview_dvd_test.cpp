@@ -182,7 +182,10 @@ TEST(PreviewDvd, PlaysTheChosenAudioStream) {
       QWidget pane;
       pane.resize(kWidth, kHeight);
       preview::InitPreviewWindow(&pane, kWidth, kHeight);
-      preview::SetEventFuntion([](double) {});
+      // A second of sound tells the tone.
+      preview::SetEventFuntion([](double p) {
+        if (p >= 1.2) preview::Stop();
+      });
       EXPECT_EQ(preview::Play(Address(cells[0], c.id, "0").c_str()), "");
       preview::DestroyPreviewWindow();
     }
