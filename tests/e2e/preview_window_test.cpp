@@ -92,6 +92,14 @@ TEST_F(PreviewWindowE2e, PlayShowsFramesTimeAndSliderPausesAndStops) {
     EXPECT_NE(Pane(), first);
     EXPECT_EQ(Bar(), 4000);
 
+    // While it plays, the list and the queue stay as they are, and so does the window.
+    window_->RunCommand("clear");
+    window_->RunCommand("converter");
+    EXPECT_FALSE(window_->FormCloseQuery());
+    ASSERT_EQ(dialogs_.calls.size(), 3u);
+    for (const DialogCall& call : dialogs_.calls) EXPECT_EQ(call.text, "Please first stop play!");
+    EXPECT_EQ(window_->lv->topLevelItemCount(), 1);
+
     window_->RunCommand("pause");
     EXPECT_EQ(window_->RowStatus(0), "Pause");
     PumpEventsUntil([] { return false; }, 300);
