@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd_list.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
@@ -168,6 +169,7 @@ int main() {
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;
   ok = fp::bench::CompareVtsRead() && ok;
+  ok = fp::bench::CompareDvdList(probe) && ok;
   ok = fp::bench::ComparePreviewPlay() && ok;
   return ok ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 //   app_probe startup   the main window created and shown (through FormShow)
 //   app_probe apply     prints the median milliseconds of applying a profile
 //                       with 1,000 rows in the list
+//   app_probe dvdlist F prints the median milliseconds per listed item of
+//                       Add DVD on folder F in the chapter view, and the
+//                       number of items
 //   app_probe preview CLIP SECONDS   the preview library playing CLIP
 //   app_probe null CLIP SECONDS      mpv playing CLIP to no output
 #include <QApplication>
@@ -64,6 +67,30 @@ int Apply() {
   return dialogs.calls.empty() ? 0 : 1;
 }
 
+int DvdList(const char* folder) {
+  fp::FakeDialogs dialogs;
+  fp::FakeShell shell;
+  fp::TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-dvd"});
+  window.show();
+  window.RunCommand("chapter");  // an empty list: only the view changes
+  std::vector<double> times;
+  int items = 0;
+  for (int i = 0; i < 31; ++i) {
+    dialogs.AnswerChooseFolder(folder);
+    const auto start = std::chrono::steady_clock::now();
+    window.RunCommand("dvdopen");
+    QCoreApplication::processEvents();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    items = window.lv->topLevelItemCount();
+    if (items == 0) return 1;
+    times.push_back(ms / items);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.3f %d\n", times[times.size() / 2], items);
+  return window.state.title_view || dialogs.calls.size() != 31 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +104,10 @@ int main(int argc, char** argv) {
   if (!std::strcmp(mode, "empty")) return Startup(false);
   if (!std::strcmp(mode, "startup")) return Startup(true);
   if (!std::strcmp(mode, "apply")) return Apply();
+  if (!std::strcmp(mode, "dvdlist") && argc > 2) return DvdList(argv[2]);
   if (argc > 3 && !std::strcmp(mode, "preview"))
     return probe::PreviewPlay(argv[2], std::atof(argv[3]));
   if (argc > 3 && !std::strcmp(mode, "null")) return probe::NullPlay(argv[2], std::atof(argv[3]));
-  std::fprintf(stderr, "usage: app_probe empty|startup|apply|preview|null\n");
+  std::fprintf(stderr, "usage: app_probe empty|startup|apply|dvdlist folder|preview|null\n");
   return 2;
 }

@@ -1,6 +1,10 @@
 #include "bounds.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -56,23 +60,30 @@ bool ChainReads(const TBytes& b, uint64_t at) {
 
 bool ReadIfoBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // Not blocking: a FIFO or a device in a file's place must not hang the
+  // listing; only a regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   uint8_t sector[kSector];
-  bool ok = true;
-  for (;;) {
-    size_t n = std::fread(sector, 1, kSector, file);
-    if (n < kSector) {
-      ok = !std::ferror(file);
-      break;
+  while (ok) {
+    size_t n = 0;
+    while (n < kSector) {
+      const ssize_t got = read(fd, sector + n, kSector - n);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ok = false;
+      if (got <= 0) break;
+      n += static_cast<size_t>(got);
     }
+    if (n < kSector) break;
     if (bytes.size() + kSector > kMaxIfoBytes) {
       ok = false;
       break;
     }
     bytes.insert(bytes.end(), sector, sector + kSector);
   }
-  std::fclose(file);
+  close(fd);
   return ok;
 }
 

@@ -61,6 +61,8 @@ bool TFmMain::Refused(const TRoute& route) {
 }
 
 void TFmMain::RunCommand(const QString& name) {
+  // The list is being filled; its rows are not there to act on yet.
+  if (Listing()) return;
   for (const TRoute& route : Routes()) {
     if (name != QLatin1String(route.name)) continue;
     if (Refused(route)) return;

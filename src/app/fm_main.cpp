@@ -108,6 +108,10 @@ void TFmMain::CreateControls() {
 
   cb_audio = MakeList(this, layout::kAudioList);
   cb_subtitle = MakeList(this, layout::kSubtitleList);
+  cb_audio->addItem(QStringLiteral("No Audio"));
+  cb_subtitle->addItem(QStringLiteral("No Subtitle"));
+  cb_audio->hide();
+  cb_subtitle->hide();
   cb_size = MakeList(this, layout::kSizeList);
   cb_videobitrate = MakeList(this, layout::kVideoRateList);
   cb_audiobitrate = MakeList(this, layout::kAudioRateList);
@@ -140,6 +144,14 @@ void TFmMain::CreateControls() {
   Timer2 = new QTimer(this);
   Timer2->setInterval(1000);
   connect(Timer2, &QTimer::timeout, this, &TFmMain::CreepTick);
+  // A click may change the selection or a check mark: both are the list's click.
+  connect(lv, &QTreeWidget::itemSelectionChanged, this, &TFmMain::lvClick);
+  // Only a check box counts: the other columns change as the list is refreshed.
+  connect(lv, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+    if (column == 0) lvClick();
+  });
+  connect(cb_audio, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audioChange);
+  connect(cb_subtitle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_subtitleChange);
   connect(lv, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { lvDblClick(lv->indexOfTopLevelItem(item)); });
 }
@@ -214,6 +226,12 @@ bool TFmMain::FormCloseQuery() {
 }
 
 void TFmMain::closeEvent(QCloseEvent* event) {
+  // A DVD listing under way ends first; the window closes after it.
+  if (Listing()) {
+    cancel_listing_ = true;
+    event->ignore();
+    return;
+  }
   if (FormCloseQuery())
     event->accept();
   else
@@ -246,10 +264,5 @@ void TFmMain::SetCategoryIcon() {
 void TFmMain::LoadPickerImages() {
   picker_->LoadEntryImages();
 }
-void TFmMain::SwitchView() {}
-void TFmMain::AddIfo() {}
-void TFmMain::AddDvd() {}
-void TFmMain::SelectAll() {}
-void TFmMain::UnselectAll() {}
 
 }  // namespace fp

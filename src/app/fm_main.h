@@ -16,6 +16,7 @@
 #include "profiles/catalogue.h"
 #include "profiles/option_lists.h"
 #include "skin/skin.h"
+#include "sources/dvd_titles.h"
 #include "sources/toriginalinfo.h"
 #include "ui/skin_setup.h"
 
@@ -76,6 +77,8 @@ class TFmMain : public QWidget {
   // One record per list row.
   std::vector<Toriginalinfo> originalinfo;
   bool lv_checkboxes = false;  // the title mode's rows carry check boxes
+  // The DVD edition's sources and items, row for row with the list.
+  TDvdTitles dvd;
   intputrec job;
   THeldSkinObjects held;
 
@@ -115,6 +118,15 @@ class TFmMain : public QWidget {
   bool AddOneFile(const std::string& path);
   QString RowStatus(int row) const;
   QStringList RowDetails(int row) const;
+
+  // The DVD list: a click (check marks, track lists), the track choices.
+  void lvClick();
+  void cb_audioChange();
+  void cb_subtitleChange();
+  // The first selected row in list order, or -1.
+  int FirstSelectedRow() const;
+  // True while DVD sources are searched for or listed.
+  bool Listing() const { return listing_ > 0; }
 
   // The queue.
   void StartFileJob();
@@ -199,8 +211,21 @@ class TFmMain : public QWidget {
   void ReadListChoices();
   std::string ProfileIni() const;
 
+  // The DVD list's steps.
+  class TDvdRowSink;
+  class TListingScope;
+  void ClearDvdRows();
+  void ResetDvd();
+  void ListDvdSource(const std::string& path);
+  void AppendDvdRow(int index, const TListedItem& item);
+  void FinishDvdList();
+  void ApplyMarks(const std::vector<bool>& marks);
+  void SelectRow(int row);
+  void FillTrackLists(int p);
+  void ShowTrackTips();
+  void SetAllChecked(bool checked);
+
   void CreatePreview();  // the preview
-  int FirstSelectedRow() const;
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;
@@ -210,6 +235,9 @@ class TFmMain : public QWidget {
   TFmAbout* fm_about_ = nullptr;
   bool shown_ = false;
   bool skin_failed_ = false;
+  std::string last_dvd_folder_;  // where Add DVD and Add IFO start
+  int listing_ = 0;              // nested DVD listings under way
+  bool cancel_listing_ = false;  // the window was asked to close meanwhile
 };
 
 }  // namespace fp

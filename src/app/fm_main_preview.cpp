@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/fm_main.h"
+#include "convert/dvd_job.h"
 
 namespace fp {
 
@@ -25,12 +26,6 @@ void TFmMain::CreatePreview() {
   preview_ = std::make_unique<TPreviewDriver>(std::move(host), MpvPreviewLibrary());
 }
 
-int TFmMain::FirstSelectedRow() const {
-  for (int row = 0; row < lv->topLevelItemCount(); ++row)
-    if (lv->topLevelItem(row)->isSelected()) return row;
-  return -1;
-}
-
 TPreviewItem TFmMain::PreviewItem(int row) const {
   TPreviewItem item;
   if (row < 0 || row >= static_cast<int>(originalinfo.size())) return item;
@@ -38,12 +33,16 @@ TPreviewItem TFmMain::PreviewItem(int row) const {
   if (state.FileMode()) {
     item.source = originalinfo[row].path;
     item.name = std::filesystem::path(item.source).filename().string();
-  } else {
-    if (QTreeWidgetItem* line = lv->topLevelItem(row)) item.name = line->text(0).toStdString();
-    // A DVD row plays its source address, built from the row's DVD record
-    // with the record's own start sector; until DVD rows carry one there is
-    // nothing to play and the driver says so.
+    return item;
   }
+  if (QTreeWidgetItem* line = lv->topLevelItem(row)) item.name = line->text(0).toStdString();
+  if (row >= static_cast<int>(dvd.items.size())) return item;
+  // A DVD item plays from its record's own start sector, with its chosen tracks.
+  const TConvertInfo& info = dvd.items[row];
+  const std::string root = DvdRootOf(info.path);
+  if (!root.empty())
+    item.source = DvdSourceAddress(TitleSetOf(info.path), info.start_sector, info.end_sector,
+                                   info.audio_id, info.subtitle_id, root);
   return item;
 }
 

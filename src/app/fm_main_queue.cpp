@@ -54,8 +54,6 @@ void TFmMain::StartQueue() {
     StartDvdJob();
 }
 
-void TFmMain::StartDvdJob() {}
-
 void TFmMain::StartFileJob() {
   const int row = state.current_item;
   const Toriginalinfo& source = originalinfo.at(row);
@@ -111,6 +109,7 @@ void TFmMain::CreepTick() {
 }
 
 void TFmMain::JobFinished(const TJobOutcome& outcome) {
+  Timer2->stop();
   const int row = state.current_item;
   if (row >= 0 && row < lv->topLevelItemCount()) {
     const bool made =

@@ -76,6 +76,8 @@ void TFmMain::RemoveItems() {
     if (*row < static_cast<int>(originalinfo.size()))
       originalinfo.erase(originalinfo.begin() + *row);
   }
+  // DVD items keep their records, marks and choices row for row.
+  if (!state.FileMode()) dvd.RemoveItems(removed, state.title_view);
   lv->clearSelection();
   const int select = SelectionAfterRemove(count, removed);
   if (select >= 0) lv->topLevelItem(select)->setSelected(true);
@@ -89,6 +91,7 @@ void TFmMain::ClearItems() {
     return;
   lv->clear();
   originalinfo.clear();
+  dvd.Reset();
 }
 
 void TFmMain::lvDblClick(int row) {

@@ -1,6 +1,7 @@
 #include "convert/encoder_output.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/numbers.h"
 
@@ -59,6 +60,13 @@ int HmsToSeconds(std::string_view text) {
       !ToInt64(Piece(text, 6, 2), seconds))
     return 0;
   return static_cast<int>(hours * 3600 + minutes * 60 + seconds);
+}
+
+std::string TimeText(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
+  return text;
 }
 
 int64_t ParseProgressSeconds(std::string_view text) {

@@ -12,6 +12,8 @@ namespace fp {
 
 // "hh:mm:ss" to seconds; 0 when a piece is not a number.
 int HmsToSeconds(std::string_view text);
+// Seconds as "hh:mm:ss", each part at least two digits; hours run past 99.
+std::string TimeText(int64_t seconds);
 
 // Whole seconds of the first "time=" field when a "bitrate=" follows it;
 // 0 when there is none, it is not a number, or it is above 100000.

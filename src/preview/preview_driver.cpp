@@ -1,8 +1,8 @@
 #include "preview/preview_driver.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "convert/encoder_output.h"
 #include "platform/muldiv.h"
@@ -18,14 +18,6 @@ int WholeSeconds(double p) {
 }
 
 }  // namespace
-
-std::string TimeText(int seconds) {
-  if (seconds < 0) seconds = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60,
-                seconds % 60);
-  return text;
-}
 
 TPreviewDriver::TPreviewDriver(TPreviewHost host, IPreviewLibrary& library)
     : host_(std::move(host)), library_(library) {
@@ -103,7 +95,8 @@ void TPreviewDriver::OnPosition(double p) {
   const int e = WholeSeconds(p) - start_offset_;
   if (e == elapsed_) return;
   elapsed_ = e;
-  host_.set_play_time(QString::fromStdString(TimeText(e)));
+  // A seek back past the start offset shows the start.
+  host_.set_play_time(QString::fromStdString(TimeText(std::max(e, 0))));
   if (!host_.state->seek_drag && duration_ > 0) host_.set_play_bar(MulDiv(e, kBarScale, duration_));
 }
 

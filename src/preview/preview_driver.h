@@ -39,9 +39,6 @@ struct TPreviewHost {
   std::function<void(const std::string& text)> hint;
 };
 
-// hh:mm:ss, hours not limited.
-std::string TimeText(int seconds);
-
 class TPreviewDriver : public QObject {
  public:
   TPreviewDriver(TPreviewHost host, IPreviewLibrary& library);

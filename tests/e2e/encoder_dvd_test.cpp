@@ -99,15 +99,6 @@ void ExpectProgress(const std::string& out, double duration) {
   EXPECT_NEAR(last, duration, 0.5);
 }
 
-// The grey levels of the frame at seconds, scaled back to 720x576.
-std::string Frame(const std::string& path, double seconds) {
-  TRunResult r =
-      Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
-           "-frames:v", "1", "-vf", "scale=720:576,format=gray", "-f", "rawvideo", "pipe:1"});
-  EXPECT_EQ(r.out.size(), 720u * 576u) << "no frame at " << seconds << " s of " << path;
-  return r.out;
-}
-
 // Mean absolute difference of two frames inside the subtitle's box, or
 // outside it.
 double Difference(const std::string& a, const std::string& b, bool inside_box) {

@@ -57,6 +57,15 @@ TRunResult Convert(const std::string& input, const std::vector<std::string>& opt
 std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& streams,
                                            const std::string& entries);
 
+// The grey levels of the frame at seconds, scaled to 720x576 (a DVD's
+// picture), one byte a pixel; empty when there is no frame.
+std::string Frame(const std::string& path, double seconds);
+
+// The pitch of the first audio channel in Hz, from how often it crosses
+// zero past the first half second (where encoders leave their pre-roll):
+// enough to tell the fixtures' sine tones apart. -1 without audio.
+double ToneHz(const std::string& path);
+
 // A fresh folder under the fixture cache, removed at the end.
 class TScratchDir {
  public:

@@ -3,6 +3,7 @@
 // the bar, the stop at the row's duration, failures, and what a run leaves.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,6 +12,7 @@
 
 #include "app/fm_main.h"
 #include "fixtures/clips.h"
+#include "fixtures/dvd_fixture.h"
 #include "platform/fake_dialogs.h"
 #include "platform/fake_shell.h"
 #include "platform/tthread.h"
@@ -183,6 +185,44 @@ TEST_F(PreviewWindowE2e, TwentyPreviewsLeaveNoThreadOrFileBehind) {
   EXPECT_TRUE(PumpEventsUntil([&] { return CountEntries("/proc/self/task") <= threads; }, 3000))
       << CountEntries("/proc/self/task") << " threads, " << threads << " before";
   EXPECT_LE(CountEntries("/proc/self/fd"), files);
+}
+
+// The DVD edition: a chapter of a generated disc, listed through Add DVD,
+// plays its own sectors with its chosen audio and stops at its duration.
+TEST_F(PreviewWindowE2e, ADvdChapterPlaysItsOwnStretch) {
+  window_ = std::make_unique<TFmMain>(TServices{dialogs_, shell_, FP_BIN_DIR, "framepress-dvd"});
+  window_->show();
+  dialogs_.AnswerChooseFolder(fixtures::DvdFolder("two_sets"));
+  window_->RunCommand("dvdopen");
+  window_->RunCommand("chapter");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 7);  // Title_01, its three chapters, ...
+  const int row = 2;                               // Chapter_02
+  window_->lv->clearSelection();
+  window_->lv->topLevelItem(row)->setSelected(true);
+  window_->cb_audio->setCurrentIndex(1);  // German, MPEG audio
+  const TConvertInfo& record = window_->dvd.items[row];
+  EXPECT_EQ(window_->PreviewItem(row).source, "vts://01*" + std::to_string(record.start_sector) +
+                                                  "*" + std::to_string(record.end_sector) +
+                                                  "*0xC0*0*/" + fixtures::DvdFolder("two_sets"));
+
+  const auto start = Clock::now();
+  window_->RunCommand("play");
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // The chapter lasts 3 s; the preview ends by itself about then.
+  EXPECT_GT(seconds, 1.5);
+  EXPECT_LT(seconds, 6.0);
+  EXPECT_EQ(Text(window_->held.hint).indexOf("Cannot play"), -1)
+      << Text(window_->held.hint).toStdString();
+
+  PlayWhile([&] {
+    ASSERT_TRUE(WaitForTime("00:00:01"));
+    EXPECT_GT(LitPercent(Pane()), 30);
+    EXPECT_EQ(window_->RowStatus(row), "Ready");  // a DVD preview leaves the status alone
+    window_->RunCommand("pause");
+    EXPECT_EQ(window_->RowStatus(row), "Pause");
+  });
+  EXPECT_EQ(window_->RowStatus(row), "Pause");
+  EXPECT_EQ(PlayTime(), "00:00:00");
 }
 
 }  // namespace

@@ -324,12 +324,5 @@ TEST_F(PreviewDriverTest, AStopArmedAtTheEndDoesNotOutliveItsPreview) {
   EXPECT_FALSE(timer1_.isActive());
 }
 
-TEST(TimeText, HoursMinutesAndSeconds) {
-  EXPECT_EQ(TimeText(0), "00:00:00");
-  EXPECT_EQ(TimeText(3725), "01:02:05");
-  EXPECT_EQ(TimeText(360000), "100:00:00");
-  EXPECT_EQ(TimeText(-3), "00:00:00");
-}
-
 }  // namespace
 }  // namespace fp

@@ -5,6 +5,7 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -479,6 +480,21 @@ TEST(IfoBadInput, PathsThatAreNoIfo) {
     EXPECT_EQ(ifoinfo::ifoOpen(path.c_str(), 0), 0) << path;
   EXPECT_EQ(ifoinfo::ifoOpen(nullptr, 0), 0);
   EXPECT_EQ(ifoinfo::ifoOpen(Vts(1).c_str(), 1), 0) << "flags must be 0";
+}
+
+// A FIFO in a title set's place is never opened for reading: it would wait
+// for a writer forever. The disc lists without that title set.
+TEST(IfoBadInput, AFifoInPlaceOfATitleSetIsLeftOut) {
+  TScratch scratch;
+  const std::string bare = fp::fixtures::DvdFolder("ifo_only") + "/VIDEO_TS";
+  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
+    fs::copy_file(bare + "/" + name, scratch.VideoTs() + "/" + name);
+  ASSERT_EQ(mkfifo((scratch.VideoTs() + "/VTS_02_0.IFO").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((scratch.VideoTs() + "/VTS_02_0.BUP").c_str(), 0644), 0);
+  int32_t h = ifoinfo::ifoOpen((scratch.VideoTs() + "/VIDEO_TS.IFO").c_str(), 0);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ifoinfo::ifoGetNumPGCI(h), 2);  // the first title set's two titles
+  EXPECT_EQ(ifoinfo::ifoOpen((scratch.VideoTs() + "/VTS_02_0.IFO").c_str(), 0), 0);
 }
 
 // Without VOBs the listing is still the disc's: nothing reads them.

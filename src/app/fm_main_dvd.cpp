@@ -1,0 +1,320 @@
+// The DVD edition's list on the main window: Add DVD and Add IFO, the two
+// views, the check marks, the track lists of the selected item, and the job
+// of one checked item. What the items are made of lives in sources/.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/fm_main.h"
+#include "convert/dvd_job.h"
+#include "convert/encoder_output.h"
+#include "convert/file_job.h"
+#include "convert/option_builders.h"
+#include "profiles/estimate.h"
+#include "sources/dvd_location.h"
+#include "sources/ifo_library.h"
+
+namespace fp {
+
+namespace {
+
+// A drive that has not answered by then is read anyway; the search then
+// tells whether a disc is there.
+constexpr int kDriveWaitMs = 60000;
+
+constexpr const char* kIfoFilter = "IFO Files(*.ifo *.IFO)";
+
+}  // namespace
+
+// Listed items become rows of the list as they come, so a long listing shows
+// its progress and the window keeps answering.
+class TFmMain::TDvdRowSink : public IDvdItemSink {
+ public:
+  explicit TDvdRowSink(TFmMain& window) : window_(window) {}
+  void AppendItem(int index, const TListedItem& item) override {
+    window_.AppendDvdRow(index, item);
+  }
+  bool Cancelled() override { return window_.cancel_listing_; }
+
+ private:
+  TFmMain& window_;
+};
+
+// While a search or listing runs, commands that change the list wait, the
+// list takes no clicks, and a close is carried out when it ends.
+class TFmMain::TListingScope {
+ public:
+  explicit TListingScope(TFmMain& window) : window_(window) {
+    if (window_.listing_++ == 0) window_.cancel_listing_ = false;
+    window_.lv->setEnabled(false);
+  }
+  ~TListingScope() {
+    if (--window_.listing_ > 0) return;
+    window_.lv->setEnabled(true);
+    if (window_.cancel_listing_) QTimer::singleShot(0, &window_, [w = &window_] { w->close(); });
+  }
+
+ private:
+  TFmMain& window_;
+};
+
+void TFmMain::ClearDvdRows() {
+  // Rows going away are no click: their marks must not reach a view's array.
+  const QSignalBlocker blocker(lv);
+  lv->clear();
+  originalinfo.clear();
+}
+
+void TFmMain::ResetDvd() {
+  ClearDvdRows();
+  dvd.Reset();
+  lv->show();
+}
+
+void TFmMain::ListDvdSource(const std::string& path) {
+  TDvdRowSink sink(*this);
+  dvd.AddSource(path);
+  dvd.ListLastSource(IfoLibrary(), sink, state.title_view);
+}
+
+void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
+  // Marks are the view's own, given once the listing is done.
+  const QSignalBlocker blocker(lv);
+  auto* item = new QTreeWidgetItem(lv);
+  item->setText(0, QString::fromStdString(listed.caption));
+  item->setCheckState(0, Qt::Unchecked);
+  originalinfo.resize(lv->topLevelItemCount());
+  Toriginalinfo& info = originalinfo[index];
+  info = Toriginalinfo{};
+  info.frame_size = listed.frame_size;
+  info.duration = TimeText(listed.seconds);
+  // The estimate reads the current item's figures.
+  state.current_item = index;
+  item->setText(1, QString::fromStdString(info.frame_size));
+  item->setText(2, QString::fromStdString(info.duration));
+  RefreshOutputSize(index);
+  item->setText(kStatusColumn, QStringLiteral("Ready"));
+  // Only the new row needs painting; the rest of the list is unchanged.
+  lv->viewport()->repaint(lv->visualItemRect(item));
+  QCoreApplication::processEvents();
+}
+
+void TFmMain::ApplyMarks(const std::vector<bool>& marks) {
+  const QSignalBlocker blocker(lv);
+  for (int row = 0; row < lv->topLevelItemCount(); ++row) {
+    const bool checked = row < static_cast<int>(marks.size()) && marks[row];
+    lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void TFmMain::SelectRow(int row) {
+  QTreeWidgetItem* item = lv->topLevelItem(row);
+  if (!item) return;
+  const QSignalBlocker blocker(lv);
+  lv->clearSelection();
+  lv->setCurrentItem(item);
+  item->setSelected(true);
+  lv->scrollToItem(item);
+}
+
+void TFmMain::FinishDvdList() {
+  std::vector<bool>& marks = dvd.Marks(state.title_view);
+  marks.assign(lv->topLevelItemCount(), true);
+  ApplyMarks(marks);
+  SelectRow(MainTitle(dvd.items));
+  lvClick();
+  lv->viewport()->update();
+}
+
+void TFmMain::AddDvd() {
+  if (Listing()) return;
+  const std::optional<std::string> folder =
+      services_.dialogs.ChooseFolder(this, "Select DVD Directory", last_dvd_folder_);
+  if (!folder || folder->empty()) return;
+  last_dvd_folder_ = *folder;
+  TListingScope scope(*this);
+  ResetDvd();
+  if (const std::optional<std::string> mount = OpticalMountOf(*folder, ReadMountTable()))
+    WaitForDrive(*mount, kDriveWaitMs, [this] { return cancel_listing_; });
+  if (cancel_listing_) return;
+  const bool found = SearchDvdFolder(
+      *folder,
+      [this](const std::string& path) {
+        if (!cancel_listing_) ListDvdSource(path);
+      },
+      [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+      });
+  if (cancel_listing_) return;
+  if (!found) {
+    services_.dialogs.Information(this, "", "Can't find DVD disc.");
+    return;
+  }
+  if (lv->topLevelItemCount() == 0) return;
+  FinishDvdList();
+}
+
+void TFmMain::AddIfo() {
+  if (Listing()) return;
+  const std::vector<std::string> files =
+      services_.dialogs.OpenFiles(this, "", kIfoFilter, last_dvd_folder_, true);
+  if (files.empty()) return;
+  TListingScope scope(*this);
+  ResetDvd();
+  for (const std::string& file : files) {
+    if (cancel_listing_) return;
+    ListDvdSource(file);
+    if (lv->topLevelItemCount() == 0) {
+      services_.dialogs.Information(
+          this, "", "The selected IFO File is invalid, please choose another one.");
+      return;
+    }
+    FinishDvdList();
+  }
+}
+
+void TFmMain::SwitchView() {
+  // A list of files has no DVD sources to list again.
+  if (state.FileMode() || Listing()) return;
+  ClearDvdRows();
+  state.title_view = !state.title_view;
+  {
+    TListingScope scope(*this);
+    TDvdRowSink sink(*this);
+    dvd.Relist(IfoLibrary(), sink, state.title_view);
+    if (cancel_listing_) return;
+  }
+  if (lv->topLevelItemCount() == 0) return;
+  std::vector<bool>& marks = dvd.Marks(state.title_view);
+  if (marks.empty()) marks.assign(lv->topLevelItemCount(), true);
+  dvd.FillMarks(state.title_view);
+  ApplyMarks(marks);
+  SelectRow(MainTitle(dvd.items));
+  lvClick();
+  lv->viewport()->update();
+}
+
+void TFmMain::SetAllChecked(bool checked) {
+  if (Listing()) return;
+  std::vector<bool>& marks = dvd.Marks(state.title_view);
+  marks.resize(lv->topLevelItemCount());
+  for (int row = 0; row < lv->topLevelItemCount(); ++row) {
+    lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    marks[row] = checked;
+  }
+}
+
+void TFmMain::SelectAll() {
+  SetAllChecked(true);
+}
+
+void TFmMain::UnselectAll() {
+  SetAllChecked(false);
+}
+
+int TFmMain::FirstSelectedRow() const {
+  for (int row = 0; row < lv->topLevelItemCount(); ++row)
+    if (lv->topLevelItem(row)->isSelected()) return row;
+  return -1;
+}
+
+void TFmMain::lvClick() {
+  const int count = lv->topLevelItemCount();
+  if (count == 0 || state.converting || state.FileMode()) return;
+  std::vector<bool>& marks = dvd.Marks(state.title_view);
+  marks.resize(count);
+  for (int row = 0; row < count; ++row)
+    marks[row] = lv->topLevelItem(row)->checkState(0) == Qt::Checked;
+  const int selected = FirstSelectedRow();
+  if (selected >= 0) FillTrackLists(selected);
+}
+
+void TFmMain::FillTrackLists(int p) {
+  const TTrackLists lists = dvd.TrackLists(p);
+  const QSignalBlocker audio_blocker(cb_audio);
+  const QSignalBlocker subtitle_blocker(cb_subtitle);
+  cb_audio->clear();
+  for (const std::string& text : lists.audio) cb_audio->addItem(QString::fromStdString(text));
+  cb_audio->setCurrentIndex(lists.audio_selected);
+  cb_subtitle->clear();
+  for (const std::string& text : lists.subtitles)
+    cb_subtitle->addItem(QString::fromStdString(text));
+  cb_subtitle->setCurrentIndex(lists.subtitle_selected);
+  ShowTrackTips();
+}
+
+void TFmMain::ShowTrackTips() {
+  // A stream's description is often wider than its list.
+  cb_audio->setToolTip(cb_audio->currentText());
+  cb_subtitle->setToolTip(cb_subtitle->currentText());
+}
+
+void TFmMain::cb_audioChange() {
+  const int row = FirstSelectedRow();
+  if (row < 0 || state.FileMode()) return;
+  dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
+  ShowTrackTips();
+}
+
+void TFmMain::cb_subtitleChange() {
+  const int row = FirstSelectedRow();
+  if (row < 0 || state.FileMode()) return;
+  dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
+  ShowTrackTips();
+}
+
+void TFmMain::StartDvdJob() {
+  // Unchecked rows are skipped and keep their "Ready".
+  const int count = lv->topLevelItemCount();
+  while (state.current_item < count &&
+         lv->topLevelItem(state.current_item)->checkState(0) != Qt::Checked)
+    ++state.current_item;
+  if (state.current_item >= count) {
+    state.converting = false;
+    Timer2->stop();
+    ProgressBar1->hide();
+    RunAfterFinishAction();
+    return;
+  }
+  const int row = state.current_item;
+  state.output_folder = ed_output->text().toStdString();
+  std::string reason;
+  if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size()))
+    return FailCurrentJob("The item has no DVD record.");
+  if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
+  const TConvertInfo& item = dvd.items[row];
+  const TDvdJobItem job_item{item.path,
+                             item.start_sector,
+                             item.end_sector,
+                             item.audio_id,
+                             item.subtitle_id,
+                             item.end_time - item.start_time,
+                             lv->topLevelItem(row)->text(0).toStdString()};
+  const std::string extension = CurrentExtension();
+  if (!PrepareDvdJob(job_item, WithTrailingSlash(state.output_folder), extension, job, reason))
+    return FailCurrentJob(reason);
+  const Toriginalinfo& source = originalinfo[row];
+  const TOptionContext context{state.selected_profile,
+                               extension,
+                               state.FileMode(),
+                               &lists,
+                               &rate_slots,
+                               &source,
+                               QLocale::system().decimalPoint().at(0).toLatin1()};
+  try {
+    BuildJobOptions(context, job);
+  } catch (const TNumberError& error) {
+    return FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
+  }
+  job.total_seconds = HmsToSeconds(source.duration);
+  Runner().StartEncoder(job);
+  Timer2->start();
+}
+
+}  // namespace fp

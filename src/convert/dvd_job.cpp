@@ -1,0 +1,57 @@
+#include "convert/dvd_job.h"
+
+#include <filesystem>
+
+#include "convert/encoder_output.h"
+#include "convert/file_job.h"
+#include "platform/text.h"
+
+namespace fp {
+
+std::string TitleSetOf(const std::string& ifo_path) {
+  const std::string name = std::filesystem::path(ifo_path).filename().string();
+  return name.size() >= 6 ? name.substr(4, 2) : std::string();
+}
+
+std::string DvdRootOf(const std::string& ifo_path) {
+  // The last folder named video_ts on the way to the file.
+  const std::string folders = std::filesystem::path(ifo_path).parent_path().string();
+  const std::string lowered = LowerAscii(folders);
+  for (size_t end = lowered.size(); end != std::string::npos && end > 0;) {
+    const size_t slash = lowered.rfind('/', end - 1);
+    if (slash == std::string::npos) break;
+    if (lowered.compare(slash + 1, end - slash - 1, "video_ts") == 0)
+      return slash == 0 ? "/" : folders.substr(0, slash);
+    end = slash;
+  }
+  return {};
+}
+
+std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_t end,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root) {
+  return "vts://" + title_set + "*" + std::to_string(start) + "*" + std::to_string(end) + "*" +
+         audio + "*" + subtitle + "*/" + root;
+}
+
+std::string DurationLimit(int seconds) {
+  return " -t " + TimeText(seconds);
+}
+
+bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder,
+                   const std::string& extension, intputrec& job, std::string& reason) {
+  const std::string root = DvdRootOf(item.ifo_path);
+  if (root.empty()) {
+    reason = "The title's files cannot be found: " + item.ifo_path +
+             " does not lie in a VIDEO_TS folder.";
+    return false;
+  }
+  // The item's own start sector: a chapter starts where its cell does.
+  job.input = DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
+                               item.audio_id, item.subtitle_id, root);
+  job.limit_opt = DurationLimit(item.seconds);
+  job.output = CaptionJobOutput(folder, item.caption, extension);
+  return true;
+}
+
+}  // namespace fp

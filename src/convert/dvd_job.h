@@ -1,0 +1,43 @@
+// The job of a DVD title or chapter: the DVD source address the encoder
+// reads, the duration limit and the output named after the item's caption.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "convert/intputrec.h"
+
+namespace fp {
+
+// "01" for .../VTS_01_0.IFO: characters 5 and 6 of the file name.
+std::string TitleSetOf(const std::string& ifo_path);
+// The folder that holds the "video_ts" folder of the .ifo (any letter
+// case); "" when the .ifo does not lie in one.
+std::string DvdRootOf(const std::string& ifo_path);
+
+// "vts://" title set "*" start "*" end "*" audio "*" subtitle "*/" root.
+std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_t end,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root);
+
+// " -t hh:mm:ss".
+std::string DurationLimit(int seconds);
+
+// A checked item of the list, as its job needs it.
+struct TDvdJobItem {
+  std::string ifo_path;  // its own title set's .ifo
+  int32_t start_sector = 0;
+  int32_t end_sector = 0;
+  std::string audio_id;
+  std::string subtitle_id;
+  int seconds = 0;  // end time minus start time
+  std::string caption;
+};
+
+// Sets the job's input, limit_opt and output (in folder, which ends with
+// "/", never over an existing file); false with the reason when the item's
+// files cannot be found from its .ifo path.
+bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder,
+                   const std::string& extension, intputrec& job, std::string& reason);
+
+}  // namespace fp

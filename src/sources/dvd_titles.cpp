@@ -1,0 +1,277 @@
+#include "sources/dvd_titles.h"
+
+#include <cmath>
+#include <map>
+
+namespace fp {
+
+namespace {
+
+// A title or chapter shorter than this many sectors is a menu stub or filler.
+constexpr int64_t kMinSectors = 1000;
+
+int64_t Span(int32_t start, int32_t end) {
+  return static_cast<int64_t>(end) - start;
+}
+
+std::string FirstAudioId(const TStreams& streams) {
+  return streams.audio.empty() ? "0" : StreamIdentifier(streams.audio.front());
+}
+
+// The streams of the title set each chain comes from, each title set's .ifo
+// read once per listing.
+class TTitleSetStreams {
+ public:
+  TTitleSetStreams(IIfoLibrary& library, const std::string& own_path,
+                   std::shared_ptr<const TStreams> own)
+      : library_(library) {
+    known_[own_path] = std::move(own);
+    own_path_ = own_path;
+  }
+
+  std::shared_ptr<const TStreams> Of(const std::string& ifo_path) {
+    const std::string& path = ifo_path.empty() ? own_path_ : ifo_path;
+    auto found = known_.find(path);
+    if (found != known_.end()) return found->second;
+    std::shared_ptr<const TStreams> streams = known_[own_path_];
+    if (const int32_t handle = library_.Open(path)) {
+      auto read = std::make_shared<TStreams>();
+      read->audio = library_.AudioDescs(handle);
+      read->subpictures = library_.SubPictureDescs(handle);
+      streams = read;
+    }
+    known_[path] = streams;
+    return streams;
+  }
+
+ private:
+  IIfoLibrary& library_;
+  std::string own_path_;
+  std::map<std::string, std::shared_ptr<const TStreams>> known_;
+};
+
+}  // namespace
+
+std::string ItemNumberText(int n) {
+  return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+std::string FrameSizeWord(std::string_view video_description) {
+  const size_t first = video_description.find(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t second = video_description.find(' ', first + 1);
+  if (second == std::string_view::npos) return {};
+  return std::string(video_description.substr(first + 1, second - first - 1));
+}
+
+std::string StreamIdentifier(std::string_view description) {
+  const size_t close = description.find(')');
+  if (close == std::string_view::npos) return "0";
+  const size_t start = close >= 4 ? close - 4 : 0;
+  return std::string(description.substr(start, close - start));
+}
+
+int MainTitle(const std::vector<TConvertInfo>& items) {
+  int best = 0;
+  int64_t best_span = 0;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    const int64_t span = Span(items[i].start_sector, items[i].end_sector);
+    if (span > best_span) {
+      best = i;
+      best_span = span;
+    }
+  }
+  return best;
+}
+
+int32_t PositionLookup(const std::vector<TCellMapEntry>& cell_map, int time) {
+  for (const TCellMapEntry& entry : cell_map) {
+    if (entry.title || !(entry.start_time < time && time < entry.end_time)) continue;
+    const int64_t product = static_cast<int64_t>(time - entry.start_time) *
+                            Span(entry.start_sector, entry.end_sector);
+    const double offset =
+        std::round(static_cast<double>(product) / (entry.end_time - entry.start_time));
+    return static_cast<int32_t>(entry.start_sector + static_cast<int64_t>(offset));
+  }
+  return 0;
+}
+
+void TDvdTitles::Reset() {
+  sources.clear();
+  source_count = 0;
+  items.clear();
+  cell_map.clear();
+  audio_choice.clear();
+  subtitle_choice.clear();
+  title_marks_.clear();
+  chapter_marks_.clear();
+}
+
+void TDvdTitles::AddSource(const std::string& path) {
+  if (static_cast<int>(sources.size()) > source_count) sources.resize(source_count);
+  TIFOSelint source;
+  source.path = path;
+  source.first_item = source.end_item = static_cast<int>(items.size());
+  sources.push_back(std::move(source));
+  ++source_count;
+}
+
+void TDvdTitles::AppendItem(const TConvertInfo& item) {
+  items.push_back(item);
+  audio_choice.resize(items.size(), 0);
+  subtitle_choice.resize(items.size(), 0);
+}
+
+void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool title_view) {
+  if (source_count <= 0) return;
+  TIFOSelint& s = sources[source_count - 1];
+  s.first_item = s.end_item = static_cast<int>(items.size());
+  const int32_t handle = library.Open(s.path);
+  if (!handle) return;
+  const int32_t chains = library.NumChains(handle);
+  s.audio = library.AudioDescs(handle);
+  s.audio_count = static_cast<int>(s.audio.size());
+  s.subpictures = library.SubPictureDescs(handle);
+  s.subpicture_count = static_cast<int>(s.subpictures.size());
+  auto own = std::make_shared<TStreams>(TStreams{s.audio, s.subpictures});
+  TTitleSetStreams title_sets(library, s.path, own);
+  const std::string source_path = s.path;
+
+  for (int32_t i = 0; i < chains && !sink.Cancelled(); ++i) {
+    int seconds = 0;
+    const int32_t count = library.ChainInfo(handle, i, seconds);
+    const std::vector<TIfoCell> cells = library.Cells(handle, i, count);
+    // A chain without cells has no sectors to convert, whatever its time.
+    if (seconds == 0 || cells.empty()) continue;
+    TConvertInfo title;
+    title.start_sector = cells.front().start_sector;
+    title.end_sector = cells.back().end_sector;
+    if (Span(title.start_sector, title.end_sector) < kMinSectors) continue;
+    const std::string file = library.ChainFile(handle, i);
+    title.path = file.empty() ? source_path : file;
+    title.streams = title_sets.Of(title.path);
+    title.audio_id = FirstAudioId(*title.streams);
+    title.start_time = 0;
+    title.end_time = seconds;
+    AppendItem(title);
+    if (!title_view) {
+      cell_map.resize(items.size());
+      cell_map.back() = TCellMapEntry{};
+      cell_map.back().title = true;
+    }
+    const std::string frame_size = FrameSizeWord(library.VideoDesc(handle));
+    const int index = static_cast<int>(items.size()) - 1;
+    sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), frame_size, seconds});
+    if (!title_view) ListChapters(sink, library, handle, cells, title);
+  }
+  // The sink may have run events meanwhile; the record is found again.
+  sources[source_count - 1].end_item = static_cast<int>(items.size());
+}
+
+void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t handle,
+                              const std::vector<TIfoCell>& cells, const TConvertInfo& title) {
+  int start = 0;  // counts every earlier cell, listed or not
+  for (size_t j = 0; j < cells.size(); ++j) {
+    const TIfoCell& cell = cells[j];
+    if (cell.seconds > 0 && Span(cell.start_sector, cell.end_sector) >= kMinSectors) {
+      TConvertInfo chapter = title;
+      chapter.subtitle_id = "0";
+      chapter.start_sector = cell.start_sector;
+      chapter.end_sector = cell.end_sector;
+      chapter.start_time = start;
+      chapter.end_time = start + cell.seconds;
+      AppendItem(chapter);
+      cell_map.resize(items.size());
+      cell_map.back() = {cell.start_sector, cell.end_sector, start, start + cell.seconds, false};
+      const std::string frame_size = FrameSizeWord(library.VideoDesc(handle));
+      sink.AppendItem(static_cast<int>(items.size()) - 1,
+                      {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), frame_size,
+                       cell.seconds});
+    }
+    start += cell.seconds;
+  }
+}
+
+void TDvdTitles::Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_view) {
+  items.clear();
+  cell_map.clear();
+  audio_choice.clear();
+  subtitle_choice.clear();
+  const int count = source_count;
+  source_count = 0;
+  for (int k = 0; k < count && !sink.Cancelled(); ++k) {
+    ++source_count;
+    ListLastSource(library, sink, title_view);
+  }
+  // Sources not reached keep an empty range at the end.
+  for (int k = source_count; k < count; ++k)
+    sources[k].first_item = sources[k].end_item = static_cast<int>(items.size());
+  source_count = count;
+}
+
+void TDvdTitles::FillMarks(bool title_view) {
+  std::vector<bool>& marks = Marks(title_view);
+  // A disc changed since the view was filled may give more items: checked.
+  marks.resize(items.size(), true);
+}
+
+TTrackLists TDvdTitles::TrackLists(int p) const {
+  TTrackLists lists;
+  if (p < 0 || p >= static_cast<int>(items.size())) return lists;
+  const TStreams* streams = items[p].streams.get();
+  TStreams from_source;
+  if (!streams) {
+    // Where two sources' ranges meet, the later one's streams stay.
+    for (int k = 0; k < source_count; ++k)
+      if (sources[k].first_item <= p && p <= sources[k].end_item)
+        from_source = {sources[k].audio, sources[k].subpictures};
+    streams = &from_source;
+  }
+  lists.audio = streams->audio;
+  lists.subtitles.push_back("No Subtitle");
+  lists.subtitles.insert(lists.subtitles.end(), streams->subpictures.begin(),
+                         streams->subpictures.end());
+  lists.audio_selected = audio_choice[p] < static_cast<int>(lists.audio.size()) ? audio_choice[p] : -1;
+  lists.subtitle_selected =
+      subtitle_choice[p] < static_cast<int>(lists.subtitles.size()) ? subtitle_choice[p] : -1;
+  return lists;
+}
+
+void TDvdTitles::ChooseAudio(int i, int position, std::string_view text) {
+  if (i < 0 || i >= static_cast<int>(items.size())) return;
+  audio_choice[i] = position;
+  items[i].audio_id = StreamIdentifier(text);
+}
+
+void TDvdTitles::ChooseSubtitle(int i, int position, std::string_view text) {
+  if (i < 0 || i >= static_cast<int>(items.size())) return;
+  subtitle_choice[i] = position;
+  items[i].subtitle_id = StreamIdentifier(text);
+}
+
+void TDvdTitles::RemoveItems(const std::vector<int>& rows, bool title_view) {
+  const auto removed_before = [&rows](int position) {
+    int n = 0;
+    for (int row : rows) n += row < position;
+    return n;
+  };
+  for (int k = 0; k < source_count; ++k) {
+    sources[k].first_item -= removed_before(sources[k].first_item);
+    sources[k].end_item -= removed_before(sources[k].end_item);
+  }
+  std::vector<bool>& marks = Marks(title_view);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    const auto erase = [row](auto& table) {
+      if (*row < static_cast<int>(table.size())) table.erase(table.begin() + *row);
+    };
+    erase(items);
+    erase(cell_map);
+    erase(audio_choice);
+    erase(subtitle_choice);
+    erase(marks);
+  }
+  // The other view lists the whole disc again when it is switched to.
+  Marks(!title_view).clear();
+}
+
+}  // namespace fp

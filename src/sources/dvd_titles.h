@@ -1,0 +1,141 @@
+// DVD titles and chapters as list items: the loaded DVD sources, one record
+// per item, the cell map, each view's check marks and the track choices.
+// The window shows the items; everything they are made of lives here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/ifo_library.h"
+
+namespace fp {
+
+// The audio and sub-picture descriptions of one title set.
+struct TStreams {
+  std::vector<std::string> audio;
+  std::vector<std::string> subpictures;
+};
+
+// A loaded DVD source: one .ifo file and the items it gave.
+struct TIFOSelint {
+  int first_item = 0;  // the list's count before it was listed
+  int end_item = 0;    // one past its last item
+  int audio_count = 0;
+  std::vector<std::string> audio;
+  int subpicture_count = 0;
+  std::vector<std::string> subpictures;
+  std::string path;  // the .ifo file
+};
+
+// What converting one title or chapter needs.
+struct TConvertInfo {
+  std::string audio_id = "0";     // "0": no audio
+  std::string subtitle_id = "0";  // "0": no subtitle
+  int32_t start_sector = 0;
+  int32_t end_sector = 0;
+  std::string path;  // the .ifo of the item's own title set
+  int start_time = 0;  // seconds from the start of its title
+  int end_time = 0;
+  // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of
+  // several title sets, each with streams of its own.
+  std::shared_ptr<const TStreams> streams;
+};
+
+// One entry per item of the chapter view.
+struct TCellMapEntry {
+  int32_t start_sector = 0;
+  int32_t end_sector = 0;
+  int start_time = 0;
+  int end_time = 0;
+  bool title = false;
+};
+
+// An item as the list shows it.
+struct TListedItem {
+  std::string caption;
+  std::string frame_size;
+  int seconds = 0;
+};
+
+// Where the listing puts its items: the window appends and shows a row.
+class IDvdItemSink {
+ public:
+  virtual ~IDvdItemSink() = default;
+  // Item index was just added to the records; show it.
+  virtual void AppendItem(int index, const TListedItem& item) = 0;
+  // True ends a listing early (the window is closing).
+  virtual bool Cancelled() { return false; }
+};
+
+// "07" for 7, "12" for 12, "100" for 100.
+std::string ItemNumberText(int n);
+// The word between the first and the second space; "" without two spaces.
+std::string FrameSizeWord(std::string_view video_description);
+// The four characters before the first ")", or "0" when there is none.
+std::string StreamIdentifier(std::string_view description);
+
+// The item with the greatest sector span (the earlier on a tie); 0 for an
+// empty list or one where no span is above 0.
+int MainTitle(const std::vector<TConvertInfo>& items);
+
+// The sector at time seconds, interpolated inside the first chapter entry
+// whose times strictly span it; 0 when none does.
+int32_t PositionLookup(const std::vector<TCellMapEntry>& cell_map, int time);
+
+// The track lists for one item, as the two drop-down lists show them.
+struct TTrackLists {
+  std::vector<std::string> audio;
+  std::vector<std::string> subtitles;  // "No Subtitle" first
+  int audio_selected = -1;
+  int subtitle_selected = -1;
+};
+
+class TDvdTitles {
+ public:
+  std::vector<TIFOSelint> sources;  // the first source_count are in use
+  int source_count = 0;
+  std::vector<TConvertInfo> items;  // one per list item
+  std::vector<TCellMapEntry> cell_map;
+  std::vector<int> audio_choice;  // cb_audio's position, per item
+  std::vector<int> subtitle_choice;
+
+  // The check marks of a view, one per item once the view was filled.
+  std::vector<bool>& Marks(bool title_view) { return title_view ? title_marks_ : chapter_marks_; }
+
+  // A new DVD: no sources, no items, no marks, no choices.
+  void Reset();
+  // Appends and counts a source with its .ifo path.
+  void AddSource(const std::string& path);
+  // Lists the last counted source in the view given.
+  void ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool title_view);
+  // Drops the items and lists every source again in the view given; the
+  // choices go back to the first audio stream and no subtitle.
+  void Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_view);
+  // Gives the view one mark per item: its stored marks where it has them,
+  // checked elsewhere.
+  void FillMarks(bool title_view);
+
+  // The track lists of item p: its title set's streams, its choices.
+  TTrackLists TrackLists(int p) const;
+  // A choice made in the drop-down lists for item i: the list position and
+  // the text shown there.
+  void ChooseAudio(int i, int position, std::string_view text);
+  void ChooseSubtitle(int i, int position, std::string_view text);
+
+  // Drops items (ascending positions), keeping every per-item table and the
+  // sources' item ranges aligned; the other view's marks start over.
+  void RemoveItems(const std::vector<int>& rows, bool title_view);
+
+ private:
+  void ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t handle,
+                    const std::vector<TIfoCell>& cells, const TConvertInfo& title);
+  void AppendItem(const TConvertInfo& item);
+
+  std::vector<bool> title_marks_;
+  std::vector<bool> chapter_marks_;
+};
+
+}  // namespace fp

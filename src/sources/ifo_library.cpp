@@ -1,0 +1,71 @@
+#include "sources/ifo_library.h"
+
+#include "ifoinfo/ifoinfo.h"
+
+namespace fp {
+namespace {
+
+int32_t Int32At(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 |
+                              static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+int Seconds(const uint8_t* time) {
+  return time[0] * 3600 + time[1] * 60 + time[2];
+}
+
+class TIfoLibrary : public IIfoLibrary {
+ public:
+  int32_t Open(const std::string& path) override { return ifoinfo::ifoOpen(path.c_str(), 0); }
+
+  int32_t NumChains(int32_t handle) override { return ifoinfo::ifoGetNumPGCI(handle); }
+
+  int32_t ChainInfo(int32_t handle, int32_t i, int& seconds) override {
+    uint8_t time[ifoinfo::kIfoTimeSize] = {};
+    const int32_t cells = ifoinfo::ifoGetPGCIInfo(handle, i, time);
+    seconds = Seconds(time);
+    return cells;
+  }
+
+  std::vector<TIfoCell> Cells(int32_t handle, int32_t i, int32_t count) override {
+    if (count <= 0) return {};
+    std::vector<uint8_t> records(static_cast<size_t>(count) * ifoinfo::kIfoCellRecordSize);
+    const int32_t written = ifoinfo::ifoGetPGCICells(handle, i, records.data());
+    std::vector<TIfoCell> cells;
+    for (int32_t j = 0; j < std::min(count, written); ++j) {
+      const uint8_t* r = records.data() + static_cast<size_t>(j) * ifoinfo::kIfoCellRecordSize;
+      cells.push_back({Int32At(r), Int32At(r + 4), Seconds(r + 13)});
+    }
+    return cells;
+  }
+
+  std::string VideoDesc(int32_t handle) override { return ifoinfo::ifoGetVideoDesc(handle); }
+
+  std::vector<std::string> AudioDescs(int32_t handle) override {
+    std::vector<std::string> texts;
+    for (int32_t i = 0, n = ifoinfo::ifoGetNumAudio(handle); i < n; ++i)
+      texts.emplace_back(ifoinfo::ifoGetAudioDesc(handle, i));
+    return texts;
+  }
+
+  std::vector<std::string> SubPictureDescs(int32_t handle) override {
+    std::vector<std::string> texts;
+    for (int32_t i = 0, n = ifoinfo::ifoGetNumSubPic(handle); i < n; ++i)
+      texts.emplace_back(ifoinfo::ifoGetSubPicDesc(handle, i));
+    return texts;
+  }
+
+  std::string ChainFile(int32_t handle, int32_t i) override {
+    return ifoinfo::ifoGetPGCIFile(handle, i);
+  }
+};
+
+}  // namespace
+
+IIfoLibrary& IfoLibrary() {
+  static TIfoLibrary library;
+  return library;
+}
+
+}  // namespace fp

@@ -1,0 +1,335 @@
+// The DVD edition's list through the real main window, on a generated disc:
+// Add DVD and Add IFO, both views with their own check marks, the track
+// lists of the selected item and the choices they store.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures/dvd_fixture.h"
+#include "main_window_support.h"
+
+namespace fp {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TRecordingMain;
+
+// The DVD operations for real; the rest recorded.
+class TDvdMain : public TRecordingMain {
+ public:
+  using TRecordingMain::TRecordingMain;
+  void Click(int row) {
+    lv->clearSelection();
+    lv->topLevelItem(row)->setSelected(true);
+  }
+  // An item of the DVD menu, by its text.
+  void Menu(const QString& text) {
+    for (QAction* action : pop_dvd->actions())
+      if (action->text() == text) action->trigger();
+  }
+
+ protected:
+  void AddDvd() override { TFmMain::AddDvd(); }
+  void AddIfo() override { TFmMain::AddIfo(); }
+  void SwitchView() override { TFmMain::SwitchView(); }
+  void SelectAll() override { TFmMain::SelectAll(); }
+  void UnselectAll() override { TFmMain::UnselectAll(); }
+  void RemoveItems() override { TFmMain::RemoveItems(); }
+};
+
+std::string Disc() {
+  return fixtures::DvdFolder("two_sets");
+}
+
+std::string VideoTs() {
+  return Disc() + "/VIDEO_TS";
+}
+
+using TTexts = std::vector<std::string>;
+
+TTexts Texts(QComboBox* box) {
+  TTexts texts;
+  for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+  return texts;
+}
+
+const TTexts kSet1Audio = {"English AC3 2ch 48kHz (0x80)", "German MPEG-1 2ch 48kHz (0xC0)"};
+const TTexts kSet1Subtitles = {"No Subtitle", "English (0x20)"};
+const TTexts kSet2Audio = {"French AC3 6ch 48kHz (0x80)"};
+
+class DvdEditionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<TDvdMain>(dialogs_, shell_, "framepress-dvd");
+    window_->show();
+    ASSERT_TRUE(window_->ApplyProfile(112));  // Video CD: a fixed rate, so fixed sizes
+  }
+
+  void AddDvd(const std::string& folder) {
+    dialogs_.AnswerChooseFolder(folder);
+    window_->RunCommand("dvdopen");
+  }
+
+  // Caption, size, time, Output Size and Status of every row.
+  std::vector<TTexts> Rows() {
+    std::vector<TTexts> rows;
+    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row) {
+      QTreeWidgetItem* item = window_->lv->topLevelItem(row);
+      TTexts texts;
+      for (int column = 0; column < 5; ++column) texts.push_back(item->text(column).toStdString());
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+
+  std::vector<bool> Checked() {
+    std::vector<bool> checked;
+    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+      checked.push_back(window_->lv->topLevelItem(row)->checkState(0) == Qt::Checked);
+    return checked;
+  }
+
+  void SetChecked(int row, bool checked) {
+    window_->lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  }
+
+  FakeDialogs dialogs_;
+  FakeShell shell_;
+  std::unique_ptr<TDvdMain> window_;
+};
+
+const std::vector<TTexts> kTitleView = {
+    {"Title_01", "720x576", "00:00:09", "1.49MB", "Ready"},
+    {"Title_02", "720x576", "00:00:06", "1.00MB", "Ready"},
+};
+
+TEST_F(DvdEditionTest, AddDvdListsTheTitlesOfTheDiscFromEitherFolder) {
+  for (const std::string& folder : {Disc(), VideoTs()}) {
+    SCOPED_TRACE(folder);
+    dialogs_.calls.clear();
+    AddDvd(folder);
+    ASSERT_EQ(dialogs_.calls.size(), 1u);
+    EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kChooseFolder);
+    EXPECT_EQ(dialogs_.calls[0].title, "Select DVD Directory");
+    EXPECT_TRUE(window_->lv->isVisible());
+    EXPECT_TRUE(window_->lv->isEnabled());
+    // The one-second title of the first title set is too short to list.
+    EXPECT_EQ(Rows(), kTitleView);
+    EXPECT_EQ(Checked(), std::vector<bool>({true, true}));
+    EXPECT_EQ(window_->FirstSelectedRow(), 0);  // the longest title
+    EXPECT_EQ(Texts(window_->cb_audio), kSet1Audio);
+    EXPECT_EQ(window_->cb_audio->currentIndex(), 0);
+    EXPECT_EQ(Texts(window_->cb_subtitle), kSet1Subtitles);
+    EXPECT_EQ(window_->cb_subtitle->currentIndex(), 0);
+
+    // Each title knows its own title set.
+    ASSERT_EQ(window_->dvd.items.size(), 2u);
+    EXPECT_EQ(fs::path(window_->dvd.items[0].path).filename(), "VTS_01_0.IFO");
+    EXPECT_EQ(fs::path(window_->dvd.items[1].path).filename(), "VTS_02_0.IFO");
+    EXPECT_EQ(window_->dvd.items[1].start_sector, 0);
+    EXPECT_EQ(window_->dvd.items[1].audio_id, "0x80");
+    EXPECT_EQ(window_->dvd.source_count, 1);
+  }
+}
+
+TEST_F(DvdEditionTest, TheSecondTitleSetShowsItsOwnStreams) {
+  AddDvd(Disc());
+  window_->Click(1);
+  EXPECT_EQ(Texts(window_->cb_audio), kSet2Audio);
+  EXPECT_EQ(Texts(window_->cb_subtitle), TTexts{"No Subtitle"});
+  window_->Click(0);
+  EXPECT_EQ(Texts(window_->cb_audio), kSet1Audio);
+}
+
+TEST_F(DvdEditionTest, TheChapterViewListsEachTitleWithItsChapters) {
+  AddDvd(Disc());
+  window_->RunCommand("chapter");
+  EXPECT_FALSE(window_->state.title_view);
+  // Item numbers count the chapters before: the second title is number 05.
+  const std::vector<TTexts> expected = {
+      {"Title_01", "720x576", "00:00:09", "1.49MB", "Ready"},
+      {"  Chapter_01", "720x576", "00:00:03", "0.50MB", "Ready"},
+      {"  Chapter_02", "720x576", "00:00:03", "0.50MB", "Ready"},
+      {"  Chapter_03", "720x576", "00:00:03", "0.50MB", "Ready"},
+      {"Title_05", "720x576", "00:00:06", "1.00MB", "Ready"},
+      {"  Chapter_01", "720x576", "00:00:03", "0.50MB", "Ready"},
+      {"  Chapter_02", "720x576", "00:00:03", "0.50MB", "Ready"},
+  };
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(Checked(), std::vector<bool>(7, true));
+  EXPECT_EQ(window_->FirstSelectedRow(), 0);
+  const TConvertInfo& chapter = window_->dvd.items[2];
+  EXPECT_EQ(chapter.start_time, 3);
+  EXPECT_EQ(chapter.end_time, 6);
+  EXPECT_GT(chapter.start_sector, window_->dvd.items[1].end_sector);
+  EXPECT_EQ(window_->dvd.cell_map.size(), 7u);
+
+  window_->RunCommand("chapter");
+  EXPECT_EQ(Rows(), kTitleView);
+}
+
+TEST_F(DvdEditionTest, EachViewKeepsItsOwnCheckMarks) {
+  AddDvd(Disc());
+  SetChecked(1, false);
+  window_->RunCommand("chapter");
+  EXPECT_EQ(Checked(), std::vector<bool>(7, true));  // a first visit checks all
+  SetChecked(2, false);
+  SetChecked(6, false);
+  window_->RunCommand("chapter");
+  EXPECT_EQ(Checked(), std::vector<bool>({true, false}));
+  window_->RunCommand("chapter");
+  EXPECT_EQ(Checked(), std::vector<bool>({true, true, false, true, true, true, false}));
+
+  window_->Menu("Unselect ALL");
+  EXPECT_EQ(Checked(), std::vector<bool>(7, false));
+  window_->RunCommand("chapter");
+  window_->RunCommand("chapter");
+  EXPECT_EQ(Checked(), std::vector<bool>(7, false));
+  window_->Menu("Select All");
+  EXPECT_EQ(Checked(), std::vector<bool>(7, true));
+}
+
+TEST_F(DvdEditionTest, TrackChoicesAreHeldPerItemAndResetBySwitching) {
+  AddDvd(Disc());
+  window_->RunCommand("chapter");
+  // A title and one of its chapters choose independently.
+  window_->Click(0);
+  window_->cb_audio->setCurrentIndex(1);
+  window_->cb_subtitle->setCurrentIndex(1);
+  window_->Click(2);
+  EXPECT_EQ(window_->cb_audio->currentIndex(), 0);
+  EXPECT_EQ(window_->cb_subtitle->currentIndex(), 0);
+  window_->cb_subtitle->setCurrentIndex(1);
+  window_->Click(0);
+  EXPECT_EQ(window_->cb_audio->currentIndex(), 1);
+  EXPECT_EQ(window_->cb_subtitle->currentIndex(), 1);
+
+  const std::vector<TConvertInfo>& items = window_->dvd.items;
+  EXPECT_EQ(items[0].audio_id, "0xC0");
+  EXPECT_EQ(items[0].subtitle_id, "0x20");
+  EXPECT_EQ(items[2].audio_id, "0x80");
+  EXPECT_EQ(items[2].subtitle_id, "0x20");
+  window_->Click(2);
+  window_->cb_subtitle->setCurrentIndex(0);  // "No Subtitle"
+  EXPECT_EQ(items[2].subtitle_id, "0");
+
+  // With several rows selected, the first one takes the choice.
+  window_->lv->topLevelItem(5)->setSelected(true);
+  window_->lv->topLevelItem(1)->setSelected(true);
+  window_->cb_audio->setCurrentIndex(1);
+  EXPECT_EQ(items[1].audio_id, "0xC0");
+  EXPECT_EQ(items[5].audio_id, "0x80");
+
+  window_->RunCommand("chapter");
+  window_->RunCommand("chapter");
+  for (const TConvertInfo& item : window_->dvd.items) {
+    EXPECT_EQ(item.audio_id, "0x80");
+    EXPECT_EQ(item.subtitle_id, "0");
+  }
+  window_->Click(0);
+  EXPECT_EQ(window_->cb_audio->currentIndex(), 0);
+  EXPECT_EQ(window_->cb_subtitle->currentIndex(), 0);
+}
+
+TEST_F(DvdEditionTest, AddIfoListsEachFileWithNumbersRunningOn) {
+  dialogs_.AnswerOpenFiles({VideoTs() + "/VTS_02_0.IFO", VideoTs() + "/VTS_01_0.IFO"});
+  window_->RunCommand("ifoopen");
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kOpenFiles);
+  EXPECT_TRUE(dialogs_.calls[0].multiple);
+  const std::vector<TTexts> expected = {
+      {"Title_01", "720x576", "00:00:06", "1.00MB", "Ready"},
+      {"Title_02", "720x576", "00:00:09", "1.49MB", "Ready"},
+  };
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(window_->dvd.source_count, 2);
+  EXPECT_EQ(window_->FirstSelectedRow(), 1);  // the longest title
+  EXPECT_EQ(Texts(window_->cb_audio), kSet1Audio);
+  window_->Click(0);
+  EXPECT_EQ(Texts(window_->cb_audio), kSet2Audio);
+
+  // Numbers run on across sources in the chapter view too.
+  window_->RunCommand("chapter");
+  TTexts captions;
+  for (const TTexts& row : Rows()) captions.push_back(row[0]);
+  EXPECT_EQ(captions, TTexts({"Title_01", "  Chapter_01", "  Chapter_02", "Title_04", "  Chapter_01",
+                              "  Chapter_02", "  Chapter_03"}));
+}
+
+TEST_F(DvdEditionTest, WhatFindsNothingSaysSoAndCancelChangesNothing) {
+  QTemporaryDir empty, other;
+  const std::string junk = other.path().toStdString() + "/junk.ifo";
+  std::ofstream(junk) << "not an ifo";
+
+  AddDvd(empty.path().toStdString());
+  EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kInformation);
+  EXPECT_EQ(dialogs_.calls.back().text, "Can't find DVD disc.");
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+
+  // A first file that lists nothing stops the rest.
+  dialogs_.AnswerOpenFiles({junk, VideoTs() + "/VTS_01_0.IFO"});
+  window_->RunCommand("ifoopen");
+  EXPECT_EQ(dialogs_.calls.back().text,
+            "The selected IFO File is invalid, please choose another one.");
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+
+  AddDvd(Disc());
+  SetChecked(1, false);
+  const size_t calls = dialogs_.calls.size();
+  window_->RunCommand("dvdopen");  // cancelled: no answer queued
+  window_->RunCommand("ifoopen");
+  EXPECT_EQ(dialogs_.calls.size(), calls + 2);
+  EXPECT_EQ(Rows(), kTitleView);
+  EXPECT_EQ(Checked(), std::vector<bool>({true, false}));
+  EXPECT_EQ(window_->dvd.source_count, 1);
+  EXPECT_EQ(window_->dvd.items.size(), 2u);
+}
+
+TEST_F(DvdEditionTest, RemovingRowsKeepsTheirRecordsAligned) {
+  AddDvd(Disc());
+  window_->RunCommand("chapter");
+  window_->Click(2);
+  window_->cb_audio->setCurrentIndex(1);
+  window_->Click(1);
+  window_->RunCommand("remove");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 6);
+  ASSERT_EQ(window_->dvd.items.size(), 6u);
+  ASSERT_EQ(window_->originalinfo.size(), 6u);
+  EXPECT_EQ(window_->lv->topLevelItem(1)->text(0).toStdString(), "  Chapter_02");
+  EXPECT_EQ(window_->dvd.items[1].audio_id, "0xC0");
+  EXPECT_EQ(window_->dvd.audio_choice[1], 1);
+  EXPECT_EQ(window_->dvd.items[1].start_time, 3);
+  EXPECT_EQ(window_->dvd.sources[0].end_item, 6);
+}
+
+// The window keeps answering while it lists; a close meanwhile ends the
+// listing first and then the window.
+TEST_F(DvdEditionTest, ClosingWhileListingClosesOnceTheListingHasStopped) {
+  window_->RunCommand("chapter");
+  int ticks = 0;
+  QTimer::singleShot(0, window_.get(), [&] {
+    ++ticks;
+    window_->close();
+  });
+  AddDvd(Disc());
+  EXPECT_EQ(ticks, 1);
+  EXPECT_LT(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << "no message";
+  EXPECT_TRUE(PumpEventsUntil([&] { return !window_->isVisible(); }, 5000));
+}
+
+TEST_F(DvdEditionTest, TheChapterSwitchDoesNothingToAFileList) {
+  TDvdMain files(dialogs_, shell_, "framepress");
+  files.show();
+  files.RunCommand("chapter");
+  EXPECT_TRUE(files.state.title_view);
+  EXPECT_EQ(files.lv->topLevelItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace fp

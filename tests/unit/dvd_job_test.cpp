@@ -1,0 +1,59 @@
+// The job of a DVD item: its source address, duration limit and output name.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "convert/dvd_job.h"
+#include "convert/encoder_output.h"
+
+namespace fp {
+namespace {
+
+TEST(DvdJob, TitleSetAndRootComeFromTheIfoPath) {
+  struct TCase {
+    const char* path;
+    const char* title_set;
+    const char* root;
+  } cases[] = {
+      {"/media/cdrom/VIDEO_TS/VTS_01_0.IFO", "01", "/media/cdrom"},
+      {"/home/u/Discs/Film/video_ts/vts_12_0.ifo", "12", "/home/u/Discs/Film"},
+      {"/home/u/video_ts_copy/VIDEO_TS/VTS_02_0.IFO", "02", "/home/u/video_ts_copy"},
+      {"/VIDEO_TS/VTS_03_0.IFO", "03", "/"},
+      {"/home/u/loose/VTS_01_0.IFO", "01", ""},
+      {"/x/A.IFO", "", ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TitleSetOf(c.path), c.title_set) << c.path;
+    EXPECT_EQ(DvdRootOf(c.path), c.root) << c.path;
+  }
+}
+
+TEST(DvdJob, AddressAndLimit) {
+  EXPECT_EQ(DvdSourceAddress("01", 0, 284311, "0", "0", "/media/cdrom"),
+            "vts://01*0*284311*0*0*//media/cdrom");
+  EXPECT_EQ(DurationLimit(45), " -t 00:00:45");
+  EXPECT_EQ(DurationLimit(3725), " -t 01:02:05");
+  EXPECT_EQ(DurationLimit(360000), " -t 100:00:00");
+  EXPECT_EQ(TimeText(0), "00:00:00");
+}
+
+TEST(DvdJob, AChapterConvertsFromItsOwnSectorsIntoANewFile) {
+  QTemporaryDir out;
+  const std::string folder = out.path().toStdString() + "/";
+  std::ofstream(folder + "Chapter_03.avi") << "taken";
+  TDvdJobItem item{"/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03"};
+  intputrec job;
+  std::string reason;
+  ASSERT_TRUE(PrepareDvdJob(item, folder, ".avi", job, reason)) << reason;
+  EXPECT_EQ(job.input, "vts://02*3137*4701*0xC0*0x20*//d/a b");
+  EXPECT_EQ(job.limit_opt, " -t 00:00:03");
+  EXPECT_EQ(job.output, folder + "Chapter_03_1.avi");
+
+  item.ifo_path = "/d/loose/VTS_02_0.IFO";
+  EXPECT_FALSE(PrepareDvdJob(item, folder, ".avi", job, reason));
+  EXPECT_NE(reason.find("/d/loose/VTS_02_0.IFO"), std::string::npos) << reason;
+}
+
+}  // namespace
+}  // namespace fp

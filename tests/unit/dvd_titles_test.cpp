@@ -1,0 +1,331 @@
+// DVD items from discs described in the test: which chains and cells are
+// listed, their numbers, times, sectors and streams, and the lookups over
+// them.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "sources/dvd_titles.h"
+
+namespace fp {
+namespace {
+
+struct TFakeChain {
+  int seconds = 0;
+  std::vector<TIfoCell> cells;
+  std::string file{};  // the title set's .ifo; "" for the opened one
+};
+
+struct TFakeFile {
+  std::vector<TFakeChain> chains;
+  std::vector<std::string> audio;
+  std::vector<std::string> subpictures;
+  std::string video = "MPEG-2 720x576 PAL 16:9";
+};
+
+class TFakeLibrary : public IIfoLibrary {
+ public:
+  std::map<std::string, TFakeFile> files;
+  std::vector<std::string> opened;
+
+  int32_t Open(const std::string& path) override {
+    opened.push_back(path);
+    auto found = files.find(path);
+    if (found == files.end()) return 0;
+    handles_.push_back(path);
+    return static_cast<int32_t>(handles_.size());
+  }
+  int32_t NumChains(int32_t h) override { return static_cast<int32_t>(File(h).chains.size()); }
+  int32_t ChainInfo(int32_t h, int32_t i, int& seconds) override {
+    seconds = File(h).chains[i].seconds;
+    return static_cast<int32_t>(File(h).chains[i].cells.size());
+  }
+  std::vector<TIfoCell> Cells(int32_t h, int32_t i, int32_t) override {
+    return File(h).chains[i].cells;
+  }
+  std::string VideoDesc(int32_t h) override { return File(h).video; }
+  std::vector<std::string> AudioDescs(int32_t h) override { return File(h).audio; }
+  std::vector<std::string> SubPictureDescs(int32_t h) override { return File(h).subpictures; }
+  std::string ChainFile(int32_t h, int32_t i) override {
+    const std::string& file = File(h).chains[i].file;
+    return file.empty() ? handles_[h - 1] : file;
+  }
+
+ private:
+  TFakeFile& File(int32_t h) { return files.at(handles_.at(h - 1)); }
+  std::vector<std::string> handles_;
+};
+
+class TRecordingSink : public IDvdItemSink {
+ public:
+  void AppendItem(int index, const TListedItem& item) override {
+    EXPECT_EQ(index, static_cast<int>(captions.size()));
+    captions.push_back(item.caption);
+    seconds.push_back(item.seconds);
+    sizes.push_back(item.frame_size);
+  }
+  std::vector<std::string> captions;
+  std::vector<int> seconds;
+  std::vector<std::string> sizes;
+};
+
+TIfoCell Cell(int32_t start, int32_t end, int seconds) {
+  return {start, end, seconds};
+}
+
+// Chains that list and chains that do not, in one title set.
+TFakeFile MixedTitleSet() {
+  TFakeFile file;
+  file.audio = {"English AC3 6ch 48kHz (0x80)", "French MPEG-1 2ch 48kHz (0xC1)"};
+  file.subpictures = {"English (0x20)"};
+  file.chains = {
+      // Three cells; the middle one is too short, the last lasts 0 s.
+      {20, {Cell(0, 3000, 10), Cell(3001, 3500, 4), Cell(3501, 6000, 6), Cell(6001, 8000, 0)}},
+      {0, {Cell(8001, 20000, 0)}},  // no playing time
+      {5, {Cell(20001, 20900, 5)}},  // under 1000 sectors
+      {7, {}},                       // a playing time but no cell
+      {30, {Cell(30000, 40000, 30)}},
+  };
+  return file;
+}
+
+TEST(DvdListing, TitlesSkipWhatCannotBeConverted) {
+  TFakeLibrary library;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = MixedTitleSet();
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, true);
+  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "Title_02"}));
+  EXPECT_EQ(sink.seconds, std::vector<int>({20, 30}));
+  EXPECT_EQ(sink.sizes, std::vector<std::string>({"720x576", "720x576"}));
+  ASSERT_EQ(dvd.items.size(), 2u);
+  EXPECT_EQ(dvd.items[0].start_sector, 0);
+  EXPECT_EQ(dvd.items[0].end_sector, 8000);
+  EXPECT_EQ(dvd.items[0].audio_id, "0x80");
+  EXPECT_EQ(dvd.items[0].subtitle_id, "0");
+  EXPECT_EQ(dvd.items[1].start_time, 0);
+  EXPECT_EQ(dvd.items[1].end_time, 30);
+  EXPECT_TRUE(dvd.cell_map.empty());  // the title view needs none
+  const TIFOSelint& source = dvd.sources[0];
+  EXPECT_EQ(source.first_item, 0);
+  EXPECT_EQ(source.end_item, 2);
+  EXPECT_EQ(source.audio_count, 2);
+  EXPECT_EQ(source.subpicture_count, 1);
+  EXPECT_EQ(dvd.audio_choice, std::vector<int>({0, 0}));
+}
+
+TEST(DvdListing, ChaptersCountEveryEarlierCellAndTitlesCountChapters) {
+  TFakeLibrary library;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = MixedTitleSet();
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  // Chapter numbers are the cells' places: dropped cells leave gaps.
+  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "  Chapter_01", "  Chapter_03",
+                                                     "Title_04", "  Chapter_01"}));
+  ASSERT_EQ(dvd.items.size(), 5u);
+  EXPECT_EQ(dvd.items[2].start_time, 14);  // after 10 s and the unlisted 4 s
+  EXPECT_EQ(dvd.items[2].end_time, 20);
+  EXPECT_EQ(dvd.items[2].start_sector, 3501);
+  ASSERT_EQ(dvd.cell_map.size(), 5u);
+  EXPECT_TRUE(dvd.cell_map[0].title);
+  EXPECT_FALSE(dvd.cell_map[2].title);
+  EXPECT_EQ(dvd.cell_map[2].start_time, 14);
+  EXPECT_EQ(dvd.cell_map[2].end_sector, 6000);
+}
+
+TEST(DvdListing, NumbersRunOnAcrossSourcesAndReachThreeDigits) {
+  TFakeLibrary library;
+  TFakeFile many;
+  for (int i = 0; i < 60; ++i) many.chains.push_back({60, {Cell(i * 2000, i * 2000 + 1500, 60)}});
+  library.files["/a/VTS_01_0.IFO"] = many;
+  library.files["/b/VTS_01_0.IFO"] = many;
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  for (const char* path : {"/a/VTS_01_0.IFO", "/missing/VTS_01_0.IFO", "/b/VTS_01_0.IFO"}) {
+    dvd.AddSource(path);
+    dvd.ListLastSource(library, sink, true);
+  }
+  ASSERT_EQ(sink.captions.size(), 120u);
+  EXPECT_EQ(sink.captions[8], "Title_09");
+  EXPECT_EQ(sink.captions[60], "Title_61");
+  EXPECT_EQ(sink.captions[99], "Title_100");
+  EXPECT_EQ(dvd.source_count, 3);
+  // A file that cannot be read gives an empty range where it stands.
+  EXPECT_EQ(dvd.sources[1].first_item, 60);
+  EXPECT_EQ(dvd.sources[1].end_item, 60);
+  EXPECT_EQ(dvd.sources[2].first_item, 60);
+  EXPECT_EQ(dvd.sources[2].end_item, 120);
+}
+
+// A disc's VIDEO_TS.IFO: titles of two title sets, streams of each.
+TFakeLibrary TwoSetDisc() {
+  TFakeLibrary library;
+  TFakeFile set1, set2, vmg;
+  set1.audio = {"English AC3 2ch 48kHz (0x80)", "German MPEG-1 2ch 48kHz (0xC0)"};
+  set1.subpictures = {"English (0x20)"};
+  set2.audio = {"LPCM 2ch 48kHz (0xA0)"};
+  set2.video = "MPEG-2 720x480 NTSC 4:3";
+  vmg.audio = set1.audio;
+  vmg.subpictures = set1.subpictures;
+  vmg.chains = {{9, {Cell(0, 4000, 9)}, "/d/VIDEO_TS/VTS_01_0.IFO"},
+                {6, {Cell(0, 3000, 6)}, "/d/VIDEO_TS/VTS_02_0.IFO"}};
+  library.files["/d/VIDEO_TS/VIDEO_TS.IFO"] = vmg;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = set1;
+  library.files["/d/VIDEO_TS/VTS_02_0.IFO"] = set2;
+  return library;
+}
+
+TEST(DvdListing, ADiscsTitlesCarryTheirOwnTitleSetAndStreams) {
+  TFakeLibrary library = TwoSetDisc();
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VIDEO_TS.IFO");
+  dvd.ListLastSource(library, sink, false);
+  ASSERT_EQ(dvd.items.size(), 4u);
+  EXPECT_EQ(dvd.items[0].path, "/d/VIDEO_TS/VTS_01_0.IFO");
+  EXPECT_EQ(dvd.items[2].path, "/d/VIDEO_TS/VTS_02_0.IFO");
+  EXPECT_EQ(dvd.items[3].path, "/d/VIDEO_TS/VTS_02_0.IFO");
+  EXPECT_EQ(dvd.items[2].audio_id, "0xA0");
+  const TTrackLists second = dvd.TrackLists(3);
+  EXPECT_EQ(second.audio, std::vector<std::string>{"LPCM 2ch 48kHz (0xA0)"});
+  EXPECT_EQ(second.subtitles, std::vector<std::string>{"No Subtitle"});
+  EXPECT_EQ(second.audio_selected, 0);
+  const TTrackLists first = dvd.TrackLists(1);
+  EXPECT_EQ(first.audio.size(), 2u);
+  EXPECT_EQ(first.subtitles, std::vector<std::string>({"No Subtitle", "English (0x20)"}));
+  // Each title set's .ifo is read once per listing.
+  EXPECT_EQ(std::count(library.opened.begin(), library.opened.end(), "/d/VIDEO_TS/VTS_02_0.IFO"),
+            1);
+}
+
+TEST(DvdListing, ASourceWithoutAudioGivesNoAudioId) {
+  TFakeLibrary library;
+  TFakeFile silent;
+  silent.chains = {{10, {Cell(0, 5000, 10)}}};
+  library.files["/s/VTS_01_0.IFO"] = silent;
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/s/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  ASSERT_EQ(dvd.items.size(), 2u);
+  EXPECT_EQ(dvd.items[0].audio_id, "0");
+  EXPECT_EQ(dvd.items[1].audio_id, "0");
+  EXPECT_TRUE(dvd.TrackLists(0).audio.empty());
+  EXPECT_EQ(dvd.TrackLists(0).audio_selected, -1);
+}
+
+TEST(DvdListing, RelistingResetsChoicesAndKeepsEachViewsMarks) {
+  TFakeLibrary library = TwoSetDisc();
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VIDEO_TS.IFO");
+  dvd.ListLastSource(library, sink, true);
+  dvd.Marks(true) = {false, true};
+  dvd.ChooseAudio(0, 1, "German MPEG-1 2ch 48kHz (0xC0)");
+  EXPECT_EQ(dvd.items[0].audio_id, "0xC0");
+  TRecordingSink relisted;
+  dvd.Relist(library, relisted, false);
+  EXPECT_EQ(dvd.items.size(), 4u);
+  EXPECT_EQ(dvd.items[0].audio_id, "0x80");
+  EXPECT_EQ(dvd.audio_choice, std::vector<int>(4, 0));
+  EXPECT_TRUE(dvd.Marks(false).empty());
+  EXPECT_EQ(dvd.Marks(true), std::vector<bool>({false, true}));
+  // A view whose disc now gives more items checks the new ones.
+  dvd.Marks(false) = {false};
+  dvd.FillMarks(false);
+  EXPECT_EQ(dvd.Marks(false), std::vector<bool>({false, true, true, true}));
+}
+
+TEST(DvdListing, RemovingItemsKeepsTablesAndRangesAligned) {
+  TFakeLibrary library = TwoSetDisc();
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VIDEO_TS.IFO");
+  dvd.ListLastSource(library, sink, false);
+  dvd.Marks(false) = {true, false, true, false};
+  dvd.Marks(true) = {true, true};
+  dvd.ChooseSubtitle(3, 0, "No Subtitle");
+  dvd.ChooseAudio(3, 0, "LPCM 2ch 48kHz (0xA0)");
+  dvd.RemoveItems({0, 2}, false);
+  ASSERT_EQ(dvd.items.size(), 2u);
+  EXPECT_EQ(dvd.cell_map.size(), 2u);
+  EXPECT_EQ(dvd.audio_choice.size(), 2u);
+  EXPECT_EQ(dvd.Marks(false), std::vector<bool>({false, false}));
+  EXPECT_TRUE(dvd.Marks(true).empty());
+  EXPECT_EQ(dvd.items[1].audio_id, "0xA0");
+  EXPECT_EQ(dvd.sources[0].end_item, 2);
+}
+
+TEST(DvdTexts, NumbersSizesAndStreamIdentifiers) {
+  EXPECT_EQ(ItemNumberText(0), "00");
+  EXPECT_EQ(ItemNumberText(5), "05");
+  EXPECT_EQ(ItemNumberText(10), "10");
+  EXPECT_EQ(ItemNumberText(100), "100");
+
+  EXPECT_EQ(FrameSizeWord("MPEG-2 720x576 PAL 16:9"), "720x576");
+  EXPECT_EQ(FrameSizeWord("MPEG-2 720x576"), "");
+  EXPECT_EQ(FrameSizeWord(""), "");
+
+  struct TCase {
+    const char* text;
+    const char* id;
+  } cases[] = {
+      {"English AC3 6ch 48kHz (0x80)", "0x80"},
+      {"English (0x20) (0x21)", "0x20"},
+      {"No Subtitle", "0"},
+      {"Unmarked stream", "0"},
+      {"(0x80)", "0x80"},
+      {"x)", "x"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(StreamIdentifier(c.text), c.id) << c.text;
+}
+
+TEST(DvdLookups, MainTitleIsTheWidestSpanEarliestOnATie) {
+  auto items = [](std::vector<std::pair<int32_t, int32_t>> spans) {
+    std::vector<TConvertInfo> list;
+    for (auto [start, end] : spans) {
+      TConvertInfo item;
+      item.start_sector = start;
+      item.end_sector = end;
+      list.push_back(item);
+    }
+    return list;
+  };
+  EXPECT_EQ(MainTitle({}), 0);
+  EXPECT_EQ(MainTitle(items({{0, 0}, {5, 5}})), 0);
+  EXPECT_EQ(MainTitle(items({{0, 100}, {0, 300}, {100, 400}})), 1);
+  EXPECT_EQ(MainTitle(items({{0, 100}, {50, 40}, {0, 200}})), 2);
+}
+
+TEST(DvdLookups, PositionLookupInterpolatesInsideChaptersOnly) {
+  const std::vector<TCellMapEntry> map = {
+      {0, 0, 0, 0, true},          // a title
+      {0, 1000, 0, 10, false},     // 0..10 s
+      {1001, 3001, 10, 20, false}, // 10..20 s
+      {0, 0, 0, 0, true},
+      {0, 999, 0, 3, false},       // another title's first chapter
+  };
+  struct TCase {
+    int time;
+    int32_t sector;
+  } cases[] = {
+      {0, 0},      // on an edge: every title starts here
+      {5, 500},
+      {10, 0},     // edges do not count
+      {15, 2001},
+      {1, 100},    // the first title's chapter comes first
+      {20, 0},
+      {25, 0},
+      {-1, 0},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PositionLookup(map, c.time), c.sector) << c.time;
+  // The quotient is rounded: 2 * 999 / 3 = 666, 1 * 1000 / 3 = 333.33.
+  EXPECT_EQ(PositionLookup({{0, 1000, 0, 3, false}}, 1), 333);
+  EXPECT_EQ(PositionLookup({{0, 1001, 0, 2, false}}, 1), 501);
+}
+
+}  // namespace
+}  // namespace fp
