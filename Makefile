@@ -27,18 +27,28 @@ test: build
 bench: build
 	$(BUILD)/bench/framepress_bench
 
-# The DVD information library under libFuzzer and AddressSanitizer for a
-# minute, seeded with the regression corpus; findings land in artifacts/.
-# libdvdread leaks the pieces of a chain it cannot read, hence no leak check.
+# The DVD information library, and the DVD address parser and sector reader,
+# under libFuzzer and AddressSanitizer for FUZZ_SECONDS each, seeded with the
+# regression corpus; findings land in artifacts/. libdvdread leaks the pieces
+# of a chain it cannot read, hence no leak check.
 FUZZ_BUILD = $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_OPTIONS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix=$(FUZZ_BUILD)/artifacts/
 fuzz: deps
-	@cmake -S libs/ifoinfo/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build $(FUZZ_BUILD)
-	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
-	@$(FUZZ_BUILD)/ifo_corpus_tool decode tests/fixtures/ifo_corpus $(FUZZ_BUILD)/corpus
+	@cmake -S libs/ifoinfo/fuzz -B $(FUZZ_BUILD)/ifoinfo -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD)/ifoinfo
+	@cmake -S libs/vts/fuzz -B $(FUZZ_BUILD)/vts -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD)/vts
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-vts $(FUZZ_BUILD)/artifacts
+	@$(FUZZ_BUILD)/ifoinfo/ifo_corpus_tool decode tests/fixtures/ifo_corpus $(FUZZ_BUILD)/corpus
+	@printf '%s' '0vts://01*0*3*0x80*0x20*//media/cdrom' > $(FUZZ_BUILD)/corpus-vts/address
+	@{ printf '\001\000\000\000\000\001\340\010\000\000\000\000\001\272'; \
+	  head -c 4096 /dev/zero; } > $(FUZZ_BUILD)/corpus-vts/two-sectors
 	ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
-	  $(FUZZ_BUILD)/ifoinfo_fuzzer -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus
+	  $(FUZZ_BUILD)/ifoinfo/ifoinfo_fuzzer $(FUZZ_OPTIONS) $(FUZZ_BUILD)/corpus
+	ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
+	  $(FUZZ_BUILD)/vts/vts_fuzzer $(FUZZ_OPTIONS) -max_len=65536 $(FUZZ_BUILD)/corpus-vts
 
 clean:
 	rm -rf $(BUILD)

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "options.h"
+
 extern "C" {
 #include <opencore-amrnb/interf_enc.h>
 }
@@ -20,14 +22,8 @@ constexpr long kModeRates[] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200}
 bool AmrModeForBitrate(const std::string& text, int& mode) {
   mode = MR122;
   if (text.empty()) return true;
-  char* end = nullptr;
-  double rate = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return false;
-  if (*end == 'k' || *end == 'K') {
-    rate *= 1000;
-    ++end;
-  }
-  if (*end != '\0' || rate <= 0) return false;
+  long rate = 0;
+  if (!ParseBitrate(text, rate) || rate <= 0) return false;
   mode = MR475;
   for (int m = MR475; m <= MR122; ++m)
     if (kModeRates[m] <= rate) mode = m;

@@ -72,6 +72,15 @@ int StartChild(const std::vector<std::string>& args, const std::vector<TPipeEnd>
     for (int& fd : theirs) CloseFd(fd);
   };
   for (size_t i = 0; i < pipes.size(); ++i) {
+    if (pipes[i].direction == TPipeDirection::Given) {
+      theirs[i] = fcntl(pipes[i].given_fd, F_DUPFD_CLOEXEC, 0);
+      if (theirs[i] < 0) {
+        int err = errno;
+        close_all();
+        return err;
+      }
+      continue;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
       int err = errno;

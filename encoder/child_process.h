@@ -10,17 +10,19 @@
 
 namespace encoder {
 
-enum class TPipeDirection { FromChild, ToChild };
+// Given: not a pipe, a descriptor of ours that the child gets as it is.
+enum class TPipeDirection { FromChild, ToChild, Given };
 
 // A pipe between us and one descriptor number of the child.
 struct TPipeEnd {
   int child_fd;
   TPipeDirection direction;
+  int given_fd = -1;  // for Given
 };
 
 struct TChild {
   pid_t pid = -1;
-  std::vector<int> fds;  // our end of each requested pipe, in request order
+  std::vector<int> fds;  // our end of each requested pipe, in request order (-1 for Given)
 };
 
 // Starts argv[0] (searched in PATH when it holds no "/"). Descriptors the

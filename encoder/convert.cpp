@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "amr.h"
+#include "completeness.h"
 #include "console.h"
 #include "ffmpeg_run.h"
 #include "input_source.h"
@@ -37,6 +38,63 @@ int Stopped(const std::string& temp) {
   return 128 + StopSignal();
 }
 
+// A failure after the run: the temporary file goes, one line says why.
+int Failed(const std::string& temp, const std::string& why) {
+  unlink(temp.c_str());
+  PrintError(why);
+  return kExitFailed;
+}
+
+// The value of the last -ss, the start ffmpeg skips to.
+std::string StartOffset(const TEncodeJob& job) {
+  std::string value;
+  for (const TOption& o : job.options)
+    if (o.name == "-ss") value = o.value;
+  return value;
+}
+
+// Runs the route into the reserved file and publishes it when all is well.
+int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int amr_mode,
+            const TSourceFacts& facts, const TOutputTarget& out) {
+  const std::string& temp = out.temp;
+  TRunResult run;
+  switch (route) {
+    case TRoute::Plain:
+      run = RunPlain(job, source, out);
+      break;
+    case TRoute::AmrFile:
+      run = RunAmrFile(job, source, out, amr_mode);
+      break;
+    case TRoute::Amr3gp:
+      run = RunAmr3gp(job, source, out, amr_mode);
+      break;
+  }
+  if (run.stopped || StopSignal() != 0) return Stopped(temp);
+  if (run.start_error != 0) {
+    unlink(temp.c_str());
+    PrintError("ffmpeg was not found (" + FfmpegDescription() + "): " + strerror(run.start_error));
+    return kExitNoFfmpeg;
+  }
+  if (run.status != 0) {
+    unlink(temp.c_str());
+    return run.status;
+  }
+  // ffmpeg ends well on a cut-off input too.
+  if (source.feed && !source.feed->Error().empty()) return Failed(temp, source.feed->Error());
+  struct stat st;
+  if (fstat(out.fd, &st) != 0 || st.st_size == 0)
+    return Failed(temp, "ffmpeg ended without writing the output");
+  const double expected = ExpectedSeconds(facts.seconds, job.duration_limit, StartOffset(job));
+  if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected);
+      !shortfall.empty())
+    return Failed(temp, shortfall);
+  std::string used;
+  if (int err = PublishFile(out.fd, temp, job.output, used))
+    return Failed(temp, "cannot name the output: " + std::string(strerror(err)));
+  if (used != job.output) PrintLine("Output: " + used);
+  return 0;
+}
+
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args) {
@@ -51,9 +109,10 @@ int RunConvert(const std::vector<std::string>& args) {
     return source.bad_command ? kExitBadCommand : kExitFailed;
   }
   if (source.no_audio) job.no_audio = true;
+  const TSourceFacts facts = source.feed ? TSourceFacts{} : ReadSourceFacts(job.input);
   TRoute route = RouteOf(job);
   // A silent video has no audio to make AMR of: its 3GP gets the video alone.
-  if (route == TRoute::Amr3gp && !source.feed && !HasAudioStream(job.input)) {
+  if (route == TRoute::Amr3gp && !source.feed && !facts.has_audio) {
     job.no_audio = true;
     job.options.push_back({"-an", "", false});
     route = RouteOf(job);
@@ -65,56 +124,21 @@ int RunConvert(const std::vector<std::string>& args) {
   }
 
   CatchStopSignals();
-  std::string temp = TemporaryNameFor(job.output);
-  if (int err = ReserveFile(temp)) {
+  RemoveLeftovers(job.output);
+  TOutputTarget out;
+  out.temp = TemporaryNameFor(job.output, getpid());
+  if (int err = ReserveFile(out.temp, out.fd)) {
     std::string dir = SplitOutputName(job.output).dir;
     PrintError("cannot write in the output folder " + (dir.empty() ? "." : dir) + ": " +
                strerror(err));
     return kExitFailed;
   }
-
-  TRunResult run;
-  switch (route) {
-    case TRoute::Plain:
-      run = RunPlain(job, source, temp);
-      break;
-    case TRoute::AmrFile:
-      run = RunAmrFile(job, source, temp, amr_mode);
-      break;
-    case TRoute::Amr3gp:
-      run = RunAmr3gp(job, source, temp, amr_mode);
-      break;
-  }
-  if (run.stopped || StopSignal() != 0) return Stopped(temp);
-  if (run.start_error != 0) {
-    unlink(temp.c_str());
-    PrintError("ffmpeg was not found (" + FfmpegDescription() + "): " + strerror(run.start_error));
-    return kExitNoFfmpeg;
-  }
-  if (run.status != 0) {
-    unlink(temp.c_str());
-    return run.status;
-  }
-  // ffmpeg ends well on a cut-off input too.
-  if (source.feed && !source.feed->Error().empty()) {
-    unlink(temp.c_str());
-    PrintError(source.feed->Error());
-    return kExitFailed;
-  }
-  struct stat st;
-  if (stat(temp.c_str(), &st) != 0 || st.st_size == 0) {
-    unlink(temp.c_str());
-    PrintError("ffmpeg ended without writing the output");
-    return kExitFailed;
-  }
-  std::string used;
-  if (int err = PublishFile(temp, job.output, used)) {
-    unlink(temp.c_str());
-    PrintError("cannot name the output: " + std::string(strerror(err)));
-    return kExitFailed;
-  }
-  if (used != job.output) PrintLine("Output: " + used);
-  return 0;
+  // ffmpeg writes through the descriptor, whose name tells no container.
+  if (job.format.empty()) out.muxer = MuxerFor(job.output);
+  out.by_descriptor = !job.format.empty() || !out.muxer.empty();
+  const int status = RunInto(job, source, route, amr_mode, facts, out);
+  close(out.fd);
+  return status;
 }
 
 }  // namespace encoder

@@ -21,6 +21,7 @@ namespace {
 // that stdout can carry samples; the AMR stream comes in on another.
 constexpr int kProgressFd = 3;
 constexpr int kAmrInFd = 4;
+constexpr int kOutputFd = 5;
 
 void Append(std::vector<std::string>& args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -57,6 +58,26 @@ void FeedInput(TPump& pump, const TInputSource& input, std::vector<int> sinks) {
   pump.Feed(std::move(sinks), [feed](std::string& chunk) { return feed->Next(chunk); });
 }
 
+// The output goes to the file we created, whatever its name leads to by now.
+void AppendOutput(std::vector<std::string>& args, const TOutputTarget& out) {
+  if (!out.by_descriptor) {
+    args.push_back("file:" + out.temp);
+    return;
+  }
+  args.push_back("file:/proc/self/fd/" + std::to_string(kOutputFd));
+}
+
+// The muxer ffmpeg would take from the name, which the descriptor lacks;
+// before the job's options, so that theirs win.
+void AppendMuxer(std::vector<std::string>& args, const TOutputTarget& out) {
+  if (!out.muxer.empty()) Append(args, {"-f", out.muxer});
+}
+
+std::vector<TPipeEnd> WithOutput(const TOutputTarget& out, std::vector<TPipeEnd> pipes) {
+  if (out.by_descriptor) pipes.push_back({kOutputFd, TPipeDirection::Given, out.fd});
+  return pipes;
+}
+
 void AppendProgress(std::vector<std::string>& args) {
   Append(args, {"-progress", "pipe:" + std::to_string(kProgressFd), "-nostats"});
 }
@@ -86,20 +107,22 @@ std::string FfmpegDescription() {
   return path && *path ? path : "ffmpeg in PATH";
 }
 
-TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std::string& temp) {
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out) {
   std::vector<std::string> args = Head(input);
   Append(args, input.video_map);
   Append(args, input.audio_map);
+  AppendMuxer(args, out);
   Append(args, Flatten(job.options));
   AppendProgress(args);
-  args.push_back("file:" + temp);
+  AppendOutput(args, out);
 
   TRunResult result;
   TChild child;
-  result.start_error = StartChild(
-      args,
-      WithInput(input, {{2, TPipeDirection::FromChild}, {kProgressFd, TPipeDirection::FromChild}}),
-      child);
+  result.start_error =
+      StartChild(args,
+                 WithOutput(out, WithInput(input, {{2, TPipeDirection::FromChild},
+                                                   {kProgressFd, TPipeDirection::FromChild}})),
+                 child);
   if (result.start_error != 0) return result;
 
   TLinePassThrough messages;
@@ -109,6 +132,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std:
   pump.Read(child.fds[1], [&](std::string_view s) { progress.Feed(s); });
   if (input.feed) FeedInput(pump, input, {InputSink(pump, child.fds[2])});
   result.stopped = !pump.Run();
+  result.reached_us = progress.LastTimeUs();
   messages.Flush();
   if (result.stopped)
     KillChild(child);
@@ -117,38 +141,34 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std:
   return result;
 }
 
-TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
+TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
                       int amr_mode) {
   TRunResult result;
-  int out = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (out < 0) {
-    result.status = 1;
-    PrintError("cannot write the output: " + std::string(strerror(errno)));
-    return result;
-  }
   TChild child;
   result.start_error = StartChild(DecodeArgs(job, input, true),
                                   WithInput(input, {{1, TPipeDirection::FromChild},
                                                     {2, TPipeDirection::FromChild},
                                                     {kProgressFd, TPipeDirection::FromChild}}),
                                   child);
-  if (result.start_error != 0) {
-    close(out);
-    return result;
-  }
+  if (result.start_error != 0) return result;
 
   TAmrNbEncoder amr(amr_mode);
   TLinePassThrough messages;
   TProgressReprinter progress;
   TPump pump;
   std::string written(TAmrNbEncoder::kFileHeader);
-  bool write_failed = false;
+  int write_error = 0;
   auto save = [&](const std::string& frames) {
     written += frames;
     // Whole chunks only, so that a full disk shows as a failure.
-    if (!write_failed &&
-        write(out, written.data(), written.size()) != static_cast<ssize_t>(written.size()))
-      write_failed = true;
+    // A short write is retried, so that the error comes from the call that failed.
+    for (size_t done = 0; write_error == 0 && done < written.size();) {
+      const ssize_t n = write(out.fd, written.data() + done, written.size() - done);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n == 0 || errno != EINTR)
+        write_error = n == 0 ? ENOSPC : errno;
+    }
     written.clear();
   };
   pump.Read(
@@ -157,21 +177,21 @@ TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const st
   pump.Read(child.fds[2], [&](std::string_view s) { progress.Feed(s); });
   if (input.feed) FeedInput(pump, input, {InputSink(pump, child.fds[3])});
   result.stopped = !pump.Run();
+  result.reached_us = progress.LastTimeUs();
   messages.Flush();
-  close(out);
   if (result.stopped) {
     KillChild(child);
     return result;
   }
   result.status = WaitChild(child);
-  if (result.status == 0 && write_failed) {
-    PrintError("cannot write the output: " + std::string(strerror(errno)));
+  if (result.status == 0 && write_error != 0) {
+    PrintError("cannot write the output: " + std::string(strerror(write_error)));
     result.status = 1;
   }
   return result;
 }
 
-TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
+TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
                      int amr_mode) {
   // The muxing pass: video options as given, the audio is ours.
   std::vector<TOption> video_options;
@@ -184,10 +204,11 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std
   else
     Append(mux, input.video_map);
   Append(mux, {"-map", "1:a:0"});
+  AppendMuxer(mux, out);
   Append(mux, Flatten(video_options));
   Append(mux, {"-c:a", "copy"});
   AppendProgress(mux);
-  mux.push_back("file:" + temp);
+  AppendOutput(mux, out);
 
   TRunResult result;
   TChild decoder, muxer;
@@ -195,11 +216,12 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std
       DecodeArgs(job, input, false),
       WithInput(input, {{1, TPipeDirection::FromChild}, {2, TPipeDirection::FromChild}}), decoder);
   if (result.start_error != 0) return result;
-  result.start_error = StartChild(mux,
-                                  WithInput(input, {{2, TPipeDirection::FromChild},
-                                                    {kProgressFd, TPipeDirection::FromChild},
-                                                    {kAmrInFd, TPipeDirection::ToChild}}),
-                                  muxer);
+  result.start_error =
+      StartChild(mux,
+                 WithOutput(out, WithInput(input, {{2, TPipeDirection::FromChild},
+                                                   {kProgressFd, TPipeDirection::FromChild},
+                                                   {kAmrInFd, TPipeDirection::ToChild}})),
+                 muxer);
   if (result.start_error != 0) {
     KillChild(decoder);
     return result;
@@ -238,6 +260,7 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std
   if (input.feed)
     FeedInput(pump, input, {InputSink(pump, decoder.fds[2]), InputSink(pump, muxer.fds[3])});
   result.stopped = !pump.Run();
+  result.reached_us = progress.LastTimeUs();
   decoder_messages.Flush();
   muxer_messages.Flush();
   if (result.stopped) {

@@ -11,10 +11,20 @@
 
 namespace encoder {
 
+// Where ffmpeg writes: the reserved temporary file, through its descriptor
+// when ffmpeg can be told the container (else by its name).
+struct TOutputTarget {
+  std::string temp;
+  int fd = -1;
+  std::string muxer;           // "-f" to add, when the job names none
+  bool by_descriptor = false;  // the job names the container, or muxer does
+};
+
 struct TRunResult {
   int status = 0;       // ffmpeg's exit status
   int start_error = 0;  // errno when ffmpeg could not be started
   bool stopped = false;
+  long long reached_us = 0;  // the output time ffmpeg last reported
 };
 
 // FRAMEPRESS_FFMPEG, or "ffmpeg" from PATH.
@@ -22,15 +32,15 @@ std::string FfmpegProgram();
 // For messages: the path, or "ffmpeg in PATH".
 std::string FfmpegDescription();
 
-TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const std::string& temp);
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out);
 
-// The AMR-NB file itself: ffmpeg decodes, we write temp.
-TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
+// The AMR-NB file itself: ffmpeg decodes, we write the output.
+TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
                       int amr_mode);
 
 // A 3GP with AMR-NB audio: our AMR stream is piped into a second ffmpeg that
 // takes the video from the input.
-TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const std::string& temp,
+TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
                      int amr_mode);
 
 }  // namespace encoder

@@ -27,7 +27,8 @@ namespace encoder {
   X(avformat, avformat_find_stream_info) \
   X(avformat, avformat_close_input)      \
   X(avformat, av_read_frame)             \
-  X(avformat, avio_size)
+  X(avformat, avio_size)                 \
+  X(avformat, av_guess_format)
 
 struct TLibav {
 #define ENCODER_LIBAV_POINTER(lib, name) decltype(&::name) name;

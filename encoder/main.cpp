@@ -1,5 +1,7 @@
 // register.dat: the encoder program beside framepress. Given "-i PATH" alone
 // it prints a probe banner; otherwise it converts through ffmpeg.
+#include <fcntl.h>
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,15 @@
 #include "convert.h"
 #include "probe.h"
 
+// Started with standard input, output or error closed, the first file we
+// open would take its number, and our messages would land in it.
+void OpenClosedStdio() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 int main(int argc, char** argv) {
+  OpenClosedStdio();
   encoder::DieWithParent();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "-i") return encoder::RunProbe(args[1]);

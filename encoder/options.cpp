@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,12 @@ constexpr std::string_view kFlags[] = {"-an", "-vn", "-sn", "-dn", "-shortest", 
 
 constexpr std::string_view kAudioOptions[] = {"-b:a", "-ar",    "-ac", "-c:a",     "-q:a",
                                               "-af",  "-tag:a", "-an", "-filter:a"};
+
+// Options whose value is a number (or a ratio or a time), where a
+// program under a comma locale writes a decimal comma.
+constexpr std::string_view kNumberOptions[] = {"-aspect", "-r",  "-b:v", "-b:a", "-ar",     "-ac",
+                                               "-t",      "-ss", "-q:v", "-q:a", "-qscale", "-fs",
+                                               "-to",     "-b",  "-ab",  "-aq"};
 
 constexpr std::string_view kAmrNbCodecs[] = {"amr_nb", "amrnb", "libopencore_amrnb",
                                              "libopencore-amrnb"};
@@ -77,16 +85,23 @@ long FitMp2(long rate, long sample_rate) {
   return fitted * 1000;
 }
 
+// A decimal comma becomes a point: "1,3333" and "12,5k" as ffmpeg reads
+// "1.3333" and "12.5k". Values that hold anything but digits, one comma and
+// ffmpeg's separators and suffixes are left alone.
+std::string WithDecimalPoint(const std::string& value) {
+  if (value.find(',') != value.rfind(',')) return value;
+  if (value.find_first_not_of("0123456789,.:+-kKMG") != std::string::npos) return value;
+  std::string fixed = value;
+  std::replace(fixed.begin(), fixed.end(), ',', '.');
+  return fixed;
+}
+
 // Fits the audio bitrate to what the chosen encoder can take, so a choice
 // the lists offer never ends a job with an encoder error.
 void FitAudioBitrate(TEncodeJob& job) {
   if (job.audio_bitrate.empty()) return;
   long rate = 0;
-  try {
-    rate = std::stol(job.audio_bitrate);
-  } catch (...) {
-    return;
-  }
+  if (!ParseBitrate(job.audio_bitrate, rate)) return;
   const size_t dot = job.output.rfind('.');
   const std::string extension = dot == std::string::npos ? "" : Lowered(job.output.substr(dot));
   const std::string codec = job.audio_codec;
@@ -141,6 +156,7 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       if (i + 1 >= args.size()) return "option " + arg + " needs a value";
       option.value = args[++i];
       option.has_value = true;
+      if (Contains(kNumberOptions, arg)) option.value = WithDecimalPoint(option.value);
     }
     if (option.name.empty()) continue;
     if (IsCodecOption(option.name)) option.value = std::string(Renamed(option.value, kCodecNames));
@@ -155,6 +171,25 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   if (job.input.empty()) return "no input is given (-i INPUT)";
   FitAudioBitrate(job);
   return {};
+}
+
+bool ParseBitrate(const std::string& text, long& rate) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || errno != 0 || value < 0) return false;
+  double scale = 1;
+  if (*end == 'k' || *end == 'K') {
+    scale = 1e3;
+    ++end;
+  } else if (*end == 'M') {
+    scale = 1e6;
+    ++end;
+  }
+  if (*end != '\0' || value * scale > 1e12) return false;
+  rate = static_cast<long>(value * scale + 0.5);
+  return true;
 }
 
 std::vector<std::string> Flatten(const std::vector<TOption>& options) {

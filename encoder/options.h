@@ -30,6 +30,10 @@ struct TEncodeJob {
 // error text for a command line that makes no sense, else empty.
 std::string ParseCommandLine(const std::vector<std::string>& args, TEncodeJob& job);
 
+// A bitrate as ffmpeg reads it: bits per second, with "k" (1000) or "M"
+// (1000000) after the number. False for a text that is none.
+bool ParseBitrate(const std::string& text, long& rate);
+
 // The options as ffmpeg arguments.
 std::vector<std::string> Flatten(const std::vector<TOption>& options);
 

@@ -1,6 +1,8 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,9 +49,9 @@ TOutputName SplitOutputName(const std::string& path) {
   return name;
 }
 
-std::string TemporaryNameFor(const std::string& output) {
+std::string TemporaryNameFor(const std::string& output, long pid) {
   TOutputName name = SplitOutputName(output);
-  std::string tail = ".part-" + std::to_string(getpid()) + name.ext;
+  std::string tail = ".part-" + std::to_string(pid) + name.ext;
   std::string stem = name.stem;
   if (1 + stem.size() + tail.size() > kMaxNameBytes)
     stem.resize(kMaxNameBytes > 1 + tail.size() ? kMaxNameBytes - 1 - tail.size() : 0);
@@ -57,14 +59,42 @@ std::string TemporaryNameFor(const std::string& output) {
   return (name.dir.empty() ? "./" : name.dir) + "." + stem + tail;
 }
 
-int ReserveFile(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  close(fd);
-  return 0;
+int ReserveFile(const std::string& path, int& fd) {
+  fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd < 0 ? errno : 0;
 }
 
-int PublishFile(const std::string& temp, const std::string& output, std::string& used) {
+void RemoveLeftovers(const std::string& output) {
+  const TOutputName name = SplitOutputName(output);
+  DIR* dir = opendir(name.dir.empty() ? "." : name.dir.c_str());
+  if (!dir) return;
+  const std::string folder = name.dir.empty() ? "./" : name.dir;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    const size_t part = file.rfind(".part-");
+    if (part == std::string::npos || file.size() < name.ext.size() ||
+        file.compare(file.size() - name.ext.size(), name.ext.size(), name.ext) != 0)
+      continue;
+    const std::string digits = file.substr(part + 6, file.size() - name.ext.size() - part - 6);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const long pid = std::stol(digits);
+    // Only the exact name we would have made, and only when its run is gone.
+    if (pid <= 0 || pid == getpid() || folder + file != TemporaryNameFor(output, pid)) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (lstat((folder + file).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+      unlink((folder + file).c_str());
+  }
+  closedir(dir);
+}
+
+int PublishFile(int fd, const std::string& temp, const std::string& output, std::string& used) {
+  struct stat ours, named;
+  if (fstat(fd, &ours) != 0) return errno;
+  if (lstat(temp.c_str(), &named) != 0) return errno;
+  if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return ESTALE;
   TOutputName name = SplitOutputName(output);
   used = output;
   for (int n = 1;; ++n) {

@@ -1,9 +1,13 @@
 #include "probe.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "console.h"
@@ -19,8 +23,10 @@ constexpr int64_t kSampleBytes = 8 << 20;
 
 const TLibav* av = nullptr;
 
-// A damaged file must never hang the probe: the program waits for us.
+// A damaged file must never hang the probe: the program waits for us. The
+// time runs from our start, loading the libraries included.
 constexpr auto kProbeDeadline = std::chrono::seconds(30);
+const auto kStarted = std::chrono::steady_clock::now();
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -175,6 +181,11 @@ bool HasMedia(const AVFormatContext* ic) {
 }  // namespace
 
 int RunProbe(const std::string& path) {
+  // A FIFO or a device would block the open, or never end.
+  if (std::string why = NotARegularFile(path); !why.empty()) {
+    PrintError(why);
+    return 1;
+  }
   std::string error;
   av = LoadLibav(error);
   if (!av) {
@@ -184,7 +195,7 @@ int RunProbe(const std::string& path) {
   // libav's own messages would reach the program's parsers, path and all.
   av->av_log_set_level(AV_LOG_QUIET);
 
-  auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
+  auto deadline = kStarted + kProbeDeadline;
   AVFormatContext* ic = av->avformat_alloc_context();
   ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
   if (int err = av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr); err < 0) {
@@ -208,23 +219,39 @@ int RunProbe(const std::string& path) {
 
 namespace encoder {
 
-bool HasAudioStream(const std::string& path) {
+TSourceFacts ReadSourceFacts(const std::string& path) {
+  TSourceFacts facts;
   std::string error;
   av = LoadLibav(error);
-  if (!av) return true;  // unknown: keep the usual route
+  if (!av || !NotARegularFile(path).empty()) return facts;
   av->av_log_set_level(AV_LOG_QUIET);
   auto deadline = std::chrono::steady_clock::now() + kProbeDeadline;
   AVFormatContext* ic = av->avformat_alloc_context();
   ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
-  if (av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) return true;
-  bool audio = true;
+  if (av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) return facts;
   if (av->avformat_find_stream_info(ic, nullptr) >= 0) {
-    audio = false;
+    facts.has_audio = false;
     for (unsigned i = 0; i < ic->nb_streams; ++i)
-      if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio = true;
+      if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) facts.has_audio = true;
+    if (ic->duration > 0) facts.seconds = static_cast<double>(ic->duration) / AV_TIME_BASE;
   }
   av->avformat_close_input(&ic);
-  return audio;
+  return facts;
+}
+
+std::string MuxerFor(const std::string& output) {
+  std::string error;
+  av = LoadLibav(error);
+  if (!av) return {};
+  const AVOutputFormat* format = av->av_guess_format(nullptr, output.c_str(), nullptr);
+  return format && format->name ? format->name : "";
+}
+
+std::string NotARegularFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "cannot read the input: " + std::string(strerror(errno));
+  if (!S_ISREG(st.st_mode)) return "the input is not a regular file";
+  return {};
 }
 
 }  // namespace encoder

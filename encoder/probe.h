@@ -10,7 +10,18 @@ namespace encoder {
 // 1 either way, as ffmpeg's is when it is given an input and no output.
 int RunProbe(const std::string& path);
 
-// Whether a file holds an audio stream; true when that cannot be told.
-bool HasAudioStream(const std::string& path);
+struct TSourceFacts {
+  bool has_audio = true;  // true when it cannot be told
+  double seconds = -1;    // the duration; negative when unknown
+};
+// What a conversion needs to know of its input file before and after.
+TSourceFacts ReadSourceFacts(const std::string& path);
+
+// The muxer ffmpeg would pick for output by its name, or empty.
+std::string MuxerFor(const std::string& output);
+
+// Why path cannot be read as an input file (a FIFO, a device, a folder, a
+// missing file), or empty for a regular file.
+std::string NotARegularFile(const std::string& path);
 
 }  // namespace encoder

@@ -13,6 +13,8 @@ class TProgressReprinter {
   // Takes the next chunk of ffmpeg's progress stream; prints each finished
   // block at once.
   void Feed(std::string_view chunk);
+  // The output time of the last block, in microseconds.
+  long long LastTimeUs() const { return time_us_; }
 
  private:
   void TakeLine(std::string_view line);

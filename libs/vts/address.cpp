@@ -17,7 +17,7 @@ bool AllDigits(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + OneLine(text) + "\"";
 }
 
 std::string ParseSector(std::string_view text, const char* what, int32_t& sector) {
@@ -56,6 +56,21 @@ std::string ParseStreamId(std::string_view text, const char* what, bool (*fits)(
 }
 
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      line += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    line += escaped;
+  }
+  return line;
+}
 
 bool IsAddress(std::string_view text) {
   return text.substr(0, kScheme.size()) == kScheme;

@@ -87,7 +87,7 @@ struct TTitleStream::TImpl {
                               static_cast<size_t>(count), out);
     if (n == count) return true;
     error = "cannot read sector " + std::to_string(address.start_sector + first) +
-            " of title set " + TitleSetName(address.title_set) + " under " + address.root;
+            " of title set " + TitleSetName(address.title_set) + " under " + OneLine(address.root);
     return false;
   }
 };
@@ -117,12 +117,13 @@ std::string TTitleStream::Open(const TAddress& address) {
   };
   struct stat st;
   if (stat(address.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return fail("there is no DVD folder " + address.root);
+    return fail("there is no DVD folder " + OneLine(address.root));
   d.dvd = DVDOpen2(nullptr, &kQuietLogger, address.root.c_str());
-  if (!d.dvd) return fail("cannot read the DVD folder " + address.root);
+  if (!d.dvd) return fail("cannot read the DVD folder " + OneLine(address.root));
   d.file = DVDOpenFile(d.dvd, address.title_set, DVD_READ_TITLE_VOBS);
   std::string name = TitleSetName(address.title_set);
-  if (!d.file) return fail("title set " + name + " has no title VOBs under " + address.root);
+  if (!d.file)
+    return fail("title set " + name + " has no title VOBs under " + OneLine(address.root));
   ssize_t sectors = DVDFileSize(d.file);
   if (sectors <= address.end_sector)
     return fail(Range(address) + " lie past the end of title set " + name + " (" +

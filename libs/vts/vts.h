@@ -33,6 +33,10 @@ bool IsAddress(std::string_view text);
 // Returns "" and fills address, or says what is wrong in one line.
 std::string ParseAddress(std::string_view text, TAddress& address);
 
+// text with its control characters written as "\xNN", so that a message
+// that quotes it stays one line.
+std::string OneLine(std::string_view text);
+
 // "0x80" for 0x80.
 std::string StreamIdText(int id);
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,6 +15,7 @@
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
+#include "ui/eliding_combo.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -30,7 +32,7 @@ constexpr TColumn kColumns[] = {
 };
 
 QComboBox* MakeList(QWidget* parent, const QRect& place) {
-  auto* list = new QComboBox(parent);
+  auto* list = new TElidingCombo(parent);
   list->setGeometry(place);
   return list;
 }
@@ -84,6 +86,7 @@ void TFmMain::FormCreate() {
   connect(Skin1, &skin::TSkin::OnMouseUp, this, &TFmMain::Skin1MouseUp);
   connect(Skin1, &skin::TSkin::OnMouseMove, this, &TFmMain::Skin1MouseMove);
   setStyleSheet(Skin1->StyleSheet());
+  FitColumnsToCaptions();
   ClosePicker();
 }
 
@@ -180,6 +183,25 @@ bool TFmMain::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TFmMain::FitColumnsToCaptions() {
+  // A caption wider than its column takes the room the list has to spare,
+  // in the look the style sheet gives the header; the last column gives
+  // back what is missing, down to its own caption.
+  lv->header()->ensurePolished();
+  lv->verticalScrollBar()->ensurePolished();
+  const int last = lv->columnCount() - 1;
+  int total = 0;
+  for (int i = 0; i <= last; ++i) {
+    lv->setColumnWidth(i, std::max(lv->columnWidth(i), lv->header()->sectionSizeHint(i)));
+    total += lv->columnWidth(i);
+  }
+  const int room =
+      lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
+  if (total > room)
+    lv->setColumnWidth(last, std::max(lv->header()->sectionSizeHint(last),
+                                      lv->columnWidth(last) - (total - room)));
+}
+
 TFmSet& TFmMain::FmSet() {
   if (!fm_set_) fm_set_ = new TFmSet(this);
   return *fm_set_;
@@ -232,9 +254,12 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (FormCloseQuery())
+  if (FormCloseQuery()) {
+    // A probe still running would keep an add going with no window left.
+    closed_ = true;
+    Runner().EndProbe();
     event->accept();
-  else
+  } else
     event->ignore();
 }
 

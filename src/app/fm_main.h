@@ -114,8 +114,9 @@ class TFmMain : public QWidget {
   void cb_videobitrateChange();
   void cb_audiobitrateChange();
 
-  // Sources: add one probed file; the row's Status text and failure details.
-  bool AddOneFile(const std::string& path);
+  // Sources: add one probed file (false, and why, when it is not added); the
+  // row's Status text and failure details.
+  bool AddOneFile(const std::string& path, std::string* why = nullptr);
   QString RowStatus(int row) const;
   QStringList RowDetails(int row) const;
 
@@ -187,6 +188,7 @@ class TFmMain : public QWidget {
   void CreateControls();
   void CreateMenus();
   void CreatePicker();
+  void FitColumnsToCaptions();
   void ApplyFileModeArrangement();
   void ApplyTitleModeArrangement();
   void PlaceOutputButtons(const QRect& field);
@@ -205,11 +207,17 @@ class TFmMain : public QWidget {
   void Cutter() {}
   void ShowLists();
   void SetRowStatus(int row, const QString& status);
+  // The output field's folder, made absolute, into the main state.
+  void TakeOutputFolder();
   void FailCurrentJob(const std::string& reason);
   void CreepTick();
   void lvDblClick(int row);
+  // Adds the files one by one (pumping the window's events before each when
+  // pump), then lists in one box those that were not added, with why.
+  void AddEach(const std::vector<std::string>& files, bool pump);
   void ReadListChoices();
   std::string ProfileIni() const;
+  void WarnSaveFailed(const std::string& file_name);
 
   // The DVD list's steps.
   class TDvdRowSink;
@@ -238,6 +246,8 @@ class TFmMain : public QWidget {
   std::string last_dvd_folder_;  // where Add DVD and Add IFO start
   int listing_ = 0;              // nested DVD listings under way
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
+  bool closed_ = false;          // the window has been closed: adding stops
+  bool save_warned_ = false;     // a failed settings save has been told
 };
 
 }  // namespace fp

@@ -283,7 +283,7 @@ void TFmMain::StartDvdJob() {
     return;
   }
   const int row = state.current_item;
-  state.output_folder = ed_output->text().toStdString();
+  TakeOutputFolder();
   std::string reason;
   if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size()))
     return FailCurrentJob("The item has no DVD record.");

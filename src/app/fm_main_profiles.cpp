@@ -9,6 +9,7 @@
 
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
+#include "platform/ini_file.h"
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_table.h"
@@ -64,7 +65,7 @@ bool TFmMain::ApplyProfile(int n) {
   SetCategoryIcon();
   SetDisplayName(n);
   ReadListChoices();
-  SaveChoices(state.applied_profile, ProfileIni(), lists);
+  if (!SaveChoices(state.applied_profile, ProfileIni(), lists)) WarnSaveFailed(ProfileIni());
   TCatalogueBlock block;
   try {
     block = ReadCatalogueBlock(services_.program_folder.toStdString() + "/profiles.qel", n);
@@ -137,7 +138,7 @@ void TFmMain::LoadSettings() {
 void TFmMain::SaveSettings() {
   // The current profile's choices survive the run too.
   ReadListChoices();
-  SaveChoices(state.applied_profile, ProfileIni(), lists);
+  const bool choices_saved = SaveChoices(state.applied_profile, ProfileIni(), lists);
   TSettings settings;
   settings.output_folder = state.output_folder;
   settings.profile = state.selected_profile;
@@ -145,7 +146,17 @@ void TFmMain::SaveSettings() {
   settings.finish_action = state.finish_action;
   settings.video_page = video_page;
   settings.audio_page = audio_page;
-  WriteSettings(state.exe_name, settings);
+  if (!WriteSettings(state.exe_name, settings))
+    WarnSaveFailed(SettingsFileName(state.exe_name));
+  else if (!choices_saved)
+    WarnSaveFailed(ProfileIni());
+}
+
+void TFmMain::WarnSaveFailed(const std::string& file_name) {
+  // Once a run: a folder that refuses one save refuses the next ones too.
+  if (save_warned_) return;
+  save_warned_ = true;
+  services_.dialogs.Warning(this, "", SaveFailedText(IniPath(file_name)));
 }
 
 }  // namespace fp

@@ -1,5 +1,6 @@
 // The conversion queue: one job per row, progress in the Status column and
 // the bar, failures shown as failures, the action after the last row.
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
@@ -43,6 +44,7 @@ void TFmMain::StartQueue() {
   if (lv->topLevelItemCount() == 0) return;
   // A job stopped a moment ago may still be ending: let its completion pass.
   PumpEventsUntil([this] { return !Runner().JobRunning(); }, 5000);
+  Runner().ForgetReports();
   state.current_item = 0;
   state.progress_base = 0;
   ProgressBar1->setValue(0);
@@ -57,7 +59,7 @@ void TFmMain::StartQueue() {
 void TFmMain::StartFileJob() {
   const int row = state.current_item;
   const Toriginalinfo& source = originalinfo.at(row);
-  state.output_folder = ed_output->text().toStdString();
+  TakeOutputFolder();
   job.input = source.path;
   std::string reason;
   if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
@@ -80,6 +82,11 @@ void TFmMain::StartFileJob() {
   job.total_seconds = HmsToSeconds(source.duration);
   job.limit_opt.clear();
   Runner().StartEncoder(job);
+}
+
+void TFmMain::TakeOutputFolder() {
+  state.output_folder =
+      AbsoluteOutputFolder(ed_output->text().toStdString(), QDir::homePath().toStdString());
 }
 
 void TFmMain::FailCurrentJob(const std::string& reason) {

@@ -20,12 +20,15 @@ QStringList TFmMain::RowDetails(int row) const {
   return item ? item->data(0, kDetailsRole).toStringList() : QStringList();
 }
 
-bool TFmMain::AddOneFile(const std::string& path) {
+bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
   TEncoderRunner& runner = Runner();
   runner.ProbeMedia(path, job.encoder_path, job.work_dir);
   runner.WaitForProbe();
   const std::optional<Toriginalinfo> info = SourceFromProbe(path, runner.probe);
-  if (!info) return false;
+  if (!info) {
+    if (why) *why = NotAddedReason(runner.LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
+    return false;
+  }
 
   auto* item = new QTreeWidgetItem(lv);
   state.current_item = lv->indexOfTopLevelItem(item);
@@ -40,12 +43,28 @@ bool TFmMain::AddOneFile(const std::string& path) {
   return true;
 }
 
+void TFmMain::AddEach(const std::vector<std::string>& files, bool pump) {
+  Runner().ForgetReports();
+  std::vector<TNotAdded> missed;
+  for (const std::string& file : files) {
+    if (pump) {
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+    }
+    // The window closed meanwhile: nobody waits for the rest.
+    if (closed_) return;
+    TNotAdded entry{file, {}};
+    if (!AddOneFile(file, &entry.reason) && !closed_) missed.push_back(std::move(entry));
+  }
+  if (!missed.empty() && !closed_) services_.dialogs.Information(this, "", NotAddedText(missed));
+}
+
 void TFmMain::AddFiles() {
   const std::vector<std::string> files =
       services_.dialogs.OpenFiles(this, "", kAddFilesFilter, "", true);
   if (!files.empty()) {
     lv->show();
-    for (const std::string& file : files) AddOneFile(file);
+    AddEach(files, false);
   }
   if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
     lv->topLevelItem(0)->setSelected(true);
@@ -56,11 +75,7 @@ void TFmMain::AddFolder() {
       services_.dialogs.ChooseFolder(this, "File Directory", state.output_folder);
   if (!folder || folder->empty()) return;
   lv->show();
-  for (const std::string& file : FolderVideoFiles(*folder)) {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    AddOneFile(file);
-  }
+  AddEach(FolderVideoFiles(*folder), true);
   if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
     lv->topLevelItem(0)->setSelected(true);
 }

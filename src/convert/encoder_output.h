@@ -39,6 +39,14 @@ struct TProbeResults {
   std::string probe_size;  // "WxH", or empty
 };
 
+// How a probe ended, for telling why a file was not added.
+struct TProbeOutcome {
+  bool started = false;
+  std::string start_error;  // why the encoder could not be started
+  bool timed_out = false;   // it had to be ended at the deadline
+  std::string output;       // everything it printed
+};
+
 // Probe text: every line end refreshes the results from the whole pending
 // text; complete lines are then dropped from pending.
 void ScanProbeText(std::string& pending, TProbeResults& results);

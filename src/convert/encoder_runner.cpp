@@ -125,7 +125,7 @@ TEncoderRunner::TEncoderRunner(TRunnerHooks hooks) : hooks_(std::move(hooks)) {}
 TEncoderRunner::~TEncoderRunner() {
   closing_ = true;
   TerminateJob();
-  if (probe_run_) probe_run_->process.Terminate();
+  EndProbe();
   PumpEventsUntil([this] { return !job_ && !probe_run_ && failed_starts_ == 0; }, -1);
   retired_jobs_.clear();
   retired_probes_.clear();
@@ -214,14 +214,18 @@ void TEncoderRunner::ProbeMedia(const std::string& path, const std::string& enco
   WaitForProbe();
   ReapRetired();
   probe_command_line_ = ProbeCommandLine(encoder_path, path);
-  probe.probe_duration.clear();
+  probe = TProbeResults{};
+  probe_outcome_ = TProbeOutcome{};
+  probe_started_ = std::chrono::steady_clock::now();
   probing = true;
   auto run = std::make_unique<TProbeRun>();
   if (!run->process.Start(ProbeArguments(encoder_path, path), work_dir)) {
-    Report(CannotStart(encoder_path, run->process.StartError()));
+    probe_outcome_.start_error = run->process.StartError();
+    Report(CannotStart(encoder_path, probe_outcome_.start_error));
     probing = false;
     return;
   }
+  probe_outcome_.started = true;
   run->reader = std::make_unique<TtimeProcessor>(run->process, kProbeReadSize,
                                                  [this](std::string& text) { OnProbeText(text); });
   run->waiter = std::make_unique<TtimeClientWaitThread>(
@@ -232,11 +236,24 @@ void TEncoderRunner::ProbeMedia(const std::string& path, const std::string& enco
 }
 
 void TEncoderRunner::WaitForProbe() {
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - probe_started_);
+  const int left = std::max<int>(0, probe_deadline_ms_ - static_cast<int>(spent.count()));
+  if (PumpEventsUntil([this] { return !probing.load(); }, left)) return;
+  probe_outcome_.timed_out = true;
+  EndProbe();
   PumpEventsUntil([this] { return !probing.load(); }, -1);
 }
 
+void TEncoderRunner::EndProbe() {
+  if (probe_run_) probe_run_->process.Terminate();
+}
+
 void TEncoderRunner::OnProbeText(std::string& pending) {
+  const std::string before = pending;
   ScanProbeText(pending, probe);
+  // What the scan consumed is the probe's output so far.
+  probe_outcome_.output += before.substr(0, before.size() - pending.size());
 }
 
 void TEncoderRunner::OnProbeEnded(int status) {

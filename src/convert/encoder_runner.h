@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,14 +63,26 @@ class TEncoderRunner {
   bool JobRunning() const { return job_ != nullptr; }
   const std::string& LastCommandLine() const { return command_line_; }
 
-  // Starts a probe and returns at once; probing is set until its results are in.
+  // Starts a probe and returns at once; probing is set until its results are
+  // in. Every result is cleared first, so a silent probe leaves none.
   void ProbeMedia(const std::string& path, const std::string& encoder_path,
                   const std::string& work_dir);
-  // Keeps the window alive until the probe has ended.
+  // Keeps the window alive until the probe has ended, or until the probe
+  // deadline (counted from ProbeMedia) has passed: then its whole process
+  // group is ended, and this waits for its completion.
   void WaitForProbe();
+  // Ends a running probe (the window closes), without waiting.
+  void EndProbe();
   std::atomic<bool> probing{false};
   TProbeResults probe;
+  const TProbeOutcome& LastProbe() const { return probe_outcome_; }
   const std::string& LastProbeCommandLine() const { return probe_command_line_; }
+  // Longer than the encoder's own limit, so that it normally speaks first.
+  static constexpr int kProbeDeadlineMs = 35000;
+  void SetProbeDeadline(int ms) { probe_deadline_ms_ = ms; }
+
+  // A missing part is reported once per action: the next action reports it again.
+  void ForgetReports() { reported_.clear(); }
 
  private:
   struct TJobRun;
@@ -97,6 +110,9 @@ class TEncoderRunner {
   std::vector<std::unique_ptr<TJobRun>> retired_jobs_;
   std::vector<std::unique_ptr<TProbeRun>> retired_probes_;
   std::set<std::string> reported_;
+  TProbeOutcome probe_outcome_;
+  int probe_deadline_ms_ = kProbeDeadlineMs;
+  std::chrono::steady_clock::time_point probe_started_;
   int failed_starts_ = 0;  // completions of jobs that never started, still to come
   bool closing_ = false;
 };

@@ -24,6 +24,18 @@ std::string Numbered(const std::string& first, const std::string& folder, const 
 
 }  // namespace
 
+std::string AbsoluteOutputFolder(const std::string& text, const std::string& home) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  std::string folder = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (folder.front() == '/') return folder;
+  std::string base = home;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (folder == "~") return base;
+  if (folder.rfind("~/", 0) == 0) folder.erase(0, 2);
+  return base == "/" ? "/" + folder : base + "/" + folder;
+}
+
 std::string WithTrailingSlash(const std::string& folder) {
   if (!folder.empty() && folder.back() == '/') return folder;
   return folder + "/";

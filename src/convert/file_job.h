@@ -6,6 +6,11 @@
 
 namespace fp {
 
+// The output folder as typed, made absolute against home: a relative folder
+// would otherwise depend on whichever folder the program runs in. "~" and
+// "~/..." name home too; blanks around the text are dropped; empty stays empty.
+std::string AbsoluteOutputFolder(const std::string& text, const std::string& home);
+
 // The folder with one trailing "/".
 std::string WithTrailingSlash(const std::string& folder);
 

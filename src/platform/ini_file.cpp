@@ -8,8 +8,10 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -138,9 +140,19 @@ std::string_view Unquote(std::string_view value) {
 enum class ReadResult { kOk, kMissing, kFailed };
 
 ReadResult ReadWhole(const std::string& path, std::string* out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // Without O_NONBLOCK a FIFO in the file's place would hold the open forever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat link;
+    // A link that leads nowhere is not a missing file: writing would replace it.
+    if (errno == ENOENT && lstat(path.c_str(), &link) == 0) return ReadResult::kFailed;
     return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::kFailed;
+  }
   out->clear();
   char buffer[8192];
   for (;;) {
@@ -304,6 +316,26 @@ bool DeleteSection(IniText& text, std::string_view section) {
 // One writer at a time, so two read-change-write rounds never lose a change.
 std::mutex write_mutex;
 
+// mkostemp's six characters after "." + the file name + ".".
+constexpr size_t kTempSuffix = 6;
+
+// Reads the file, lets change edit its lines, and replaces the file when
+// change says it changed something. The caller holds write_mutex.
+bool ChangeFile(std::string_view file_name, const std::function<bool(IniText&)>& change) {
+  const std::string path = IniPath(file_name);
+  std::string content;
+  const ReadResult read = ReadWhole(path, &content);
+  if (read == ReadResult::kFailed) return false;
+  IniText text = Parse(read == ReadResult::kOk ? content : std::string());
+  if (!change(text)) return true;
+  if (!HasFolder(file_name)) {
+    std::error_code error;
+    std::filesystem::create_directories(FolderOf(path), error);
+    if (error) return false;
+  }
+  return ReplaceFile(path, Serialize(text));
+}
+
 }  // namespace
 
 std::string IniPath(std::string_view file_name) {
@@ -333,29 +365,59 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
                                std::optional<std::string_view> value, std::string_view file_name) {
   if (file_name.empty() || !ValidWrite(section, key, value)) return false;
   const std::string_view section_name = Trim(section);
-  std::lock_guard<std::mutex> lock(write_mutex);
-  const std::string path = IniPath(file_name);
-  std::string content;
-  const ReadResult read = ReadWhole(path, &content);
-  if (read == ReadResult::kFailed) return false;
-  IniText text = Parse(read == ReadResult::kOk ? content : std::string());
-
-  bool changed;
   if (!key) {
-    changed = DeleteSection(text, section_name);
-  } else if (!value) {
-    changed = DeleteKey(text, section_name, Trim(*key));
-  } else {
-    changed = SetKey(text, section_name, Trim(*key), *value);
+    std::lock_guard<std::mutex> lock(write_mutex);
+    return ChangeFile(file_name, [&](IniText& text) { return DeleteSection(text, section_name); });
   }
-  if (!changed) return true;
+  std::optional<std::string> text_value;
+  if (value) text_value = std::string(*value);
+  return WritePrivateProfileStrings({{std::string(section), std::string(*key), text_value}},
+                                    file_name);
+}
 
-  if (!HasFolder(file_name)) {
-    std::error_code error;
-    std::filesystem::create_directories(FolderOf(path), error);
-    if (error) return false;
+bool WritePrivateProfileStrings(const std::vector<TIniWrite>& writes, std::string_view file_name) {
+  if (file_name.empty()) return false;
+  for (const TIniWrite& w : writes) {
+    std::optional<std::string_view> value;
+    if (w.value) value = *w.value;
+    if (!ValidWrite(w.section, std::string_view(w.key), value)) return false;
   }
-  return ReplaceFile(path, Serialize(text));
+  std::lock_guard<std::mutex> lock(write_mutex);
+  return ChangeFile(file_name, [&](IniText& text) {
+    bool changed = false;
+    for (const TIniWrite& w : writes) {
+      const std::string_view section = Trim(w.section);
+      const std::string_view key = Trim(w.key);
+      changed = (w.value ? SetKey(text, section, key, *w.value) : DeleteKey(text, section, key)) ||
+                changed;
+    }
+    return changed;
+  });
+}
+
+void RemoveLeftoverTemporaries(std::string_view file_name) {
+  if (file_name.empty()) return;
+  std::string target = IniPath(file_name);
+  if (char* real = realpath(target.c_str(), nullptr)) {
+    target = real;
+    free(real);
+  }
+  const std::string folder = FolderOf(target);
+  const std::string prefix = "." + target.substr(target.rfind('/') + 1) + ".";
+  std::error_code error;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + kTempSuffix || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    struct stat st;
+    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
+      continue;
+    std::error_code age_error;
+    const auto written = std::filesystem::last_write_time(entry.path(), age_error);
+    if (!age_error && now - written > std::chrono::minutes(1))
+      std::filesystem::remove(entry.path(), age_error);
+  }
 }
 
 }  // namespace fp

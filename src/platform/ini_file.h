@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fp {
 
@@ -27,5 +28,24 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // "]" in a section name, an empty key).
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file_name);
+
+// One change of a batch: a nullopt value deletes the key.
+struct TIniWrite {
+  std::string section;
+  std::string key;
+  std::optional<std::string> value;
+};
+
+// Makes every change of writes in one replacement of the file, so that a
+// crash leaves either the whole old file or the whole new one. False (and
+// the file untouched) when any change is refused or the file cannot be
+// replaced. A file that is not a regular file (a FIFO, a folder) and a link
+// that leads nowhere are never read or replaced.
+bool WritePrivateProfileStrings(const std::vector<TIniWrite>& writes, std::string_view file_name);
+
+// Removes the temporary files that a replacement of file_name left when it
+// was killed halfway, once they are older than a minute (a live writer
+// renames its own within moments).
+void RemoveLeftoverTemporaries(std::string_view file_name);
 
 }  // namespace fp

@@ -1,5 +1,7 @@
 #include "profiles/catalogue.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,19 +10,82 @@
 
 namespace fp {
 
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "320x240", optionally followed by a bracketed remark: "720x480(NTSC)".
+bool IsFrameSize(std::string_view piece) {
+  const size_t open = piece.find('(');
+  if (open != std::string_view::npos && piece.back() != ')') return false;
+  const std::string_view size = piece.substr(0, open);
+  const size_t x = size.find('x');
+  return x != std::string_view::npos && AllDigits(size.substr(0, x)) &&
+         AllDigits(size.substr(x + 1));
+}
+
+// Readable text: UTF-8 without control characters other than tabs.
+bool IsText(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+      continue;
+    }
+    const size_t more = c >= 0xc2 && c <= 0xdf   ? 1
+                        : c >= 0xe0 && c <= 0xef ? 2
+                        : c >= 0xf0 && c <= 0xf4 ? 3
+                                                 : 0;
+    if (more == 0 || i + more >= line.size()) return false;
+    for (size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(line[i + k]) & 0xc0) != 0x80) return false;
+    i += more;
+  }
+  return true;
+}
+
+// What is wrong with line number (from 1) of the catalogue, or empty.
+std::string LineFault(long number, const std::string& line) {
+  if (!IsText(line)) return "it is not text";
+  const long place = (number - 1) % 4;  // 0 label, 1 sizes, 2 rates, 3 options
+  if (line == "*" || place == 0 || place == 3) return {};
+  for (const std::string& piece : SplitPieces(line)) {
+    if (place == 1 && !IsFrameSize(piece)) return "\"" + piece + "\" is not a frame size";
+    if (place == 2 && !AllDigits(piece)) return "\"" + piece + "\" is not a bitrate";
+  }
+  return {};
+}
+
+}  // namespace
+
 TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n) {
-  std::ifstream file(path);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    throw TCatalogueError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  // A FIFO would hold the program; a folder reads as an empty file.
+  if (!S_ISREG(st.st_mode))
+    throw TCatalogueError("Cannot open file \"" + path + "\". It is not a regular file.");
+  std::ifstream file(path, std::ios::binary);
   if (!file) throw TCatalogueError("Cannot open file \"" + path + "\". " + std::strerror(errno));
   TCatalogueBlock block;
-  if (n < 1) return block;  // no block before the first
-  std::string line;
+  // The whole file is checked, so that damage anywhere shows at once.
   const long first = 4L * n - 3;
-  for (long number = 1; number <= first + 3 && std::getline(file, line); ++number) {
+  std::string line;
+  long number = 0;
+  while (std::getline(file, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (const std::string fault = LineFault(number, line); !fault.empty())
+      throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged at line " +
+                            std::to_string(number) + ": " + fault + ".");
+    if (n < 1) continue;  // no block before the first
     if (number == first + 1) block.size_line = line;
     if (number == first + 2) block.rate_line = line;
     if (number == first + 3) block.option_line = line;
   }
+  if (number == 0) throw TCatalogueError("The profile catalogue \"" + path + "\" is empty.");
   return block;
 }
 

@@ -102,15 +102,16 @@ void RestoreChoices(int n, bool file_mode, const std::string& ini_name, TOptionL
   }
 }
 
-void SaveChoices(int n, const std::string& ini_name, const TOptionLists& lists) {
+bool SaveChoices(int n, const std::string& ini_name, const TOptionLists& lists) {
   const std::optional<TChoiceRow> row = ChoiceRow(n);
-  if (!row || !row->stored) return;
+  if (!row || !row->stored) return true;
   const std::string section = std::to_string(n);
+  std::vector<TIniWrite> writes;
   for (int key = 0; key < 4; ++key) {
     if (row->file_defaults[key] < 0) continue;
-    WritePrivateProfileString(section, kKeys[key], std::to_string(ListOf(lists, key).selected),
-                              ini_name);
+    writes.push_back({section, kKeys[key], std::to_string(ListOf(lists, key).selected)});
   }
+  return WritePrivateProfileStrings(writes, ini_name);
 }
 
 }  // namespace fp

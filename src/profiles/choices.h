@@ -25,7 +25,8 @@ std::optional<TChoiceRow> ChoiceRow(int n);
 // the list's last entry: no list stays without a selection.
 void RestoreChoices(int n, bool file_mode, const std::string& ini_name, TOptionLists& lists);
 
-// Writes the positions of the lists that profile n stores.
-void SaveChoices(int n, const std::string& ini_name, const TOptionLists& lists);
+// Writes the positions of the lists that profile n stores, in one
+// replacement of the file; false when that failed.
+bool SaveChoices(int n, const std::string& ini_name, const TOptionLists& lists);
 
 }  // namespace fp

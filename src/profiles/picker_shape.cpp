@@ -191,6 +191,10 @@ bool AnswersPointer(int n) {
 
 bool AnswersClick(int n) {
   const auto in = [n](int low, int high) { return n >= low && n <= high; };
+  // A filler is blank space: a click there would apply its empty block, an
+  // audio-only profile under the name of the one applied before.
+  static constexpr int kFillers[] = {26, 33, 40, 45, 52, 59, 67, 74, 82, 90};
+  if (std::find(std::begin(kFillers), std::end(kFillers), n) != std::end(kFillers)) return false;
   return n == 1 || in(6, 12) || in(15, 97) || n == 99 || n == 100 || in(102, 108) || in(110, 116) ||
          in(118, 123) || in(125, 131);
 }

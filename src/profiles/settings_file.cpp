@@ -54,6 +54,8 @@ int StartupProfile(std::string_view exe_name) {
 
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder) {
   const std::string file = SettingsFileName(exe_name);
+  RemoveLeftoverTemporaries(file);
+  RemoveLeftoverTemporaries(ProfileSettingsFileName(exe_name));
   TSettings settings;
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
@@ -70,15 +72,21 @@ int ReadFinishAction(std::string_view exe_name) {
   return ReadInt("profiles", "FinishSelcet", SettingsFileName(exe_name)).value_or(0);
 }
 
-void WriteSettings(std::string_view exe_name, const TSettings& settings) {
-  const std::string file = SettingsFileName(exe_name);
-  WritePrivateProfileString("output", "path", settings.output_folder, file);
-  WritePrivateProfileString("profiles", "selcetsubindex", std::to_string(settings.profile), file);
-  WritePrivateProfileString("profiles", "selcetindex", std::to_string(settings.category), file);
-  WritePrivateProfileString("profiles", "FinishSelcet", std::to_string(settings.finish_action),
-                            file);
-  WritePrivateProfileString("plane", "video", settings.video_page ? "1" : "0", file);
-  WritePrivateProfileString("plane", "audio", settings.audio_page ? "1" : "0", file);
+std::string SaveFailedText(const std::string& path) {
+  return "The settings could not be saved to " + path +
+         ". Check that its folder can be written and has room; until then your choices are "
+         "kept only while the program runs.";
+}
+
+bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
+  return WritePrivateProfileStrings(
+      {{"output", "path", settings.output_folder},
+       {"profiles", "selcetsubindex", std::to_string(settings.profile)},
+       {"profiles", "selcetindex", std::to_string(settings.category)},
+       {"profiles", "FinishSelcet", std::to_string(settings.finish_action)},
+       {"plane", "video", settings.video_page ? "1" : "0"},
+       {"plane", "audio", settings.audio_page ? "1" : "0"}},
+      SettingsFileName(exe_name));
 }
 
 }  // namespace fp

@@ -27,11 +27,15 @@ struct TSettings {
 // Everything but the after-finish action, which is read once the start-up
 // profile has been applied. Missing or garbled values give the defaults; a
 // category or profile outside the valid numbers gives category 1 and the
-// start-up profile.
+// start-up profile. Temporary files that a killed save left beside the two
+// settings files go first.
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder);
 int ReadFinishAction(std::string_view exe_name);
 
-// Writes every key, in the order a run's end has always written them.
-void WriteSettings(std::string_view exe_name, const TSettings& settings);
+// The warning for a settings file at path that could not be saved.
+std::string SaveFailedText(const std::string& path);
+
+// Writes every key in one replacement of the file; false when that failed.
+bool WriteSettings(std::string_view exe_name, const TSettings& settings);
 
 }  // namespace fp

@@ -73,6 +73,31 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
   return info;
 }
 
+std::string NotAddedReason(const TProbeOutcome& probe, int deadline_seconds) {
+  if (!probe.started) return "the encoder program could not be started: " + probe.start_error;
+  if (probe.timed_out)
+    return "reading it took longer than " + std::to_string(deadline_seconds) + " seconds";
+  // The encoder's own word, the last line it signed.
+  static constexpr std::string_view kSigned = "register.dat: ";
+  std::string reason;
+  size_t start = 0;
+  while (start < probe.output.size()) {
+    size_t end = probe.output.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = probe.output.size();
+    const std::string_view line = std::string_view(probe.output).substr(start, end - start);
+    if (line.substr(0, kSigned.size()) == kSigned) reason = line.substr(kSigned.size());
+    start = end + 1;
+  }
+  return reason.empty() ? "it holds no video or audio that can be converted" : reason;
+}
+
+std::string NotAddedText(const std::vector<TNotAdded>& files) {
+  std::string text =
+      files.size() == 1 ? "This file was not added:\n" : "These files were not added:\n";
+  for (const TNotAdded& file : files) text += "\n" + file.path + "\n    " + file.reason;
+  return text;
+}
+
 bool FolderAccepts(std::string_view file_name) {
   static constexpr std::string_view kExtensions[] = {".avi", ".mpg", ".vob", ".mpeg", ".3gp",
                                                      ".mp4", ".flv", ".rm",  ".m4v",  ".rmvb",

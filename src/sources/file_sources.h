@@ -19,6 +19,17 @@ std::string ItemName(std::string_view path);
 // when the probe found no whole overall bitrate (the file is not added).
 std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResults probe);
 
+// Why a probe gave nothing to add the file with, in a few words.
+std::string NotAddedReason(const TProbeOutcome& probe, int deadline_seconds);
+
+// A file that was not added, and why.
+struct TNotAdded {
+  std::string path;
+  std::string reason;
+};
+// The text of the one box that lists the files an add left out.
+std::string NotAddedText(const std::vector<TNotAdded>& files);
+
 // Add Folder takes these extensions, in any letter case, and no others.
 bool FolderAccepts(std::string_view file_name);
 // The folder's accepted files (not its subfolders), by name.

@@ -1,8 +1,10 @@
 // The file edition as a user drives it: add a clip, pick a profile, convert
 // with the real register.dat, and find the result in the output folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -65,6 +67,73 @@ TEST(FileEditionE2e, AddConvertAndOpenTheFolder) {
   EXPECT_TRUE(std::filesystem::exists(out.path().toStdString() + "/converted/mpeg4_mp3.avi"));
   EXPECT_EQ(shell.calls,
             std::vector<std::string>{"OpenFolder:" + out.path().toStdString() + "/converted"});
+}
+
+// The window with the real register.dat, its settings in the test's config home.
+class FileEditionFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.show();
+    window_.ed_output->setText(out_.path() + "/converted");
+    ASSERT_TRUE(window_.ApplyProfile(104));
+  }
+  std::string Sources() const { return sources_.path().toStdString(); }
+
+  FakeDialogs dialogs_;
+  FakeShell shell_;
+  TFmMain window_{{dialogs_, shell_, FP_BIN_DIR, "framepress-e2e"}};
+  QTemporaryDir out_, sources_;
+};
+
+TEST_F(FileEditionFaults, AFolderWithAFifoAddsTheRestAndSaysWhatWasLeftOut) {
+  std::filesystem::copy_file(fixtures::Clip("short_640x480.mp4"), Sources() + "/clip.mp4");
+  std::filesystem::copy_file(fixtures::Clip("notes.txt"), Sources() + "/notes.avi");
+  ASSERT_EQ(mkfifo((Sources() + "/pipe.avi").c_str(), 0600), 0);
+  dialogs_.calls.clear();
+  dialogs_.AnswerChooseFolder(Sources());
+  QElapsedTimer clock;
+  clock.start();
+  window_.RunCommand("openfolder");
+  EXPECT_LT(clock.elapsed(), 20000);
+  ASSERT_EQ(window_.lv->topLevelItemCount(), 1);
+  EXPECT_EQ(window_.lv->topLevelItem(0)->text(0), "clip");
+  ASSERT_EQ(dialogs_.calls.size(), 2u);
+  EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kInformation);
+  const std::string& text = dialogs_.calls[1].text;
+  EXPECT_NE(text.find(Sources() + "/pipe.avi\n    the input is not a regular file"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(Sources() + "/notes.avi\n    "), std::string::npos) << text;
+}
+
+TEST_F(FileEditionFaults, ACutOffSourceFailsWithTheReasonAndNoOutput) {
+  dialogs_.AnswerOpenFiles({fixtures::Clip("cut_faststart.mp4")});
+  window_.RunCommand("openfiles");
+  ASSERT_EQ(window_.lv->topLevelItemCount(), 1);
+  EXPECT_EQ(window_.lv->topLevelItem(0)->text(2), "00:00:20");
+  window_.RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window_.state.converting; }, 120000));
+  EXPECT_EQ(window_.RowStatus(0), "Failed");
+  EXPECT_TRUE(window_.RowDetails(0).join('\n').contains("the source ended at"))
+      << window_.RowDetails(0).join('\n').toStdString();
+  const std::string folder = out_.path().toStdString() + "/converted";
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(FileEditionFaults, ARelativeOutputFolderLiesInTheHomeFolder) {
+  QTemporaryDir home;
+  const QByteArray saved_home = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  dialogs_.AnswerOpenFiles({fixtures::Clip("short_640x480.mp4")});
+  window_.RunCommand("openfiles");
+  window_.ed_output->setText("relout");
+  window_.RunCommand("converter");
+  const bool idle = PumpEventsUntil([&] { return !window_.state.converting; }, 120000);
+  qputenv("HOME", saved_home);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(window_.RowStatus(0), "Finish") << window_.RowDetails(0).join('\n').toStdString();
+  EXPECT_TRUE(std::filesystem::exists(home.path().toStdString() + "/relout/short_640x480.avi"));
+  EXPECT_EQ(window_.state.output_folder, home.path().toStdString() + "/relout");
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ Toriginalinfo ProbedSource(const std::string& path) {
 
 // The job of a file row after the profile was applied for the first time in
 // file mode: its catalogue block, then its stored choices (none: the defaults).
-intputrec FileJob(const TExpected& expected, const Toriginalinfo& source,
-                  const std::string& output) {
+intputrec FileJob(const TExpected& expected, const Toriginalinfo& source, const std::string& output,
+                  char decimal_point = '.') {
   const int n = expected.profile;
   const std::string extension = ProfileExtension(ProfileDisplayName(n));
   TOptionLists lists;
@@ -218,6 +218,7 @@ intputrec FileJob(const TExpected& expected, const Toriginalinfo& source,
   context.lists = &lists;
   context.rate_slots = &slots;
   context.source = &source;
+  context.decimal_point = decimal_point;
   BuildJobOptions(context, job);
   job.encoder_path = fixtures::EncoderPath();
   job.work_dir = fixtures::BinDir() + "/";
@@ -280,6 +281,21 @@ TEST_P(ProfileConversionTest, ConvertsIntoWhatItsNamePromises) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProfile, ProfileConversionTest, ::testing::ValuesIn(kExpected),
                          CaseName);
+
+// Under a comma locale the aspect ratio carries a decimal comma.
+TEST(ProfileConversionLocale, AJobWithDecimalCommasConverts) {
+  const Toriginalinfo source = ProbedSource(fixtures::Clip("short_640x480.mp4"));
+  e2e::TScratchDir dir;
+  const TExpected* xvid = nullptr;
+  for (const TExpected& expected : kExpected)
+    if (expected.profile == 104) xvid = &expected;
+  ASSERT_TRUE(xvid);
+  const intputrec job = FileJob(*xvid, source, dir / "comma.avi", ',');
+  ASSERT_NE(job.aspect_opt.find(','), std::string::npos) << job.aspect_opt;
+  const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
+  EXPECT_EQ(run.status, 0) << JobCommandLine(job) << "\n" << run.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"comma.avi"});
+}
 
 // The table covers each profile with a display name, the disc ones in both
 // standards, and nothing else.

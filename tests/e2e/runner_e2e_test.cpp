@@ -79,7 +79,11 @@ TEST_F(RunnerE2eTest, StopLeavesNoProcessOfTheJobAndCompletesOnce) {
   job.format_opt = " -vcodec libx264 -preset veryslow";
   runner.StartEncoder(job);
   ASSERT_TRUE(PumpEventsUntil([&] { return !points_.empty(); }, 60000));
-  const std::vector<fixtures::TProcessId> job_processes = fixtures::ProcessesWith("stopped");
+  // register.dat names the output; it leads the group that its ffmpeg is in.
+  const std::vector<fixtures::TProcessId> encoder = fixtures::ProcessesWith("stopped");
+  ASSERT_EQ(encoder.size(), 1u);
+  const std::vector<fixtures::TProcessId> job_processes =
+      fixtures::ProcessesInGroup(encoder[0].pid);
   ASSERT_GE(job_processes.size(), 2u);  // register.dat and its ffmpeg
   runner.TerminateJob();
   ASSERT_TRUE(PumpEventsUntil([&] { return !outcomes_.empty(); }, 10000));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
@@ -226,6 +227,58 @@ exit 1
   EXPECT_EQ(runner.probe.probe_audio_kbps, "128");
   EXPECT_EQ(runner.probe.probe_size, "640x480");
   EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(EncoderRunnerTest, ASilentProbeLeavesNoResultOfTheProbeBefore) {
+  // One write, as the real banner: the results come from the last read.
+  const std::string banner = Script("banner", R"(
+printf '  Duration: 00:00:05.00, start: 0.000000, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 800 kb/s\r\n'
+)");
+  const std::string silent = Script("silent", "exit 1\n");
+  TEncoderRunner runner(Hooks());
+  runner.ProbeMedia("/v/a.mp4", banner, "/");
+  runner.WaitForProbe();
+  ASSERT_EQ(runner.probe.probe_total_kbps, "900");
+  runner.ProbeMedia("/v/b.mp4", silent, "/");
+  runner.WaitForProbe();
+  EXPECT_EQ(runner.probe.probe_duration, "");
+  EXPECT_EQ(runner.probe.probe_total_kbps, "");
+  EXPECT_EQ(runner.probe.probe_video_kbps, "");
+  EXPECT_EQ(runner.probe.probe_audio_kbps, "");
+  EXPECT_EQ(runner.probe.probe_size, "");
+  EXPECT_TRUE(runner.LastProbe().started);
+  EXPECT_EQ(runner.LastProbe().output, "");
+}
+
+TEST_F(EncoderRunnerTest, AProbeThatHangsIsEndedWithItsGroupAtTheDeadline) {
+  const std::string pid_file = dir_.path().toStdString() + "/child.pid";
+  const std::string encoder =
+      Script("enc", "sleep 60 &\necho $! > '" + pid_file + "'\ntrap '' TERM\nwait\n");
+  TEncoderRunner runner(Hooks());
+  runner.SetProbeDeadline(500);
+  QElapsedTimer clock;
+  clock.start();
+  runner.ProbeMedia("/v/fifo.avi", encoder, "/");
+  runner.WaitForProbe();
+  EXPECT_FALSE(runner.probing);
+  EXPECT_TRUE(runner.LastProbe().timed_out);
+  EXPECT_LT(clock.elapsed(), 8000);
+  pid_t child = 0;
+  std::ifstream(pid_file) >> child;
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(child); }, 3000));
+}
+
+TEST_F(EncoderRunnerTest, AMissingEncoderIsReportedAgainForTheNextAction) {
+  TEncoderRunner runner(Hooks());
+  const std::string missing = dir_.path().toStdString() + "/register.dat";
+  runner.ProbeMedia("/x.mp4", missing, "/");
+  runner.ProbeMedia("/y.mp4", missing, "/");
+  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_FALSE(runner.LastProbe().started);
+  runner.ForgetReports();
+  runner.ProbeMedia("/z.mp4", missing, "/");
+  EXPECT_EQ(reports_.size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,6 +43,7 @@ constexpr const char* kFakeEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
   case "$2" in
     *notmedia*) printf 'register.dat: not a media file\r\n'; exit 1 ;;
+    *hang*) sleep 60 ;;
     *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
     *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
   esac
@@ -133,6 +135,46 @@ TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
   EXPECT_TRUE(lv->topLevelItem(0)->isSelected());
   EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kOpenFiles);
   EXPECT_TRUE(dialogs_.calls[0].multiple);
+}
+
+TEST_F(FileEditionTest, FilesLeftOutAreListedInOneBoxWithTheirReasons) {
+  dialogs_.calls.clear();
+  Add({"a.avi", "notmedia1.avi", "notmedia2.avi"});
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
+  ASSERT_EQ(dialogs_.calls.size(), 2u);
+  EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kInformation);
+  const std::string folder = sources_.path().toStdString();
+  EXPECT_EQ(dialogs_.calls[1].text, "These files were not added:\n\n" + folder +
+                                        "/notmedia1.avi\n    not a media file\n" + folder +
+                                        "/notmedia2.avi\n    not a media file");
+}
+
+TEST_F(FileEditionTest, AMissingEncoderIsReportedAtEveryAdd) {
+  QFile::remove(program_.path() + "/register.dat");
+  dialogs_.calls.clear();
+  Add({"a.avi", "b.avi"});
+  Add({"c.avi"});
+  int errors = 0;
+  for (const DialogCall& call : dialogs_.calls)
+    if (call.kind == DialogKind::kError) {
+      ++errors;
+      EXPECT_NE(call.text.find("register.dat"), std::string::npos) << call.text;
+    }
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+}
+
+TEST_F(FileEditionTest, ClosingTheWindowEndsTheProbeAndTheAdding) {
+  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  QElapsedTimer clock;
+  clock.start();
+  dialogs_.calls.clear();
+  Add({"hang1.avi", "hang2.avi", "a.avi"});
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->Runner().probing);
+  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+  EXPECT_EQ(dialogs_.calls.size(), 1u) << "nothing is said once the window has gone";
 }
 
 TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {

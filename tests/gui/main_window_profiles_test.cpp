@@ -153,6 +153,45 @@ TEST_F(ProfileWindowTest, AMissingCatalogueIsShownAndChangesNoList) {
   EXPECT_EQ(window->state.finish_action, 0);
 }
 
+TEST_F(ProfileWindowTest, ADamagedCatalogueIsShownAndChangesNoList) {
+  auto window = Make("framepress");
+  ASSERT_TRUE(window->ApplyProfile(103));
+  const QStringList sizes = Entries(window->cb_size);
+  const std::string path = folder_.path().toStdString() + "/profiles.qel";
+  std::ofstream(path, std::ios::binary) << std::string("\x13\x9f\xff garbage\0\n", 13);
+  EXPECT_FALSE(window->ApplyProfile(27));
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kError);
+  EXPECT_NE(dialogs_.calls[0].text.find(path), std::string::npos) << dialogs_.calls[0].text;
+  EXPECT_NE(dialogs_.calls[0].text.find("line 1"), std::string::npos) << dialogs_.calls[0].text;
+  EXPECT_EQ(Entries(window->cb_size), sizes);
+  EXPECT_EQ(window->state.applied_profile, 103);
+}
+
+TEST_F(ProfileWindowTest, ASaveThatFailsIsToldOnceWhenItFails) {
+  auto window = Make("framepress");
+  window->RealLoadSettings();
+  dialogs_.calls.clear();
+  // A folder in the settings file's place cannot be replaced.
+  const std::string settings = IniPath(SettingsFileName(exe_));
+  const std::string choices = IniPath(ProfileSettingsFileName(exe_));
+  QDir().mkpath(QString::fromStdString(settings));
+  QFile::remove(QString::fromStdString(choices));
+  QDir().mkpath(QString::fromStdString(choices));
+  window->RealSaveSettings();
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kWarning);
+  EXPECT_NE(dialogs_.calls[0].text.find(settings), std::string::npos) << dialogs_.calls[0].text;
+  // The next saves fail as well, and are not told again.
+  ASSERT_TRUE(window->ApplyProfile(27));
+  window->RealSaveSettings();
+  int warnings = 0;
+  for (const DialogCall& call : dialogs_.calls) warnings += call.kind == DialogKind::kWarning;
+  EXPECT_EQ(warnings, 1);
+  QDir(QString::fromStdString(settings)).removeRecursively();
+  QDir(QString::fromStdString(choices)).removeRecursively();
+}
+
 TEST_F(ProfileWindowTest, AFrameSizeThatIsNotANumberStopsTheRefreshWithAnError) {
   auto window = Make("framepress");
   AddRow(*window, "00:10:00");

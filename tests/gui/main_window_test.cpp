@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -278,7 +279,18 @@ TEST_F(MainWindowTest, TheListHasItsFiveColumns) {
   }
   EXPECT_EQ(captions,
             QStringList({"File Name", "Width * Height", "Time", "Output Size", "Status"}));
-  EXPECT_EQ(widths, (std::vector<int>{150, 100, 80, 80, 98}));
+  // The design widths, or more where a caption needs it, within the list;
+  // the last column gives back what the others took.
+  const std::vector<int> design = {150, 100, 80, 80, 98};
+  int total = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (i < 4) {
+      EXPECT_GE(widths[i], design[i]) << i;
+    }
+    EXPECT_GE(widths[i], window->lv->header()->sectionSizeHint(i)) << i;
+    total += widths[i];
+  }
+  EXPECT_LE(total, window->lv->width());
 }
 
 TEST_F(MainWindowTest, AMissingSkinIsReportedAsAnError) {

@@ -345,7 +345,9 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
     for (int n = low; n <= high; ++n) answering.insert(n);
   };
   add(6, 12);
-  add(15, 97);  // the fillers 26, 33, ... 90 apply their own number
+  add(15, 97);
+  // Blank fillers below a panel's entries change nothing.
+  for (int filler : {26, 33, 40, 45, 52, 59, 67, 74, 82, 90}) answering.erase(filler);
   add(102, 108);
   add(110, 116);
   add(118, 123);
@@ -355,6 +357,8 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
     SCOPED_TRACE(n);
     applied_calls_.clear();
     Open(1);
+    EXPECT_EQ(picker_->Entry(n)->cursor().shape() == Qt::PointingHandCursor,
+              answering.count(n) > 0);
     Click(picker_->Entry(n));
     if (answering.count(n)) {
       EXPECT_EQ(applied_calls_, std::vector<int>{n});

@@ -2,8 +2,10 @@
 #include "profiles/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 
 #include "profiles/profile_table.h"
@@ -165,6 +167,44 @@ TEST_F(CatalogueFileTest, AMissingFileIsAnError) {
     FAIL();
   } catch (const TCatalogueError& error) {
     EXPECT_NE(std::string(error.what()).find("none.qel"), std::string::npos);
+  }
+}
+
+// Damage anywhere in the file is an error that names the file and the line.
+TEST_F(CatalogueFileTest, ADamagedFileIsAnErrorNamingTheFirstBadLine) {
+  const struct {
+    const char* name;
+    std::string content;  // written after two good blocks
+    const char* expected;
+  } cases[] = {
+      {"random bytes", std::string("\x8f\x01\xfe\x00zz\n", 6), "line 9: it is not text"},
+      {"bad size", "label\n320x240 big\n1 2 3 4 5\n-o\n", "line 10: \"big\" is not a frame size"},
+      {"bad rate", "label\n320x240\n100 fast 300\n-o\n", "line 11: \"fast\" is not a bitrate"},
+      {"bad size remark", "label\n320x240(NTSC\n*\n-o\n", "line 10:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(2);
+    std::ofstream(path, std::ios::app | std::ios::binary) << c.content;
+    try {
+      ReadCatalogueBlock(path, 1);  // the damage lies after the block asked for
+      ADD_FAILURE() << "no error";
+    } catch (const TCatalogueError& error) {
+      const std::string text = error.what();
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+      EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(CatalogueFileTest, AnEmptyFileAFolderAndAFifoAreErrors) {
+  const std::string base = dir_.path().toStdString();
+  std::ofstream(base + "/empty.qel");
+  std::filesystem::create_directory(base + "/folder.qel");
+  ASSERT_EQ(mkfifo((base + "/fifo.qel").c_str(), 0600), 0);
+  for (const char* name : {"empty.qel", "folder.qel", "fifo.qel"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(ReadCatalogueBlock(base + "/" + name, 1), TCatalogueError);
   }
 }
 

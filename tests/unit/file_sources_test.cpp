@@ -93,5 +93,45 @@ TEST_F(OutputNameTest, TheFolderIsMadeWithItsParentsOrTheReasonIsGiven) {
   EXPECT_EQ(WithTrailingSlash("/out/"), "/out/");
 }
 
+TEST(OutputFolder, ARelativeFolderIsTakenFromHome) {
+  const struct {
+    const char* typed;
+    const char* home;
+    const char* absolute;
+  } cases[] = {
+      {"relout", "/home/u", "/home/u/relout"},
+      {"a/b/", "/home/u/", "/home/u/a/b/"},
+      {"./x", "/home/u", "/home/u/./x"},
+      {"~", "/home/u", "/home/u"},
+      {"~/Videos", "/home/u", "/home/u/Videos"},
+      {"  spaced  ", "/home/u", "/home/u/spaced"},
+      {"/already/there", "/home/u", "/already/there"},
+      {"rel", "/", "/rel"},
+      {"", "/home/u", ""},
+      {"   ", "/home/u", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AbsoluteOutputFolder(c.typed, c.home), c.absolute) << '"' << c.typed << '"';
+}
+
+TEST(NotAdded, TheReasonComesFromTheEncodersOwnLine) {
+  TProbeOutcome probe;
+  EXPECT_EQ(NotAddedReason(probe, 35), "the encoder program could not be started: ");
+  probe.start_error = "No such file or directory";
+  EXPECT_EQ(NotAddedReason(probe, 35),
+            "the encoder program could not be started: No such file or directory");
+  probe.started = true;
+  EXPECT_EQ(NotAddedReason(probe, 35), "it holds no video or audio that can be converted");
+  probe.output = "noise\r\nregister.dat: the input is not a regular file\r\n";
+  EXPECT_EQ(NotAddedReason(probe, 35), "the input is not a regular file");
+  probe.timed_out = true;
+  EXPECT_EQ(NotAddedReason(probe, 35), "reading it took longer than 35 seconds");
+
+  EXPECT_EQ(NotAddedText({{"/v/a.avi", "why a"}}),
+            "This file was not added:\n\n/v/a.avi\n    why a");
+  EXPECT_EQ(NotAddedText({{"/v/a.avi", "why a"}, {"/v/b.mp4", "why b"}}),
+            "These files were not added:\n\n/v/a.avi\n    why a\n/v/b.mp4\n    why b");
+}
+
 }  // namespace
 }  // namespace fp

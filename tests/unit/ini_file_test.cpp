@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace fp {
@@ -300,6 +301,54 @@ TEST_F(IniFileTest, UnmakeableConfigFolderFails) {
   setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
   EXPECT_FALSE(WritePrivateProfileString("a", "x", "1", "framepress.ini"));
   EXPECT_EQ(GetPrivateProfileString("a", "x", "d", "framepress.ini"), "d");
+}
+
+TEST_F(IniFileTest, ABatchIsOneReplacement) {
+  const std::string path = Scratch("batch.ini");
+  Put(path, "[a]\nx=1\ny=2\n");
+  ASSERT_TRUE(WritePrivateProfileStrings(
+      {{"a", "x", "10"}, {"b", "z", "3"}, {"a", "y", std::nullopt}, {"A", "w", "4"}}, path));
+  EXPECT_EQ(Get(path), "[a]\nx=10\nw=4\n\n[b]\nz=3\n");
+  // One refused change refuses the batch, and the file stays as it was.
+  EXPECT_FALSE(WritePrivateProfileStrings({{"a", "x", "11"}, {"a", "bad=key", "1"}}, path));
+  EXPECT_EQ(GetPrivateProfileString("a", "x", "", path), "10");
+}
+
+TEST_F(IniFileTest, AFifoInTheFilesPlaceNeitherHangsNorIsReplaced) {
+  const std::string path = Scratch("fifo.ini");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(GetPrivateProfileString("a", "x", "fallback", path), "fallback");
+  EXPECT_FALSE(WritePrivateProfileString("a", "x", "1", path));
+  EXPECT_FALSE(WritePrivateProfileStrings({{"a", "x", "1"}}, path));
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(IniFileTest, ALinkThatLeadsNowhereIsNotReplaced) {
+  const std::string link = Scratch("dangling.ini");
+  fs::create_symlink(Scratch("missing/target.ini"), link);
+  EXPECT_EQ(GetPrivateProfileString("a", "x", "fallback", link), "fallback");
+  EXPECT_FALSE(WritePrivateProfileString("a", "x", "1", link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), Scratch("missing/target.ini"));
+}
+
+TEST_F(IniFileTest, OldTemporariesOfAKilledSaveAreRemoved) {
+  const std::string folder = config_home_ + "/framepress";
+  Put(folder + "/tool.ini", "[a]\nx=1\n");
+  const std::vector<std::string> names = {".tool.ini.Ab12Cd", ".tool.ini.fresh1",
+                                          ".tool.ini.toolong7", ".other.ini.Ab12Cd",
+                                          "tool.ini.Ab12Cd"};
+  for (const std::string& name : names) Put(folder + "/" + name, "half");
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : names)
+    if (name != ".tool.ini.fresh1") fs::last_write_time(folder + "/" + name, old_time);
+  RemoveLeftoverTemporaries("tool.ini");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"tool.ini", ".tool.ini.fresh1", ".tool.ini.toolong7",
+                                         ".other.ini.Ab12Cd", "tool.ini.Ab12Cd"}));
 }
 
 }  // namespace

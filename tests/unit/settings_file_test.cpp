@@ -1,6 +1,13 @@
 #include "profiles/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/ini_file.h"
 
@@ -83,6 +90,54 @@ TEST(SettingsFile, GarbageAndOutOfRangeValuesGiveTheDefaults) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 118);
   EXPECT_EQ(ReadFinishAction("garbage-mp4"), 0);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A save killed at any moment leaves the whole old or the whole new file,
+// never some keys of each.
+TEST(SettingsFile, ASaveKilledMidwayLeavesAWholeFile) {
+  const std::string exe = "killed-save-tool";
+  const std::string path = IniPath(SettingsFileName(exe));
+  TSettings one;
+  one.output_folder = "/one/";
+  one.profile = 5;
+  one.category = 2;
+  TSettings two;
+  two.output_folder = "/two/";
+  two.profile = 93;
+  two.category = 12;
+  two.finish_action = 1;
+  two.video_page = two.audio_page = false;
+  ASSERT_TRUE(WriteSettings(exe, two));
+  const std::string two_file = FileText(path);
+  ASSERT_TRUE(WriteSettings(exe, one));
+  const std::string one_file = FileText(path);
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = fork();
+    if (child == 0)
+      for (int i = 0;; ++i) WriteSettings(exe, i % 2 ? one : two);
+    usleep(static_cast<useconds_t>(2000 + round * 500));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string after = FileText(path);
+    EXPECT_TRUE(after == one_file || after == two_file) << after;
+  }
+}
+
+TEST(SettingsFile, ASaveThatCannotBeMadeSaysSo) {
+  const std::string exe = "unsavable-tool";
+  const std::string path = IniPath(SettingsFileName(exe));
+  // A folder in the file's place cannot be replaced by a file.
+  std::filesystem::create_directories(path);
+  EXPECT_FALSE(WriteSettings(exe, TSettings{}));
+  EXPECT_NE(SaveFailedText(path).find(path), std::string::npos);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"empty_sector", "vts://01**100*0*0*//x", "start sector \"\""},
         TBad{"sector_too_large", "vts://01*0*2147483648*0*0*//x", "too large"},
         TBad{"end_before_start", "vts://01*10*5*0*0*//x", "end sector 5 comes before"},
+        // A field that holds a line break is quoted without it.
+        TBad{"line_break_in_a_field", "vts://01*0*3\n*0*0*//x", "end sector \"3\\x0A\""},
         TBad{"missing_root", "vts://01*0*5*0*0*", "no root folder"},
         TBad{"root_without_slash", "vts://01*0*5*0*0*x", "no root folder"},
         TBad{"empty_root", "vts://01*0*5*0*0*/", "empty root"},

@@ -1,14 +1,20 @@
 // The fuzz target's input format and the text form of its corpus, shared by
 // the fuzz target, its corpus tool and the unit tests that replay the corpus.
 //
-// Byte 0 of an input picks what the library is handed. Even: the rest is
-// VTS_01_0.IFO. Odd: bytes 1-2 (big-endian) are the length of VIDEO_TS.IFO,
-// which follows them, and the rest is a VTS_01_0.IFO beside it.
+// Byte 0 of an input picks what the library is handed. Bit 0 clear: the rest
+// is VTS_nn_0.IFO. Bit 0 set: bytes 1-2 (big-endian) are the length of
+// VIDEO_TS.IFO, which follows them, and the rest is a VTS_nn_0.IFO beside it.
+// Bits 2-6 are nn - 1 (title sets 01 to 32). Bit 1 writes a .BUP copy beside
+// each .IFO, as a disc has; with bit 7 as well the .IFO files are empty and
+// only the .BUP copies hold the bytes. The seeds, byte 0 of 0 or 1, keep to
+// one VTS_01_0.IFO.
 //
 // Corpus files are sparse hex text, so that the repository holds no binary:
 // "size N", then lines "offset: hex bytes"; bytes not listed are zero; "#"
 // starts a comment line.
 #pragma once
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,21 +34,43 @@ inline bool WriteBytes(const std::string& path, const uint8_t* data, size_t size
   return std::fclose(file) == 0 && ok;
 }
 
-// Writes the input's files into folder; returns the path to hand over, or ""
-// when the files cannot be written.
+// Writes one .ifo of the input, and its .BUP copy when asked.
+inline bool WriteIfo(const std::string& folder, const std::string& stem, uint8_t mode,
+                     const uint8_t* data, size_t size) {
+  const bool backup = mode & 2, backup_only = backup && (mode & 0x80);
+  if (!WriteBytes(folder + "/" + stem + ".IFO", data, backup_only ? 0 : size)) return false;
+  return !backup || WriteBytes(folder + "/" + stem + ".BUP", data, size);
+}
+
+// Removes the files an earlier input left in folder.
+inline void ClearFolder(const std::string& folder) {
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') std::remove((folder + "/" + entry->d_name).c_str());
+    closedir(dir);
+  }
+}
+
+// Writes the input's files into folder (emptied first); returns the path to
+// hand over, or "" when the files cannot be written.
 inline std::string WriteInput(const std::string& folder, const uint8_t* data, size_t size) {
-  std::string vmg = folder + "/VIDEO_TS.IFO", vts = folder + "/VTS_01_0.IFO";
-  std::remove(vmg.c_str());
-  if (size == 0 || !(data[0] & 1)) {
+  ClearFolder(folder);
+  const uint8_t mode = size == 0 ? 0 : data[0];
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "VTS_%02d_0", ((mode >> 2) & 0x1f) + 1);
+  const std::string vts = folder + "/" + stem + ".IFO";
+  if (!(mode & 1)) {
     size_t skip = size == 0 ? 0 : 1;
-    return WriteBytes(vts, data + skip, size - skip) ? vts : "";
+    return WriteIfo(folder, stem, mode, data + skip, size - skip) ? vts : "";
   }
   size_t length = size >= 3 ? (static_cast<size_t>(data[1]) << 8 | data[2]) : 0;
   size_t rest = size >= 3 ? size - 3 : 0;
   if (length > rest) length = rest;
   const uint8_t* body = data + (size >= 3 ? 3 : size);
-  if (!WriteBytes(vmg, body, length) || !WriteBytes(vts, body + length, rest - length)) return "";
-  return vmg;
+  if (!WriteIfo(folder, "VIDEO_TS", mode, body, length) ||
+      !WriteIfo(folder, stem, mode, body + length, rest - length))
+    return "";
+  return folder + "/VIDEO_TS.IFO";
 }
 
 inline bool DecodeSparseHex(const std::string& text, std::vector<uint8_t>& bytes) {

@@ -1,6 +1,6 @@
-// libFuzzer target: any bytes as VIDEO_TS.IFO or VTS_01_0.IFO must give no
-// listing or a bounded, consistent one, and never a crash or a hang.
-#include <sys/stat.h>
+// libFuzzer target: any bytes as VIDEO_TS.IFO or a VTS_nn_0.IFO, with or
+// without .BUP copies, must give no listing or a bounded, consistent one,
+// and never a crash or a hang.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,14 +11,25 @@
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
+const std::string& Folder();
+
+void RemoveFolder() {
+  ifoinfo::fuzz::ClearFolder(Folder());
+  rmdir(Folder().c_str());
+}
+
+// A folder of our own for the files of each input, gone again when the run
+// ends (kept alive past the static destructors for that).
+const std::string& Folder() {
+  static const std::string* folder = [] {
     std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string path = base + "/ifoinfo-fuzz-" + std::to_string(getpid());
-    mkdir(path.c_str(), 0700);
-    return path;
+    std::string path = base + "/ifoinfo-fuzz-XXXXXX";
+    if (!mkdtemp(path.data())) std::abort();
+    auto* made = new std::string(path);
+    std::atexit(RemoveFolder);
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace
