@@ -13,6 +13,7 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "preview_play.h"
 #include "vts_read.h"
 
 namespace {
@@ -169,5 +170,6 @@ int main() {
   ok = ApplyProfileTime(probe) && ok;
   ok = fp::bench::CompareVtsRead() && ok;
   ok = fp::bench::CompareDvdList(probe) && ok;
+  ok = fp::bench::ComparePreviewPlay() && ok;
   return ok ? 0 : 1;
 }

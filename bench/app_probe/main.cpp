@@ -6,17 +6,21 @@
 //   app_probe dvdlist F prints the median milliseconds per listed item of
 //                       Add DVD on folder F in the chapter view, and the
 //                       number of items
+//   app_probe preview CLIP SECONDS   the preview library playing CLIP
+//   app_probe null CLIP SECONDS      mpv playing CLIP to no output
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "app/fm_main.h"
+#include "app_probe/preview_play.h"
 #include "platform/fake_dialogs.h"
 #include "platform/fake_shell.h"
 
@@ -93,12 +97,17 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  setenv("FRAMEPRESS_PREVIEW_MPV", "ao=null", 1);
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
   const char* mode = argc > 1 ? argv[1] : "";
   if (!std::strcmp(mode, "empty")) return Startup(false);
   if (!std::strcmp(mode, "startup")) return Startup(true);
   if (!std::strcmp(mode, "apply")) return Apply();
   if (!std::strcmp(mode, "dvdlist") && argc > 2) return DvdList(argv[2]);
-  std::fprintf(stderr, "usage: app_probe empty|startup|apply|dvdlist folder\n");
+  if (argc > 3 && !std::strcmp(mode, "preview"))
+    return probe::PreviewPlay(argv[2], std::atof(argv[3]));
+  if (argc > 3 && !std::strcmp(mode, "null")) return probe::NullPlay(argv[2], std::atof(argv[3]));
+  std::fprintf(stderr, "usage: app_probe empty|startup|apply|dvdlist folder|preview|null\n");
   return 2;
 }

@@ -86,6 +86,7 @@ void TFmMain::FormCreate() {
   CreateControls();
   CreateMenus();
   CreatePicker();
+  CreatePreview();
   try {
     SetupSkin(*Skin1, this, services_.program_folder, held);
   } catch (const skin::TSkinError& error) {
@@ -315,10 +316,5 @@ void TFmMain::SetCategoryIcon() {
 void TFmMain::LoadPickerImages() {
   picker_->LoadEntryImages();
 }
-void TFmMain::PlayPreview() {}
-void TFmMain::StopPlay() {}
-void TFmMain::PausePlay() {}
-void TFmMain::PlayBarMouseDown() {}
-void TFmMain::PlayBarMouseUp() {}
 
 }  // namespace fp

@@ -12,6 +12,7 @@
 #include "convert/intputrec.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "preview/preview_driver.h"
 #include "profiles/catalogue.h"
 #include "profiles/option_lists.h"
 #include "skin/skin.h"
@@ -140,6 +141,13 @@ class TFmMain : public QWidget {
   void JobFinished(const TJobOutcome& outcome);
   void RunAfterFinishAction();
 
+  // --- The preview (src/preview, fm_main_preview.cpp) ---
+  // What row plays: a file's path, or a DVD item's source address, with the
+  // row's duration text.
+  virtual TPreviewItem PreviewItem(int row) const;
+  TPreviewDriver& Preview() { return *preview_; }
+  // --- end of the preview ---
+
   TEncoderRunner& Runner() { return *runner_; }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
@@ -237,6 +245,9 @@ class TFmMain : public QWidget {
   void ShowTrackTips();
   void SetAllChecked(bool checked);
 
+  void CreatePreview();  // the preview
+
+  std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;
   std::unique_ptr<TProfilePicker> picker_;
   std::vector<QIcon> image_list_;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <clocale>
 
 #include "app/fm_main.h"
 #include "platform/program_info.h"
@@ -10,6 +11,8 @@
 int main(int argc, char** argv) {
   fp::InitProgramInfo(argv[0]);
   QApplication app(argc, argv);
+  // Qt takes the user's locale; the preview's player reads numbers only in "C".
+  std::setlocale(LC_NUMERIC, "C");
   fp::TAppDialogs dialogs;
   fp::QtShell shell;
   fp::TFmMain fm_main(

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -10,7 +11,10 @@ int main(int argc, char** argv) {
   // Tests never touch the user's own settings.
   QTemporaryDir config_home;
   setenv("XDG_CONFIG_HOME", config_home.path().toUtf8().constData(), 1);
+  // Previews play silently.
+  setenv("FRAMEPRESS_PREVIEW_MPV", "ao=null", 0);
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,273 @@
+// One player at a time: the video window, the mpv handle of the running
+// Play, and the nested event loop that Play runs.
+#include <mpv/client.h>
+
+#include <QEventLoop>
+#include <QPointer>
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dvd_source.h"
+#include "preview.h"
+#include "video_view.h"
+#include "waker.h"
+
+namespace preview {
+namespace {
+
+enum TReply : uint64_t { kTimePos = 1, kTrackList };
+
+struct TSet {
+  const char* name;
+  const char* value;
+};
+
+// A player that plays what it is given and nothing of its own: no user
+// configuration, no scripts, no key bindings, no terminal.
+constexpr TSet kOptions[] = {
+    {"vo", "libmpv"},
+    // The desktop's audio output, or silence where there is none.
+    {"audio-fallback-to-null", "yes"},
+    {"audio-client-name", "Framepress"},
+    {"audio-display", "no"},
+    {"hwdec", "no"},
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"terminal", "no"},
+    {"input-default-bindings", "no"},
+    {"osd-level", "0"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"keep-open", "no"},
+    {"idle", "yes"},
+};
+
+class TPlayer {
+ public:
+  void Init(QWidget* window, int width, int height) {
+    Destroy();
+    view_ = new TVideoView(window);
+    view_->setGeometry(0, 0, width, height);
+    view_->show();
+  }
+
+  void Destroy() {
+    if (view_) delete view_.data();
+    view_ = nullptr;
+  }
+
+  void SetCallback(TPositionCallback callback) { callback_ = std::move(callback); }
+
+  void Seek(int seconds) {
+    if (!mpv_) {
+      start_ = seconds;
+      return;
+    }
+    const std::string to = std::to_string(seconds);
+    const char* args[] = {"seek", to.c_str(), "absolute", nullptr};
+    mpv_command_async(mpv_, 0, args);
+  }
+
+  void Pause() {
+    if (!mpv_) return;
+    const char* args[] = {"cycle", "pause", nullptr};
+    mpv_command_async(mpv_, 0, args);
+  }
+
+  void Stop() {
+    if (loop_) loop_->quit();
+  }
+
+  int FramesShown() const { return view_ ? view_->FramesShown() : 0; }
+
+  std::string Play(const std::string& source) {
+    if (mpv_) return "a preview is playing already";
+    if (!view_) return "there is no preview window";
+    std::optional<TDvdSource> dvd;
+    if (vts::IsAddress(source)) {
+      dvd = OpenDvdSource(source);
+      if (!dvd->error.empty()) return dvd->error;
+    }
+    std::string error = Start(source, dvd ? &*dvd : nullptr);
+    if (error.empty()) {
+      QEventLoop loop;
+      loop_ = &loop;
+      if (!ended_) loop.exec();
+      loop_ = nullptr;
+      error = error_;
+    }
+    Finish();
+    return error;
+  }
+
+ private:
+  std::string Start(const std::string& source, const TDvdSource* dvd) {
+    error_.clear();
+    last_log_.clear();
+    ended_ = false;
+    dvd_ = dvd ? std::optional<vts::TAddress>(dvd->address) : std::nullopt;
+    tracks_chosen_ = !dvd;
+    // mpv refuses to start under a locale that writes numbers its own way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) return "the player cannot start";
+    for (const TSet& o : kOptions) mpv_set_option_string(mpv_, o.name, o.value);
+    SetOptionsFromEnvironment();
+    mpv_set_option_string(mpv_, "start", std::to_string(start_).c_str());
+    start_ = 0;
+    if (dvd) {
+      AddVtsProtocol(mpv_);
+      const std::string probe = std::to_string(dvd->probe_bytes);
+      mpv_set_option_string(mpv_, "demuxer-lavf-format", "mpeg");
+      mpv_set_option_string(mpv_, "demuxer-lavf-probesize", probe.c_str());
+      mpv_set_option_string(mpv_, "demuxer-lavf-analyzeduration", "100");
+      mpv_set_option_string(mpv_, "sid", "no");
+      if (dvd->address.audio_id == 0) mpv_set_option_string(mpv_, "aid", "no");
+    }
+    if (mpv_initialize(mpv_) < 0) return "the player cannot start";
+    mpv_request_log_messages(mpv_, "error");
+    waker_ = std::make_unique<TWaker>([this] { Woken(); });
+    if (!view_->Attach(mpv_, [this] { waker_->Wake(); }))
+      return "the player cannot draw into the window";
+    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    if (dvd) mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
+    mpv_set_wakeup_callback(mpv_, &TPlayer::OnWakeup, this);
+    const char* args[] = {"loadfile", source.c_str(), nullptr};
+    if (mpv_command(mpv_, args) < 0) return "the player does not take it";
+    return "";
+  }
+
+  // "name=value;name=value" from FRAMEPRESS_PREVIEW_MPV, over ours.
+  void SetOptionsFromEnvironment() {
+    const char* text = std::getenv("FRAMEPRESS_PREVIEW_MPV");
+    std::string_view rest = text ? text : "";
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find(';'), rest.size());
+      const std::string_view pair = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      const size_t eq = pair.find('=');
+      if (eq == std::string_view::npos) continue;
+      mpv_set_option_string(mpv_, std::string(pair.substr(0, eq)).c_str(),
+                            std::string(pair.substr(eq + 1)).c_str());
+    }
+  }
+
+  void Finish() {
+    if (view_) view_->Detach();
+    if (mpv_) mpv_terminate_destroy(mpv_);
+    mpv_ = nullptr;
+    waker_.reset();
+  }
+
+  // On mpv's threads: only hand the work to the UI thread.
+  static void OnWakeup(void* context) { static_cast<TPlayer*>(context)->waker_->Wake(); }
+
+  void Woken() {
+    DrainEvents();
+    if (view_) view_->RenderDue();
+  }
+
+  void DrainEvents() {
+    while (mpv_ && !ended_) {
+      mpv_event* event = mpv_wait_event(mpv_, 0);
+      if (event->event_id == MPV_EVENT_NONE) break;
+      Handle(*event);
+    }
+  }
+
+  void Handle(const mpv_event& event) {
+    switch (event.event_id) {
+      case MPV_EVENT_PROPERTY_CHANGE: {
+        auto* p = static_cast<mpv_event_property*>(event.data);
+        if (event.reply_userdata == kTimePos && p->format == MPV_FORMAT_DOUBLE && callback_)
+          callback_(*static_cast<double*>(p->data));
+        else if (event.reply_userdata == kTrackList && !tracks_chosen_ && dvd_)
+          tracks_chosen_ = ChooseDvdTracks(mpv_, *dvd_);
+        break;
+      }
+      case MPV_EVENT_LOG_MESSAGE: {
+        auto* m = static_cast<mpv_event_log_message*>(event.data);
+        last_log_ = m->text;
+        while (!last_log_.empty() && (last_log_.back() == '\n' || last_log_.back() == ' '))
+          last_log_.pop_back();
+        break;
+      }
+      case MPV_EVENT_END_FILE: {
+        auto* e = static_cast<mpv_event_end_file*>(event.data);
+        if (e->reason == MPV_END_FILE_REASON_ERROR)
+          error_ = last_log_.empty() ? mpv_error_string(e->error) : last_log_;
+        End();
+        break;
+      }
+      case MPV_EVENT_SHUTDOWN:
+        End();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void End() {
+    ended_ = true;
+    if (loop_) loop_->quit();
+  }
+
+  QPointer<TVideoView> view_;
+  TPositionCallback callback_;
+  mpv_handle* mpv_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+  std::unique_ptr<TWaker> waker_;
+  std::optional<vts::TAddress> dvd_;
+  bool tracks_chosen_ = true;
+  bool ended_ = false;
+  int start_ = 0;
+  std::string error_;
+  std::string last_log_;
+};
+
+TPlayer& Player() {
+  static TPlayer player;
+  return player;
+}
+
+}  // namespace
+
+void InitPreviewWindow(QWidget* window, int width, int height) {
+  Player().Init(window, width, height);
+}
+
+void SetEventFuntion(TPositionCallback callback) {
+  Player().SetCallback(std::move(callback));
+}
+
+void Seek(int seconds) {
+  Player().Seek(seconds);
+}
+
+std::string Play(const char* source) {
+  return Player().Play(source ? source : "");
+}
+
+void Pause() {
+  Player().Pause();
+}
+
+void Stop() {
+  Player().Stop();
+}
+
+void DestroyPreviewWindow() {
+  Player().Destroy();
+}
+
+int FramesShown() {
+  return Player().FramesShown();
+}
+
+}  // namespace preview

@@ -1,0 +1,40 @@
+// The preview library: plays a file or a DVD source address ("vts://...",
+// see vts/vts.h) into a window with libmpv's software renderer, keeping the
+// picture's shape. Every call is made on the UI thread.
+//
+// Sound goes to the desktop's audio output; a machine without an audio
+// device plays silently. FRAMEPRESS_PREVIEW_MPV sets mpv options over ours,
+// as "name=value;name=value" (tests set "ao=null").
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace preview {
+
+// Told the position in seconds, in the stream's own time base, on the UI thread.
+using TPositionCallback = std::function<void(double)>;
+
+// Creates the video window inside window, at (0, 0) and the given size.
+void InitPreviewWindow(QWidget* window, int width, int height);
+// The callback that Play tells the position to.
+void SetEventFuntion(TPositionCallback callback);
+// Moves the play position; before Play, where Play starts.
+void Seek(int seconds);
+// Plays source (a path or a "vts://" address) and returns when it has ended,
+// by reaching its end or by Stop, dispatching the UI thread's events meanwhile.
+// Returns "" then, or why the source could not be played.
+std::string Play(const char* source);
+// Toggles between paused and playing.
+void Pause();
+// Ends the playback, so that a running Play returns; nothing when none runs.
+void Stop();
+// Removes the video window.
+void DestroyPreviewWindow();
+
+// Frames drawn into the video window since InitPreviewWindow.
+int FramesShown();
+
+}  // namespace preview

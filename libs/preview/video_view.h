@@ -1,0 +1,50 @@
+// The video window: draws mpv's frames, rendered in software on the UI
+// thread, scaled into the window with black bars.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+namespace preview {
+
+class TVideoView : public QWidget {
+ public:
+  explicit TVideoView(QWidget* parent);
+  ~TVideoView() override;
+
+  // Starts drawing what mpv plays; false when mpv offers no software
+  // renderer. wake is called from mpv's thread when a frame is due, and
+  // RenderDue is then to be called on the UI thread.
+  bool Attach(mpv_handle* mpv, std::function<void()> wake);
+  // Stops drawing; must come before the mpv handle goes.
+  void Detach();
+  void RenderDue();
+  int FramesShown() const { return frames_shown_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  static void OnUpdate(void* context);
+  void Render();
+
+  mpv_render_context* render_ = nullptr;
+  std::function<void()> wake_;
+  std::atomic<bool> frame_due_{false};
+  struct TFree {
+    void operator()(unsigned char* p) const;
+  };
+  std::unique_ptr<unsigned char, TFree> pixels_;
+  QImage frame_;
+  bool has_frame_ = false;
+  int frames_shown_ = 0;
+};
+
+}  // namespace preview

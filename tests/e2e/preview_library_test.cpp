@@ -1,0 +1,73 @@
+// The preview library's calls around a playback: what they do with nothing
+// playing, a seek before Play, and the sources it cannot play.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "fixtures/clips.h"
+#include "fixtures/dvd_fixture.h"
+#include "preview/preview.h"
+
+namespace fp {
+namespace {
+
+// Plays source in a small window; stop_at ends it at that position.
+std::string PlayIn(const std::string& source, double stop_at, double* first = nullptr) {
+  QWidget pane;
+  pane.resize(160, 120);
+  preview::InitPreviewWindow(&pane, 160, 120);
+  bool seen = false;
+  preview::SetEventFuntion([&](double p) {
+    if (!seen && first) *first = p;
+    seen = true;
+    if (p >= stop_at) preview::Stop();
+  });
+  const std::string error = preview::Play(source.c_str());
+  preview::DestroyPreviewWindow();
+  return error;
+}
+
+TEST(PreviewLibrary, CallsWithNothingPlayingDoNothing) {
+  preview::Stop();
+  preview::Pause();
+  preview::DestroyPreviewWindow();
+  EXPECT_EQ(preview::Play(fixtures::Clip("h264_aac.mp4").c_str()), "there is no preview window");
+  // A pause asked for before Play does not hold the next playback.
+  double first = -1;
+  EXPECT_EQ(PlayIn(fixtures::Clip("h264_aac.mp4"), 0.5, &first), "");
+  EXPECT_LT(first, 0.5);
+}
+
+TEST(PreviewLibrary, ASeekBeforePlayIsWherePlayStarts) {
+  preview::Seek(3);
+  double first = -1;
+  EXPECT_EQ(PlayIn(fixtures::Clip("h264_aac.mp4"), 3.5, &first), "");
+  EXPECT_GE(first, 2.9);
+  // The next playback starts at the beginning again.
+  EXPECT_EQ(PlayIn(fixtures::Clip("h264_aac.mp4"), 0.3, &first), "");
+  EXPECT_LT(first, 0.3);
+}
+
+TEST(PreviewLibrary, SourcesThatCannotPlaySayWhy) {
+  const std::string root = fixtures::DvdFolder("two_sets");
+  struct TCase {
+    std::string source, reason;
+  };
+  const TCase cases[] = {
+      {fixtures::Clip("notes.txt"), ""},
+      {fixtures::Clip("empty.mp4"), ""},
+      {"/no/such/clip.mp4", ""},
+      {"vts://01*0*999999*0x80*0*/" + root, "past the end"},
+      {"vts://01*0*100*0x80*0*/" + root + "/nothing", "no DVD folder"},
+      {"vts://01*0*100", "too few fields"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string error = PlayIn(c.source, 100);
+    EXPECT_NE(error, "");
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace fp
