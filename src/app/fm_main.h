@@ -10,6 +10,7 @@
 #include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
+#include "convert/queue_progress.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "preview/preview_driver.h"
@@ -31,6 +32,7 @@ class QTreeWidget;
 namespace fp {
 
 class TFmAbout;
+class TLogWindow;
 class TFmSet;
 class TProfilePicker;
 
@@ -50,6 +52,7 @@ class TFmMain : public QWidget {
   static constexpr int kOutputSizeColumn = 3;
   static constexpr int kStatusColumn = 4;
   static constexpr int kDetailsRole = Qt::UserRole + 1;
+  static constexpr int kLogRole = Qt::UserRole + 2;  // the row's encoder log
 
   explicit TFmMain(TServices services, QWidget* parent = nullptr);
   ~TFmMain() override;
@@ -149,8 +152,11 @@ class TFmMain : public QWidget {
   // --- end of the preview ---
 
   TEncoderRunner& Runner() { return *runner_; }
+  TQueueProgress& QueueProgress() { return queue_progress_; }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
+  // The log window, once a row's log was asked for.
+  TLogWindow* LogWindow() const { return log_window_; }
   TFmAbout& FmAbout();
 
  protected:
@@ -214,6 +220,12 @@ class TFmMain : public QWidget {
   void Cutter() {}
   void ShowLists();
   void SetRowStatus(int row, const QString& status);
+  // The queue's progress in the window title, the running row's tooltip and
+  // the task bar; a notification when the queue has run to its end.
+  void BeginQueueDisplay();
+  void JobStarting(int row);
+  void ShowQueueDisplay();
+  void EndQueueDisplay(bool ran_to_end);
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
   // The job's options and duration for a source row; false when they cannot
@@ -252,10 +264,17 @@ class TFmMain : public QWidget {
   std::unique_ptr<TProfilePicker> picker_;
   std::vector<QIcon> image_list_;
   TFmSet* fm_set_ = nullptr;
+  TLogWindow* log_window_ = nullptr;
   TFmAbout* fm_about_ = nullptr;
   bool shown_ = false;
   bool skin_failed_ = false;
   std::string last_dvd_folder_;  // where Add DVD and Add IFO start
+  TQueueProgress queue_progress_{SteadySeconds};
+  int queue_converted_ = 0;  // rows of this queue that made their file
+  int queue_failed_ = 0;
+  std::string queue_failure_;    // the last failed row and why
+  int shown_percent_ = -1;       // on the task bar
+  int running_row_ = -1;         // the row of the job under way
   int listing_ = 0;              // nested DVD listings under way
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops

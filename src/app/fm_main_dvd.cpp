@@ -284,6 +284,7 @@ void TFmMain::StartDvdJob() {
     state.converting = false;
     Timer2->stop();
     ProgressBar1->hide();
+    EndQueueDisplay(true);
     RunAfterFinishAction();
     return;
   }
@@ -305,6 +306,7 @@ void TFmMain::StartDvdJob() {
   if (!PrepareDvdJob(job_item, WithTrailingSlash(state.output_folder), extension, job, reason))
     return FailCurrentJob(reason);
   if (!PrepareJobOptions(originalinfo[row], extension)) return;
+  JobStarting(row);
   Runner().StartEncoder(job);
   Timer2->start();
 }

@@ -12,6 +12,8 @@
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/option_builders.h"
+#include "convert/queue_progress.h"
+#include "platform/program_info.h"
 #include "profiles/estimate.h"
 #include "sources/file_sources.h"
 
@@ -50,10 +52,57 @@ void TFmMain::StartQueue() {
   ProgressBar1->setValue(0);
   ProgressBar1->show();
   state.converting = true;
+  BeginQueueDisplay();
   if (state.FileMode())
     StartFileJob();
   else
     StartDvdJob();
+}
+
+void TFmMain::BeginQueueDisplay() {
+  std::vector<int> seconds;
+  std::vector<bool> converted;
+  for (int row = 0; row < lv->topLevelItemCount(); ++row) {
+    seconds.push_back(
+        row < static_cast<int>(originalinfo.size()) ? HmsToSeconds(originalinfo[row].duration) : 0);
+    converted.push_back(state.FileMode() || lv->topLevelItem(row)->checkState(0) == Qt::Checked);
+  }
+  queue_progress_.Start(seconds, converted);
+  queue_converted_ = queue_failed_ = 0;
+  queue_failure_.clear();
+  shown_percent_ = -1;
+}
+
+void TFmMain::ShowQueueDisplay() {
+  if (!queue_progress_.Running()) return;
+  setWindowTitle(
+      QString::fromStdString(QueueTitle(DropExeSuffix(state.exe_name), queue_progress_)));
+  const int row = state.current_item;
+  if (QTreeWidgetItem* item = lv->topLevelItem(row))
+    item->setToolTip(kStatusColumn, QString::fromStdString(RowProgressTip(queue_progress_)));
+  // The task bar hears of whole percents only.
+  const int percent = static_cast<int>(queue_progress_.Fraction() * 100);
+  if (percent != shown_percent_) {
+    shown_percent_ = percent;
+    services_.shell.SetTaskProgress(queue_progress_.Fraction(), true);
+  }
+}
+
+void TFmMain::EndQueueDisplay(bool ran_to_end) {
+  if (!queue_progress_.Running()) return;
+  queue_progress_.Stop();
+  setWindowTitle(QString::fromStdString(DropExeSuffix(state.exe_name)));
+  services_.shell.SetTaskProgress(0, false);
+  if (!ran_to_end) return;
+  std::string summary = std::to_string(queue_converted_) + " converted";
+  if (queue_failed_ > 0) summary += ", " + std::to_string(queue_failed_) + " failed";
+  services_.shell.Notify(summary, queue_failed_ == 1 ? queue_failure_ : "");
+}
+
+void TFmMain::JobStarting(int row) {
+  running_row_ = row;
+  queue_progress_.RowStarted(row);
+  ShowQueueDisplay();
 }
 
 void TFmMain::StartFileJob() {
@@ -69,6 +118,7 @@ void TFmMain::StartFileJob() {
       FileJobOutput(folder, source.path, lv->topLevelItem(row)->text(0).toStdString(), extension);
   job.limit_opt.clear();
   if (!PrepareJobOptions(source, extension)) return;
+  JobStarting(row);
   Runner().StartEncoder(job);
 }
 
@@ -112,8 +162,15 @@ void TFmMain::ShowProgress(int points) {
   // A source without a duration gives no figure: keep the last one shown.
   if (points < 0) return;
   ProgressBar1->setValue(std::clamp(points, 0, 10000));
-  if (state.current_item >= 0 && state.current_item < lv->topLevelItemCount())
-    SetRowStatus(state.current_item, ProgressText(points));
+  const int row = state.current_item;
+  if (row >= 0 && row < lv->topLevelItemCount()) {
+    SetRowStatus(row, ProgressText(points));
+    // The creep is no measure of the job.
+    if (!Timer2->isActive() && row < static_cast<int>(originalinfo.size()))
+      queue_progress_.RowProgress(
+          row, std::min(points, 10000) / 10000.0 * HmsToSeconds(originalinfo[row].duration));
+    ShowQueueDisplay();
+  }
 }
 
 void TFmMain::CreepTick() {
@@ -123,6 +180,10 @@ void TFmMain::CreepTick() {
 
 void TFmMain::JobFinished(const TJobOutcome& outcome) {
   Timer2->stop();
+  // A stopped row keeps its log too.
+  if (QTreeWidgetItem* ran = lv->topLevelItem(running_row_))
+    ran->setData(0, kLogRole, QString::fromStdString(outcome.log));
+  running_row_ = -1;
   const int row = state.current_item;
   if (row >= 0 && row < lv->topLevelItemCount()) {
     const bool made =
@@ -135,6 +196,13 @@ void TFmMain::JobFinished(const TJobOutcome& outcome) {
                                   : QString::fromStdString(outcome.start_error));
     QTreeWidgetItem* item = lv->topLevelItem(row);
     item->setData(0, kDetailsRole, made ? QStringList() : details);
+    queue_progress_.RowEnded(row);
+    if (made) {
+      ++queue_converted_;
+    } else {
+      ++queue_failed_;
+      queue_failure_ = item->text(0).trimmed().toStdString() + ": " + details.last().toStdString();
+    }
     // Pointing anywhere on a failed row tells why it failed.
     for (int column = 1; column < lv->columnCount(); ++column)
       item->setToolTip(column, made ? QString() : details.join('\n'));
@@ -145,6 +213,7 @@ void TFmMain::JobFinished(const TJobOutcome& outcome) {
     state.converting = false;
     if (state.current_item == count) {
       ProgressBar1->hide();
+      EndQueueDisplay(true);
       RunAfterFinishAction();
     }
     return;
@@ -163,6 +232,7 @@ void TFmMain::StopQueue() {
   state.current_item = lv->topLevelItemCount() + 1;
   state.converting = false;
   Timer2->stop();
+  EndQueueDisplay(false);
 }
 
 void TFmMain::RunAfterFinishAction() {

@@ -9,6 +9,7 @@
 #include "profiles/estimate.h"
 #include "sources/dvd_location.h"
 #include "sources/file_sources.h"
+#include "ui/log_window.h"
 
 namespace fp {
 
@@ -135,8 +136,14 @@ void TFmMain::ClearItems() {
 }
 
 void TFmMain::lvDblClick(int row) {
-  const QStringList details = RowDetails(row);
-  if (!details.isEmpty()) services_.dialogs.Information(this, "", details.join('\n').toStdString());
+  QTreeWidgetItem* item = lv->topLevelItem(row);
+  if (!item) return;
+  // A row that ran keeps its whole log; one that could not start, its reason.
+  QString log = item->data(0, kLogRole).toString();
+  if (log.isEmpty()) log = RowDetails(row).join('\n');
+  if (log.isEmpty()) return;
+  if (!log_window_) log_window_ = new TLogWindow(services_.dialogs, this);
+  log_window_->ShowLog(item->text(0), log);
 }
 
 }  // namespace fp

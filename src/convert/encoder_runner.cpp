@@ -146,6 +146,7 @@ void TEncoderRunner::StartEncoder(const intputrec& job) {
   command_line_ = JobCommandLine(job);
   total_seconds_ = job.total_seconds;
   tail_.clear();
+  log_.Clear();
 
   auto run = std::make_unique<TJobRun>();
   if (!run->process.Start(JobArguments(job), job.work_dir)) {
@@ -180,6 +181,8 @@ void TEncoderRunner::TerminateJob() {
 }
 
 void TEncoderRunner::OnJobText(std::string& pending) {
+  // What the scan consumes is the log's, whole lines at a time.
+  const std::string before = pending;
   ScanJobText(
       pending,
       [this](int64_t seconds) {
@@ -190,6 +193,8 @@ void TEncoderRunner::OnJobText(std::string& pending) {
         if (hooks_.ShowProgress) hooks_.ShowProgress(points);
       },
       tail_, kTailLines);
+  if (pending.size() < before.size())
+    log_.Append(std::string_view(before).substr(0, before.size() - pending.size()));
 }
 
 void TEncoderRunner::OnJobEnded(int status) {
@@ -201,6 +206,7 @@ void TEncoderRunner::OnJobEnded(int status) {
   outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   outcome.last_lines.assign(tail_.begin(), tail_.end());
+  outcome.log = log_.Text();
   if (closing_) return;
   if (outcome.exited && outcome.exit_status == kEncoderMissingPart && !tail_.empty())
     Report(tail_.back());

@@ -14,6 +14,7 @@
 
 #include "convert/encoder_output.h"
 #include "convert/intputrec.h"
+#include "convert/job_log.h"
 #include "platform/process.h"
 #include "platform/tthread.h"
 
@@ -27,6 +28,7 @@ struct TJobOutcome {
   int exit_status = -1;
   int signal = 0;                       // the signal that ended it, if one did
   std::vector<std::string> last_lines;  // the encoder's last lines of output
+  std::string log;                      // all of its output (bounded)
 
   bool Succeeded() const { return started && exited && exit_status == 0; }
 };
@@ -104,6 +106,7 @@ class TEncoderRunner {
   std::string probe_command_line_;
   int total_seconds_ = 0;
   std::deque<std::string> tail_;
+  TJobLog log_;
   std::unique_ptr<TJobRun> job_;
   std::unique_ptr<TProbeRun> probe_run_;
   // Runs whose threads may still be returning from their last call.

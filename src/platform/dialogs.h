@@ -29,6 +29,12 @@ class IDialogs {
                                              const std::string& filter,
                                              const std::string& start_folder, bool multiple) = 0;
 
+  // Where to save a new file, or nullopt when cancelled; an existing file is
+  // replaced only when the person said so in the dialog.
+  virtual std::optional<std::string> SaveFile(QWidget* parent, const std::string& title,
+                                              const std::string& filter,
+                                              const std::string& suggested) = 0;
+
   // A folder, or nullopt when cancelled.
   virtual std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                                   const std::string& start_folder) = 0;

@@ -29,6 +29,8 @@ const char* DialogKindName(DialogKind kind) {
       return "OpenFiles";
     case DialogKind::kChooseFolder:
       return "ChooseFolder";
+    case DialogKind::kSaveFile:
+      return "SaveFile";
   }
   return "?";
 }
@@ -46,7 +48,8 @@ void PrintTo(const DialogCall& call, std::ostream* out) {
 }
 
 bool FakeDialogs::AllAnswersUsed() const {
-  return confirm_answers_.empty() && file_answers_.empty() && folder_answers_.empty();
+  return confirm_answers_.empty() && file_answers_.empty() && folder_answers_.empty() &&
+         save_answers_.empty();
 }
 
 void FakeDialogs::Warning(QWidget* parent, const std::string& title, const std::string& text) {
@@ -86,6 +89,17 @@ std::optional<std::string> FakeDialogs::ChooseFolder(QWidget* parent, const std:
                    .start_folder = start_folder,
                    .parent = parent});
   return TakeFront(folder_answers_, std::optional<std::string>());
+}
+
+std::optional<std::string> FakeDialogs::SaveFile(QWidget* parent, const std::string& title,
+                                                 const std::string& filter,
+                                                 const std::string& suggested) {
+  calls.push_back({.kind = DialogKind::kSaveFile,
+                   .title = title,
+                   .filter = filter,
+                   .start_folder = suggested,
+                   .parent = parent});
+  return TakeFront(save_answers_, std::optional<std::string>());
 }
 
 }  // namespace fp

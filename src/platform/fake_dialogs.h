@@ -12,7 +12,15 @@
 
 namespace fp {
 
-enum class DialogKind { kWarning, kInformation, kError, kConfirm, kOpenFiles, kChooseFolder };
+enum class DialogKind {
+  kWarning,
+  kInformation,
+  kError,
+  kConfirm,
+  kOpenFiles,
+  kChooseFolder,
+  kSaveFile
+};
 
 struct DialogCall {
   DialogKind kind = DialogKind::kWarning;
@@ -41,6 +49,7 @@ class FakeDialogs : public IDialogs {
   void AnswerChooseFolder(std::optional<std::string> folder) {
     folder_answers_.push_back(std::move(folder));
   }
+  void AnswerSaveFile(std::optional<std::string> path) { save_answers_.push_back(std::move(path)); }
   // True when every queued answer was asked for.
   bool AllAnswersUsed() const;
 
@@ -51,6 +60,9 @@ class FakeDialogs : public IDialogs {
   std::vector<std::string> OpenFiles(QWidget* parent, const std::string& title,
                                      const std::string& filter, const std::string& start_folder,
                                      bool multiple) override;
+  std::optional<std::string> SaveFile(QWidget* parent, const std::string& title,
+                                      const std::string& filter,
+                                      const std::string& suggested) override;
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start_folder) override;
 
@@ -61,6 +73,7 @@ class FakeDialogs : public IDialogs {
   std::deque<bool> confirm_answers_;
   std::deque<std::vector<std::string>> file_answers_;
   std::deque<std::optional<std::string>> folder_answers_;
+  std::deque<std::optional<std::string>> save_answers_;
 };
 
 }  // namespace fp

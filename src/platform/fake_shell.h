@@ -13,9 +13,19 @@ class FakeShell : public IShell {
   void OpenFolder(const std::string& path) override { calls.push_back("OpenFolder:" + path); }
   void OpenPage(const std::string& url) override { calls.push_back("OpenPage:" + url); }
   void PowerOff() override { calls.push_back("PowerOff"); }
+  void SetTaskProgress(double fraction, bool visible) override {
+    progress.push_back(visible ? fraction : -1);
+  }
+  void Notify(const std::string& summary, const std::string& body) override {
+    notices.push_back(body.empty() ? summary : summary + ": " + body);
+  }
 
   // "OpenFolder:<path>", "OpenPage:<url>" or "PowerOff", oldest first.
   std::vector<std::string> calls;
+  // Each notification, "<summary>[: <body>]".
+  std::vector<std::string> notices;
+  // Each task bar progress set, -1 where it was hidden.
+  std::vector<double> progress;
 };
 
 }  // namespace fp

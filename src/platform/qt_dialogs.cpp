@@ -48,6 +48,15 @@ std::vector<std::string> QtDialogs::OpenFiles(QWidget* parent, const std::string
   return paths;
 }
 
+std::optional<std::string> QtDialogs::SaveFile(QWidget* parent, const std::string& title,
+                                               const std::string& filter,
+                                               const std::string& suggested) {
+  const QString path =
+      QFileDialog::getSaveFileName(parent, Title(title), Text(suggested), Text(filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
 std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::string& title,
                                                    const std::string& start_folder) {
   QFileDialog dialog(parent, Title(title), Text(start_folder));

@@ -14,6 +14,9 @@ class QtDialogs : public IDialogs {
   std::vector<std::string> OpenFiles(QWidget* parent, const std::string& title,
                                      const std::string& filter, const std::string& start_folder,
                                      bool multiple) override;
+  std::optional<std::string> SaveFile(QWidget* parent, const std::string& title,
+                                      const std::string& filter,
+                                      const std::string& suggested) override;
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start_folder) override;
 };

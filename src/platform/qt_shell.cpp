@@ -1,5 +1,8 @@
 #include "platform/qt_shell.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QString>
@@ -17,6 +20,43 @@ void QtShell::OpenPage(const std::string& url) {
 
 void QtShell::PowerOff() {
   QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}
+
+namespace {
+
+// The desktop entry the task bar knows the program by.
+constexpr const char* kDesktopEntry = "application://io.github.framepress.Framepress.desktop";
+
+bool ServiceRuns(const QString& name) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(name);
+}
+
+}  // namespace
+
+void QtShell::SetTaskProgress(double fraction, bool visible) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage update = QDBusMessage::createSignal(
+      QStringLiteral("/io/github/framepress"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+      QStringLiteral("Update"));
+  QVariantMap properties;
+  properties.insert(QStringLiteral("progress"), fraction);
+  properties.insert(QStringLiteral("progress-visible"), visible);
+  update << QString::fromLatin1(kDesktopEntry) << properties;
+  bus.send(update);
+}
+
+void QtShell::Notify(const std::string& summary, const std::string& body) {
+  const QString service = QStringLiteral("org.freedesktop.Notifications");
+  if (!ServiceRuns(service)) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      service, QStringLiteral("/org/freedesktop/Notifications"), service, QStringLiteral("Notify"));
+  call << QStringLiteral("Framepress") << 0u << QStringLiteral("video-x-generic")
+       << QString::fromStdString(summary) << QString::fromStdString(body) << QStringList()
+       << QVariantMap() << -1;
+  // Nobody waits for the answer.
+  QDBusConnection::sessionBus().asyncCall(call);
 }
 
 }  // namespace fp

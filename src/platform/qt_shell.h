@@ -1,5 +1,7 @@
 // The desktop's real shell actions. Failures are not reported: the program
-// has nothing to do about them.
+// has nothing to do about them. Progress and notifications go over the
+// session's D-Bus, to the launcher entry and notification services, where
+// the desktop runs them.
 #pragma once
 
 #include "platform/shell.h"
@@ -11,6 +13,8 @@ class QtShell : public IShell {
   void OpenFolder(const std::string& path) override;
   void OpenPage(const std::string& url) override;
   void PowerOff() override;
+  void SetTaskProgress(double fraction, bool visible) override;
+  void Notify(const std::string& summary, const std::string& body) override;
 };
 
 }  // namespace fp

@@ -1,6 +1,6 @@
 // The shell actions the program takes: opening a folder or a web page in the
-// desktop's own applications, and powering the machine off. Injected, so that
-// tests record them instead.
+// desktop's own applications, telling the desktop how a queue goes, and
+// powering the machine off. Injected, so that tests record them instead.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@ class IShell {
   virtual void OpenPage(const std::string& url) = 0;
   // Shuts the machine down, without asking.
   virtual void PowerOff() = 0;
+  // The progress (0..1) on the program's task bar entry, or none.
+  virtual void SetTaskProgress(double fraction, bool visible) = 0;
+  // A notification on the desktop; nothing where the desktop has none.
+  virtual void Notify(const std::string& summary, const std::string& body) = 0;
 };
 
 }  // namespace fp

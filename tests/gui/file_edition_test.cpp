@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -17,6 +19,7 @@
 #include <fstream>
 
 #include "main_window_support.h"
+#include "ui/log_window.h"
 
 namespace fp {
 namespace {
@@ -271,6 +274,61 @@ TEST_F(FileEditionTest, AQueueOfThreeFinishesAndRunsTheAction) {
             std::vector<std::string>{"OpenFolder:" + out_.path().toStdString() + "/converted"});
 }
 
+// The title tells the whole queue's progress and time left while it runs,
+// the task bar follows, and the end is told once, with its failures.
+TEST_F(FileEditionTest, TheTitleAndTheDesktopFollowTheQueue) {
+  double now = 0;
+  window_->QueueProgress().SetClock([&now] { return now; });
+  Add({"a.avi", "slow b.avi", "c.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(1) == "50.00%"; }, 10000));
+  EXPECT_EQ(window_->windowTitle(), "framepress - 50% - 2 of 3");
+  now = 10;  // 15 s of source in 10 s
+  window_->ShowProgress(5000);
+  EXPECT_EQ(window_->windowTitle(), "framepress - 50% - 2 of 3 - 0:10 left");
+  ASSERT_FALSE(shell_.progress.empty());
+  EXPECT_DOUBLE_EQ(shell_.progress.back(), 0.5);
+  window_->RunCommand("stopconverter");
+  EXPECT_EQ(window_->windowTitle(), "framepress");
+  EXPECT_EQ(shell_.progress.back(), -1);
+  EXPECT_TRUE(shell_.notices.empty()) << "a stopped queue is no news";
+  ASSERT_TRUE(WaitIdle());
+
+  dialogs_.AnswerConfirm(true);
+  window_->RunCommand("clear");
+  Add({"d.avi", "fail e.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(shell_.notices,
+            std::vector<std::string>{"1 converted, 1 failed: fail e: Unknown encoder"});
+  EXPECT_EQ(window_->windowTitle(), "framepress");
+}
+
+// Each row that ran keeps its encoder's whole output: a double-click shows
+// it, to copy or to save.
+TEST_F(FileEditionTest, ARowsLogOpensOnDoubleClick) {
+  Add({"a.avi", "fail b.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(1), 0);
+  TLogWindow* log = window_->LogWindow();
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_TRUE(log->Log().contains("Unknown encoder")) << log->Log().toStdString();
+  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(0), 0);
+  EXPECT_TRUE(log->Log().contains("time=10.00")) << log->Log().toStdString();
+  log->Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), log->Log());
+  const std::string saved = out_.path().toStdString() + "/a.log";
+  dialogs_.AnswerSaveFile(saved);
+  log->Save();
+  std::ifstream file(saved);
+  EXPECT_EQ(QString::fromStdString(std::string(std::istreambuf_iterator<char>(file), {})),
+            log->Log());
+  EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kSaveFile);
+  EXPECT_EQ(dialogs_.calls.back().start_folder, "a.log");
+}
+
 TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   Add({"a.avi", "fail.avi", "nofile.avi", "d.avi"});
   window_->originalinfo[3].frame_size = "wide";
@@ -282,14 +340,17 @@ TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   EXPECT_EQ(window_->RowDetails(1), QStringList({"Unknown encoder"}));
   EXPECT_EQ(window_->lv->topLevelItem(1)->toolTip(2), "Unknown encoder");
   EXPECT_EQ(window_->lv->topLevelItem(0)->toolTip(2), "");
+  // A double-click shows the row's log; a row that never ran shows why.
   dialogs_.calls.clear();
   emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(1), 2);
-  ASSERT_EQ(dialogs_.calls.size(), 1u);
-  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kInformation);
-  EXPECT_EQ(dialogs_.calls[0].text, "Unknown encoder");
+  EXPECT_TRUE(dialogs_.calls.empty());
+  ASSERT_NE(window_->LogWindow(), nullptr);
+  EXPECT_TRUE(window_->LogWindow()->Log().contains("Unknown encoder"));
   EXPECT_EQ(window_->RowDetails(2), QStringList({"The encoder ended without an output file."}));
   ASSERT_EQ(window_->RowDetails(3).size(), 1);
   EXPECT_TRUE(window_->RowDetails(3)[0].startsWith("The job cannot be prepared"));
+  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(3), 0);
+  EXPECT_EQ(window_->LogWindow()->Log(), window_->RowDetails(3)[0]);
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"PowerOff"});
 }
 
