@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run run-dvd test bench install fuzz clean
+.PHONY: all deps build run run-dvd test bench install package fuzz clean
 
 all: build
 
@@ -32,6 +32,10 @@ bench: build
 # desktop entries, icon and metainfo in $(PREFIX)/share; DESTDIR stages it.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same, for /usr: $(BUILD)/framepress_*.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # The DVD information library, and the DVD address parser and sector reader,
 # under libFuzzer and AddressSanitizer for FUZZ_SECONDS each, seeded with the
