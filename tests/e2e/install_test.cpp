@@ -148,6 +148,7 @@ TEST_F(Install, EntriesNameTheirLauncherAndTheInstalledIcon) {
     auto keys = DesktopEntry(Entry(id));
     EXPECT_EQ(keys["Exec"], command) << id;
     EXPECT_EQ(keys["Icon"], kAppId) << id;
+    EXPECT_EQ(keys["StartupWMClass"], command.substr(0, command.find(' '))) << id;
   }
 }
 
@@ -205,9 +206,10 @@ QPoint SkinObjectCentre(const fs::path& skin, const QString& name) {
 }
 
 // Each entry's command, looked up in the installed bin as the desktop would,
-// on a private X server. The window that comes up is the edition's: the
-// button at its first place in the tool row is the edition's own, and
-// clicking it opens the edition's folder chooser.
+// on a private X server. The window that comes up carries the class the
+// entry names (so the desktop matches the two), and it is the edition's: the
+// edition's own button, clicked where it sits, opens the edition's folder
+// chooser (the other edition has another button there).
 TEST_F(Install, EachEntryStartsItsEdition) {
   const char* script = R"sh(
     Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$1/display" 2>/dev/null &
@@ -216,7 +218,7 @@ TEST_F(Install, EachEntryStartsItsEdition) {
     export DISPLAY=":$(cat "$1/display")"
     $2 & app=$!
     for i in $(seq 100); do
-      window=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1)
+      window=$(xdotool search --onlyvisible --class "^$3\$" 2>/dev/null | head -n 1)
       [ -n "$window" ] && break
       sleep 0.1
     done
@@ -235,18 +237,17 @@ TEST_F(Install, EachEntryStartsItsEdition) {
   )sh";
   struct TEdition {
     std::string entry;
-    std::string name;
     QString button;
     std::string chooser;
   };
   const TEdition editions[] = {
-      {kAppId + ".desktop", "framepress", "openfolder", "File Directory"},
-      {kAppId + "Dvd.desktop", "framepress-dvd", "dvdopen", "Select DVD Directory"},
+      {kAppId + ".desktop", "openfolder", "File Directory"},
+      {kAppId + "Dvd.desktop", "dvdopen", "Select DVD Directory"},
   };
   for (const TEdition& edition : editions) {
     TScratchDir home;
-    std::string command = DesktopEntry(Entry(edition.entry))["Exec"];
-    command = command.substr(0, command.find(" %F"));
+    auto keys = DesktopEntry(Entry(edition.entry));
+    const std::string command = keys["Exec"].substr(0, keys["Exec"].find(" %F"));
     fs::create_directory(home / "runtime");
     fs::permissions(home / "runtime", fs::perms::owner_all);
     const TEnv env = {{"PATH", (Root() / "bin").string() + ":" + getenv("PATH")},
@@ -257,9 +258,10 @@ TEST_F(Install, EachEntryStartsItsEdition) {
                       {"QT_QPA_PLATFORM", "xcb"}};
     const QPoint at = SkinObjectCentre(Root() / "lib/framepress/skn.skn", edition.button);
     ASSERT_GT(at.x(), 0) << edition.button.toStdString();
-    const TRunResult r = e2e::Run({"sh", "-c", script, "sh", home.path(), command, edition.name,
-                                   std::to_string(at.x()), std::to_string(at.y()), edition.chooser},
-                                  env, 60);
+    const TRunResult r =
+        e2e::Run({"sh", "-c", script, "sh", home.path(), command, keys["StartupWMClass"],
+                  std::to_string(at.x()), std::to_string(at.y()), edition.chooser},
+                 env, 60);
     EXPECT_NE(r.out.find("opened: " + edition.chooser), std::string::npos) << edition.entry << "\n"
                                                                            << r.out;
     EXPECT_NE(r.out.find("exe: " + (Root() / "lib/framepress/framepress").string()),
