@@ -1,8 +1,9 @@
 # Front door. Every target first makes sure the machine has what it needs.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run run-dvd test bench fuzz clean
+.PHONY: all deps build run run-dvd test bench install package fuzz clean
 
 all: build
 
@@ -26,6 +27,15 @@ test: build
 
 bench: build
 	$(BUILD)/bench/framepress_bench
+
+# The program folder under $(PREFIX)/lib/framepress, launchers in $(PREFIX)/bin,
+# desktop entries, icon and metainfo in $(PREFIX)/share; DESTDIR stages it.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same, for /usr: $(BUILD)/framepress_*.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # The DVD information library, and the DVD address parser and sector reader,
 # under libFuzzer and AddressSanitizer for FUZZ_SECONDS each, seeded with the
