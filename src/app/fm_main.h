@@ -10,6 +10,7 @@
 #include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
+#include "convert/option_builders.h"
 #include "convert/queue_progress.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -228,9 +229,8 @@ class TFmMain : public QWidget {
   void EndQueueDisplay(bool ran_to_end);
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
-  // The job's options and duration for a source row; false when they cannot
-  // be made (the job has been failed with the reason).
-  bool PrepareJobOptions(const Toriginalinfo& source, const std::string& extension);
+  // The current profile and choices, for the job of a source row.
+  TOptionContext OptionContext(const Toriginalinfo& source) const;
   void FailCurrentJob(const std::string& reason);
   void CreepTick();
   void lvDblClick(int row);

@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 
 #include "app/fm_main.h"
-#include "convert/dvd_job.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
+#include "convert/queue_job.h"
 #include "sources/dvd_location.h"
 #include "sources/ifo_library.h"
 
@@ -87,9 +87,7 @@ void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
   item->setCheckState(0, Qt::Unchecked);
   originalinfo.resize(lv->topLevelItemCount());
   Toriginalinfo& info = originalinfo[index];
-  info = Toriginalinfo{};
-  info.frame_size = listed.frame_size;
-  info.duration = TimeText(listed.seconds);
+  info = ListedItemInfo(listed);
   // The estimate reads the current item's figures.
   state.current_item = index;
   item->setText(1, QString::fromStdString(info.frame_size));
@@ -293,19 +291,10 @@ void TFmMain::StartDvdJob() {
   std::string reason;
   if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size()))
     return FailCurrentJob("The item has no DVD record.");
-  if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
-  const TConvertInfo& item = dvd.items[row];
-  const TDvdJobItem job_item{item.path,
-                             item.start_sector,
-                             item.end_sector,
-                             item.audio_id,
-                             item.subtitle_id,
-                             item.end_time - item.start_time,
-                             lv->topLevelItem(row)->text(0).toStdString()};
-  const std::string extension = CurrentExtension();
-  if (!PrepareDvdJob(job_item, WithTrailingSlash(state.output_folder), extension, job, reason))
+  const TDvdJobItem item =
+      DvdJobItemOf(dvd.items[row], lv->topLevelItem(row)->text(0).toStdString());
+  if (!PrepareDvdRowJob(OptionContext(originalinfo[row]), item, state.output_folder, job, reason))
     return FailCurrentJob(reason);
-  if (!PrepareJobOptions(originalinfo[row], extension)) return;
   JobStarting(row);
   Runner().StartEncoder(job);
   Timer2->start();

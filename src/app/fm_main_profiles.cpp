@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include "app/fm_main.h"
@@ -12,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
+#include "profiles/profile_setup.h"
 #include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
 
@@ -25,10 +25,6 @@ void Show(QComboBox* box, const TOptionList& list) {
   for (const std::string& entry : list.entries) box->addItem(QString::fromStdString(entry));
   box->setCurrentIndex(list.selected);
   box->setEnabled(list.enabled);
-}
-
-std::string DefaultOutputFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString() + "/";
 }
 
 }  // namespace
@@ -66,16 +62,13 @@ bool TFmMain::ApplyProfile(int n) {
   SetDisplayName(n);
   ReadListChoices();
   if (!SaveChoices(state.applied_profile, ProfileIni(), lists)) WarnSaveFailed(ProfileIni());
-  TCatalogueBlock block;
   try {
-    block = ReadCatalogueBlock(services_.program_folder.toStdString() + "/profiles.qel", n);
+    LoadProfile(services_.program_folder.toStdString() + "/profiles.qel", n, CurrentExtension(),
+                state.FileMode(), ProfileIni(), lists, rate_slots, job.format_opt);
   } catch (const TCatalogueError& error) {
     services_.dialogs.Error(this, "", error.what());
     return false;
   }
-  ApplyCatalogueBlock(n, CurrentExtension(), state.FileMode(), block, lists, rate_slots,
-                      job.format_opt);
-  RestoreChoices(n, state.FileMode(), ProfileIni(), lists);
   state.applied_profile = n;
   ShowLists();
   RefreshOutputSize();

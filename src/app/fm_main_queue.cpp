@@ -6,12 +6,12 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
-#include <filesystem>
 
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/option_builders.h"
+#include "convert/queue_job.h"
 #include "convert/queue_progress.h"
 #include "platform/program_info.h"
 #include "profiles/estimate.h"
@@ -26,14 +26,6 @@ QString ProgressText(int points) {
   return QStringLiteral("%1.%2%")
       .arg(points / 100, 2, 10, QLatin1Char('0'))
       .arg(points % 100, 2, 10, QLatin1Char('0'));
-}
-
-// The file a finished job left: the encoder names it when the planned name
-// was taken meanwhile.
-std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned) {
-  for (const std::string& line : outcome.last_lines)
-    if (line.rfind("Output: ", 0) == 0) return line.substr(8);
-  return planned;
 }
 
 }  // namespace
@@ -109,35 +101,22 @@ void TFmMain::StartFileJob() {
   const int row = state.current_item;
   const Toriginalinfo& source = originalinfo.at(row);
   TakeOutputFolder();
-  job.input = source.path;
   std::string reason;
-  if (!PrepareOutputFolder(state.output_folder, reason)) return FailCurrentJob(reason);
-  const std::string folder = WithTrailingSlash(state.output_folder);
-  const std::string extension = CurrentExtension();
-  job.output =
-      FileJobOutput(folder, source.path, lv->topLevelItem(row)->text(0).toStdString(), extension);
-  job.limit_opt.clear();
-  if (!PrepareJobOptions(source, extension)) return;
+  if (!PrepareFileRowJob(OptionContext(source), lv->topLevelItem(row)->text(0).toStdString(),
+                         state.output_folder, job, reason))
+    return FailCurrentJob(reason);
   JobStarting(row);
   Runner().StartEncoder(job);
 }
 
-bool TFmMain::PrepareJobOptions(const Toriginalinfo& source, const std::string& extension) {
-  const TOptionContext context{state.selected_profile,
-                               extension,
-                               state.FileMode(),
-                               &lists,
-                               &rate_slots,
-                               &source,
-                               QLocale::system().decimalPoint().at(0).toLatin1()};
-  try {
-    BuildJobOptions(context, job);
-  } catch (const TNumberError& error) {
-    FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
-    return false;
-  }
-  job.total_seconds = HmsToSeconds(source.duration);
-  return true;
+TOptionContext TFmMain::OptionContext(const Toriginalinfo& source) const {
+  return {state.selected_profile,
+          CurrentExtension(),
+          state.FileMode(),
+          &lists,
+          &rate_slots,
+          &source,
+          QLocale::system().decimalPoint().at(0).toLatin1()};
 }
 
 void TFmMain::TakeOutputFolder() {
@@ -186,14 +165,10 @@ void TFmMain::JobFinished(const TJobOutcome& outcome) {
   running_row_ = -1;
   const int row = state.current_item;
   if (row >= 0 && row < lv->topLevelItemCount()) {
-    const bool made =
-        outcome.Succeeded() && std::filesystem::exists(FinalOutput(outcome, job.output));
+    const bool made = JobMadeOutput(outcome, job.output);
     SetRowStatus(row, made ? QStringLiteral("Finish") : QStringLiteral("Failed"));
     QStringList details;
-    for (const std::string& line : outcome.last_lines) details << QString::fromStdString(line);
-    if (!made && details.isEmpty())
-      details << (outcome.started ? QStringLiteral("The encoder ended without an output file.")
-                                  : QString::fromStdString(outcome.start_error));
+    for (const std::string& line : FailureDetails(outcome)) details << QString::fromStdString(line);
     QTreeWidgetItem* item = lv->topLevelItem(row);
     item->setData(0, kDetailsRole, made ? QStringList() : details);
     queue_progress_.RowEnded(row);

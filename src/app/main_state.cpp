@@ -1,11 +1,11 @@
 #include "app/main_state.h"
 
-#include "platform/text.h"
+#include "platform/program_info.h"
 
 namespace fp {
 
 bool TMainState::FileMode() const {
-  return LowerAscii(exe_name).find("dvd") == std::string::npos;
+  return IsFileEdition(exe_name);
 }
 
 }  // namespace fp

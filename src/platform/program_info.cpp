@@ -45,6 +45,10 @@ std::string ProgramFolder() {
   return resolved_folder.empty() ? FolderOfExecutable() : resolved_folder;
 }
 
+bool IsFileEdition(std::string_view exe_name) {
+  return LowerAscii(exe_name).find("dvd") == std::string::npos;
+}
+
 std::string DropExeSuffix(std::string_view name) {
   constexpr std::string_view kSuffix = ".exe";
   if (name.size() >= kSuffix.size() &&

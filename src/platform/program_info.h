@@ -16,6 +16,9 @@ std::string ExecutableName();
 // The folder of the resolved executable, without a trailing "/".
 std::string ProgramFolder();
 
+// The file edition unless the name holds "dvd", in any letter case.
+bool IsFileEdition(std::string_view exe_name);
+
 // name without a trailing ".exe" (any letter case); unchanged when it has none.
 std::string DropExeSuffix(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "profiles/settings_file.h"
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -50,6 +51,10 @@ int StartupProfile(std::string_view exe_name) {
   for (const auto& [keyword, profile] : kKeywords)
     if (lower.find(keyword) != std::string::npos) return profile;
   return 1;
+}
+
+std::string DefaultOutputFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString() + "/";
 }
 
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder) {

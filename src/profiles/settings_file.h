@@ -15,6 +15,9 @@ std::string ProfileSettingsFileName(std::string_view exe_name);
 // The profile a first run starts with, from keywords in the executable's name.
 int StartupProfile(std::string_view exe_name);
 
+// The user's Videos folder with a trailing "/": where output goes at first.
+std::string DefaultOutputFolder();
+
 struct TSettings {
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+#include "convert/encoder_output.h"
+
 namespace fp {
 
 namespace {
@@ -69,6 +71,19 @@ std::string StreamIdentifier(std::string_view description) {
   if (close == std::string_view::npos) return "0";
   const size_t start = close >= 4 ? close - 4 : 0;
   return std::string(description.substr(start, close - start));
+}
+
+Toriginalinfo ListedItemInfo(const TListedItem& item) {
+  Toriginalinfo info;
+  info.frame_size = item.frame_size;
+  info.duration = TimeText(item.seconds);
+  return info;
+}
+
+TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
+  return {item.path,     item.start_sector, item.end_sector,
+          item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
+          caption};
 }
 
 int MainTitle(const std::vector<TConvertInfo>& items) {

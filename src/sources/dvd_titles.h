@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/dvd_job.h"
 #include "sources/ifo_library.h"
+#include "sources/toriginalinfo.h"
 
 namespace fp {
 
@@ -80,6 +82,12 @@ std::string StreamIdentifier(std::string_view description);
 // The item with the greatest sector span (the earlier on a tie); 0 for an
 // empty list or one where no span is above 0.
 int MainTitle(const std::vector<TConvertInfo>& items);
+
+// A listed item's row information: its frame size and time text.
+Toriginalinfo ListedItemInfo(const TListedItem& item);
+
+// What the job of an item needs of its record, with the row's caption.
+TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption);
 
 // The sector at time seconds, interpolated inside the first chapter entry
 // whose times strictly span it; 0 when none does.

@@ -1,0 +1,59 @@
+#include "convert/queue_job.h"
+
+#include <filesystem>
+
+#include "convert/encoder_output.h"
+#include "convert/file_job.h"
+#include "profiles/estimate.h"
+
+namespace fp {
+
+namespace {
+
+bool PrepareOptions(const TOptionContext& context, intputrec& job, std::string& reason) {
+  try {
+    BuildJobOptions(context, job);
+  } catch (const TNumberError& error) {
+    reason = std::string("The job cannot be prepared: ") + error.what();
+    return false;
+  }
+  job.total_seconds = HmsToSeconds(context.source->duration);
+  return true;
+}
+
+}  // namespace
+
+bool PrepareFileRowJob(const TOptionContext& context, const std::string& caption,
+                       const std::string& folder, intputrec& job, std::string& reason) {
+  job.input = context.source->path;
+  if (!PrepareOutputFolder(folder, reason)) return false;
+  job.output =
+      FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension);
+  job.limit_opt.clear();
+  return PrepareOptions(context, job, reason);
+}
+
+bool PrepareDvdRowJob(const TOptionContext& context, const TDvdJobItem& item,
+                      const std::string& folder, intputrec& job, std::string& reason) {
+  if (!PrepareOutputFolder(folder, reason)) return false;
+  if (!PrepareDvdJob(item, WithTrailingSlash(folder), context.extension, job, reason)) return false;
+  return PrepareOptions(context, job, reason);
+}
+
+std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned) {
+  for (const std::string& line : outcome.last_lines)
+    if (line.rfind("Output: ", 0) == 0) return line.substr(8);
+  return planned;
+}
+
+bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned) {
+  std::error_code error;
+  return outcome.Succeeded() && std::filesystem::exists(FinalOutput(outcome, planned), error);
+}
+
+std::vector<std::string> FailureDetails(const TJobOutcome& outcome) {
+  if (!outcome.last_lines.empty()) return outcome.last_lines;
+  return {outcome.started ? "The encoder ended without an output file." : outcome.start_error};
+}
+
+}  // namespace fp

@@ -1,0 +1,36 @@
+// One job of a queue as the window and the batch both run it: prepared from
+// the profile's choices and a row, and judged once the encoder has ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/dvd_job.h"
+#include "convert/encoder_runner.h"
+#include "convert/intputrec.h"
+#include "convert/option_builders.h"
+
+namespace fp {
+
+// The job of a file row: input, output in folder (made when missing, never
+// over an existing file), options and duration. context.source is the row.
+// False with the reason when the job cannot start.
+bool PrepareFileRowJob(const TOptionContext& context, const std::string& caption,
+                       const std::string& folder, intputrec& job, std::string& reason);
+
+// The job of a checked DVD item, likewise.
+bool PrepareDvdRowJob(const TOptionContext& context, const TDvdJobItem& item,
+                      const std::string& folder, intputrec& job, std::string& reason);
+
+// The file a finished job left: the encoder names it when the planned name
+// was taken meanwhile.
+std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned);
+
+// True when the job ran to its end and its file is there.
+bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned);
+
+// Why a job that made no file failed: the encoder's last lines, or what
+// kept it from starting. The last line is the most telling.
+std::vector<std::string> FailureDetails(const TJobOutcome& outcome);
+
+}  // namespace fp
