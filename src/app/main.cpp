@@ -4,12 +4,15 @@
 #include <clocale>
 
 #include "app/fm_main.h"
+#include "batch/batch_run.h"
 #include "platform/program_info.h"
 #include "platform/qt_shell.h"
 #include "ui/app_dialogs.h"
 
 int main(int argc, char** argv) {
   fp::InitProgramInfo(argv[0]);
+  // --convert and --list-profiles run without a window, and need no display.
+  if (const std::optional<int> status = fp::BatchMain(argc, argv)) return *status;
   QApplication app(argc, argv);
   // Qt takes the user's locale; the preview's player reads numbers only in "C".
   std::setlocale(LC_NUMERIC, "C");

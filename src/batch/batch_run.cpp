@@ -1,0 +1,426 @@
+#include "batch/batch_run.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "batch/batch_choices.h"
+#include "batch/batch_progress.h"
+#include "convert/encoder_output.h"
+#include "convert/encoder_runner.h"
+#include "convert/file_job.h"
+#include "convert/queue_job.h"
+#include "convert/queue_progress.h"
+#include "platform/program_info.h"
+#include "platform/tthread.h"
+#include "profiles/profile_setup.h"
+#include "profiles/profile_table.h"
+#include "profiles/settings_file.h"
+#include "sources/dvd_location.h"
+#include "sources/dvd_titles.h"
+#include "sources/file_sources.h"
+#include "sources/ifo_library.h"
+
+namespace fp {
+
+namespace {
+
+// A drive that has not answered by then is read anyway, as the window does.
+constexpr int kDriveWaitMs = 60000;
+constexpr int kBarWidth = 24;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+  interrupted = true;
+}
+
+void Print(FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+std::string Absolute(const std::string& path) {
+  return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path.c_str())).toStdString();
+}
+
+// A profile as its jobs need it.
+struct TProfile {
+  int number = 0;
+  std::string name;
+  std::string extension;
+  TOptionLists lists;
+  TVideoRateSlots rate_slots;
+  std::string format_opt;
+};
+
+// False, with the reason printed, when the catalogue cannot be read.
+bool LoadBatchProfile(int n, const std::string& exe_name, const std::string& program_folder,
+                      TProfile& profile) {
+  profile.number = n;
+  profile.name = ProfileDisplayName(n) ? ProfileDisplayName(n) : "";
+  profile.extension = ProfileExtension(profile.name);
+  try {
+    LoadProfile(program_folder + "/profiles.qel", n, profile.extension, IsFileEdition(exe_name),
+                ProfileSettingsFileName(exe_name), profile.lists, profile.rate_slots,
+                profile.format_opt);
+  } catch (const TCatalogueError& error) {
+    Print(stderr, DropExeSuffix(exe_name) + ": " + error.what() + "\n");
+    return false;
+  }
+  return true;
+}
+
+// The chosen entries of the lists a profile lets one choose in.
+std::string ChosenText(const TOptionLists& lists) {
+  const std::pair<const char*, const TOptionList*> named[] = {{"size", &lists.size},
+                                                              {"quality", &lists.video},
+                                                              {"audio", &lists.audio},
+                                                              {"channels", &lists.channel}};
+  std::string text;
+  for (const auto& [name, list] : named) {
+    if (!list->enabled || !list->Contains(list->selected)) continue;
+    text += std::string(text.empty() ? "" : ", ") + name + " " + list->SelectedText();
+  }
+  return text;
+}
+
+// One item of the queue: a probed file or a listed DVD title.
+struct TBatchItem {
+  std::string shown;  // the name on its lines
+  std::string caption;
+  Toriginalinfo info;
+  std::optional<TDvdJobItem> dvd;
+  std::string not_added;  // why a file could not be read as a video
+};
+
+class TBatch {
+ public:
+  TBatch(const TBatchRequest& request, const std::string& exe_name,
+         const std::string& program_folder)
+      : request_(request),
+        exe_name_(exe_name),
+        name_(DropExeSuffix(exe_name)),
+        file_edition_(IsFileEdition(exe_name)),
+        terminal_(isatty(STDOUT_FILENO) != 0) {
+    job_.encoder_path = program_folder + "/register.dat";
+    job_.work_dir = program_folder + "/";
+    TRunnerHooks hooks;
+    hooks.ShowProgress = [this](int points) { ShowProgress(points); };
+    hooks.JobFinished = [this](const TJobOutcome& outcome) {
+      outcome_ = outcome;
+      job_ended_ = true;
+    };
+    hooks.ReportMissing = [this](const std::string& message) {
+      Print(stderr, EndLive() + name_ + ": " + message + "\n");
+    };
+    runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
+  }
+
+  int Run(const std::string& program_folder);
+
+ private:
+  // Fills items_; an exit status when there is nothing to convert.
+  std::optional<int> FileItems();
+  std::optional<int> DvdItems();
+  std::string OutputFolder() const;
+  // One item's job; true when it made its file.
+  bool Convert(int index, const std::string& folder);
+  void ShowProgress(int points);
+  std::string Head(int index) const;
+  // Text that ends a live bar's line before other text is printed.
+  std::string EndLive() {
+    if (!live_) return {};
+    live_ = false;
+    return "\r\x1b[K";
+  }
+  int TerminalWidth() const {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 10) return size.ws_col - 1;
+    return 79;
+  }
+
+  const TBatchRequest& request_;
+  const std::string exe_name_;
+  const std::string name_;
+  const bool file_edition_;
+  const bool terminal_;
+  TProfile profile_;
+  intputrec job_;
+  std::unique_ptr<TEncoderRunner> runner_;
+  std::vector<TBatchItem> items_;
+  TQueueProgress queue_{SteadySeconds};
+  int running_ = -1;    // the item under way
+  int next_tenth_ = 1;  // plain lines: the next tenth to print
+  bool live_ = false;   // a live bar is on the terminal's last line
+  bool job_ended_ = false;
+  TJobOutcome outcome_;
+};
+
+std::string TBatch::Head(int index) const {
+  return "[" + std::to_string(index + 1) + "/" + std::to_string(items_.size()) + "] " +
+         items_[index].shown;
+}
+
+std::optional<int> TBatch::FileItems() {
+  std::vector<std::string> paths;
+  for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
+  for (const std::string& file : FilesToAdd(paths)) {
+    if (interrupted) return kBatchSomeFailed;
+    TBatchItem item;
+    item.shown = std::filesystem::path(file).filename().string();
+    item.caption = ItemName(file);
+    runner_->ProbeMedia(file, job_.encoder_path, job_.work_dir);
+    runner_->WaitForProbe();
+    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, runner_->probe))
+      item.info = *info;
+    else
+      item.not_added =
+          NotAddedReason(runner_->LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
+    items_.push_back(std::move(item));
+  }
+  if (items_.empty()) {
+    Print(stderr, name_ + ": the folders named hold no video files\n");
+    return kBatchSomeFailed;
+  }
+  return std::nullopt;
+}
+
+// The listing tells each item as it comes.
+class TListedItems : public IDvdItemSink {
+ public:
+  void AppendItem(int, const TListedItem& item) override { items.push_back(item); }
+  std::vector<TListedItem> items;
+};
+
+std::optional<int> TBatch::DvdItems() {
+  std::vector<std::string> paths;
+  for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
+  const TDvdPaths sorted = SortDvdPaths(paths);
+  if (!sorted.others.empty() || (!sorted.disc.empty() && !sorted.ifo_files.empty())) {
+    const std::string& odd =
+        sorted.others.empty() ? sorted.ifo_files.front() : sorted.others.front();
+    std::error_code error;
+    Print(stderr, name_ + ": " + odd +
+                      (std::filesystem::exists(odd, error)
+                           ? " is not a DVD: give one folder that holds a DVD, or .ifo files\n"
+                           : " is not found\n"));
+    return kBatchBadArguments;
+  }
+  TDvdTitles dvd;
+  TListedItems listed;
+  const auto list = [&](const std::string& path) {
+    dvd.AddSource(path);
+    dvd.ListLastSource(IfoLibrary(), listed, true);
+  };
+  if (!sorted.disc.empty()) {
+    if (const std::optional<std::string> mount = OpticalMountOf(sorted.disc, ReadMountTable()))
+      WaitForDrive(*mount, kDriveWaitMs, [] { return interrupted.load(); });
+    if (!SearchDvdFolder(sorted.disc, list, [] {})) {
+      Print(stderr, name_ + ": Can't find DVD disc. (" + sorted.disc + ")\n");
+      return kBatchSomeFailed;
+    }
+  } else {
+    for (const std::string& file : sorted.ifo_files) list(file);
+  }
+  if (listed.items.empty()) {
+    Print(stderr, name_ + ": the DVD holds no title to convert\n");
+    return kBatchSomeFailed;
+  }
+  std::vector<int> chosen;
+  if (request_.all_titles) {
+    for (int i = 0; i < static_cast<int>(listed.items.size()); ++i) chosen.push_back(i);
+  } else if (request_.title > 0) {
+    if (request_.title > static_cast<int>(listed.items.size())) {
+      Print(stderr, name_ + ": --title " + std::to_string(request_.title) + ": the DVD has " +
+                        std::to_string(listed.items.size()) + " titles\n");
+      return kBatchBadArguments;
+    }
+    chosen.push_back(request_.title - 1);
+  } else {
+    chosen.push_back(MainTitle(dvd.items));
+  }
+  for (const int i : chosen) {
+    TBatchItem item;
+    item.shown = item.caption = listed.items[i].caption;
+    item.info = ListedItemInfo(listed.items[i]);
+    item.dvd = DvdJobItemOf(dvd.items[i], item.caption);
+    items_.push_back(std::move(item));
+  }
+  return std::nullopt;
+}
+
+std::string TBatch::OutputFolder() const {
+  const std::string home = QDir::homePath().toStdString();
+  if (request_.output.empty())
+    return AbsoluteOutputFolder(ReadSettings(exe_name_, DefaultOutputFolder()).output_folder, home);
+  // Typed on a command line, a relative folder is the current folder's.
+  if (request_.output.front() == '~') return AbsoluteOutputFolder(request_.output, home);
+  return AbsoluteOutputFolder(Absolute(request_.output), home);
+}
+
+void TBatch::ShowProgress(int points) {
+  if (running_ < 0) return;
+  const double fraction = std::clamp(points, 0, 10000) / 10000.0;
+  queue_.RowProgress(running_, fraction * HmsToSeconds(items_[running_].info.duration));
+  const TItemProgress progress{Head(running_), fraction, queue_.RowSpeed(),
+                               queue_.RowSecondsLeft()};
+  if (terminal_) {
+    Print(stdout, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
+    live_ = true;
+    return;
+  }
+  // Plain lines: one at each tenth passed, none for the end's own report.
+  if (points >= 10000 || static_cast<int>(fraction * 10) < next_tenth_) return;
+  next_tenth_ = static_cast<int>(fraction * 10) + 1;
+  Print(stdout, ProgressLine(progress, 0) + "\n");
+}
+
+bool TBatch::Convert(int index, const std::string& folder) {
+  const TBatchItem& item = items_[index];
+  auto fail = [&](const std::string& why) {
+    Print(stdout, EndLive() + Head(index) + "  failed: " + why + "\n");
+    return false;
+  };
+  if (!item.not_added.empty()) return fail(item.not_added);
+  const TOptionContext context{profile_.number,
+                               profile_.extension,
+                               file_edition_,
+                               &profile_.lists,
+                               &profile_.rate_slots,
+                               &item.info,
+                               QLocale::system().decimalPoint().at(0).toLatin1()};
+  std::string reason;
+  const bool prepared = item.dvd ? PrepareDvdRowJob(context, *item.dvd, folder, job_, reason)
+                                 : PrepareFileRowJob(context, item.caption, folder, job_, reason);
+  if (!prepared) return fail(reason);
+  running_ = index;
+  next_tenth_ = 1;
+  job_ended_ = false;
+  queue_.RowStarted(index);
+  const double started = SteadySeconds();
+  runner_->StartEncoder(job_);
+  ShowProgress(0);
+  bool stopping = false;
+  PumpEventsUntil(
+      [&] {
+        if (interrupted && !stopping) {
+          stopping = true;
+          runner_->TerminateJob();
+        }
+        return job_ended_;
+      },
+      -1);
+  running_ = -1;
+  queue_.RowEnded(index);
+  if (stopping) {
+    Print(stdout, EndLive() + Head(index) + "  stopped\n");
+    return false;
+  }
+  if (!JobMadeOutput(outcome_, job_.output)) return fail(FailureDetails(outcome_).back());
+  const double took = SteadySeconds() - started;
+  const int seconds = HmsToSeconds(item.info.duration);
+  char speed[32] = "";
+  if (took > 0 && seconds > 0) std::snprintf(speed, sizeof speed, ", %.1fx", seconds / took);
+  Print(stdout, EndLive() + Head(index) + "  converted: " + FinalOutput(outcome_, job_.output) +
+                    " (" + ClockText(took) + speed + ")\n");
+  return true;
+}
+
+int TBatch::Run(const std::string& program_folder) {
+  if (!LoadBatchProfile(request_.profile, exe_name_, program_folder, profile_))
+    return kBatchSomeFailed;
+  job_.format_opt = profile_.format_opt;
+  if (const std::string error = ApplyTypedChoices(request_, profile_.lists); !error.empty()) {
+    Print(stderr, name_ + ": " + error + "\n");
+    return kBatchBadArguments;
+  }
+  if (const std::optional<int> status = file_edition_ ? FileItems() : DvdItems()) return *status;
+  const std::string folder = OutputFolder();
+  Print(stdout, "Profile " + std::to_string(profile_.number) + " " + profile_.name + ": " +
+                    ChosenText(profile_.lists) + "; into " + WithTrailingSlash(folder) + "\n");
+  std::vector<int> seconds;
+  for (const TBatchItem& item : items_) seconds.push_back(HmsToSeconds(item.info.duration));
+  queue_.Start(seconds, std::vector<bool>(items_.size(), true));
+  int converted = 0, failed = 0, stopped = 0;
+  int index = 0;
+  for (; index < static_cast<int>(items_.size()) && !interrupted; ++index) {
+    if (Convert(index, folder))
+      ++converted;
+    else if (interrupted)
+      ++stopped;
+    else
+      ++failed;
+  }
+  const int not_started = static_cast<int>(items_.size()) - index;
+  Print(stdout, BatchSummary(converted, failed, stopped, not_started) + "\n");
+  return converted == static_cast<int>(items_.size()) ? kBatchAllConverted : kBatchSomeFailed;
+}
+
+}  // namespace
+
+int ListProfiles(const std::string& exe_name, const std::string& program_folder) {
+  Print(stdout,
+        "Profiles by number, with the choices of --size, --quality, --audio and\n"
+        "--channels (* marks the one taken when none is given):\n");
+  for (int n = kFirstProfile; n <= kLastProfile; ++n) {
+    if (!ProfileDisplayName(n)) continue;
+    TProfile profile;
+    if (!LoadBatchProfile(n, exe_name, program_folder, profile)) return kBatchSomeFailed;
+    std::string text = std::to_string(n) + "  " + profile.name + "\n";
+    const std::pair<const char*, const TOptionList*> named[] = {
+        {"--size", &profile.lists.size},
+        {"--quality", &profile.lists.video},
+        {"--audio", &profile.lists.audio},
+        {"--channels", &profile.lists.channel}};
+    for (const auto& [option, list] : named)
+      if (list->enabled) text += "     " + std::string(option) + ": " + ChoiceLine(*list) + "\n";
+    Print(stdout, text);
+  }
+  return kBatchAllConverted;
+}
+
+int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
+                 const std::string& program_folder) {
+  // Ctrl-C or a kill stops the running job as Stop would, so no half file
+  // stays behind and no encoder outlives the batch.
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  TBatch batch(request, exe_name, program_folder);
+  return batch.Run(program_folder);
+}
+
+std::optional<int> BatchMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string exe_name = ExecutableName();
+  const bool file_edition = IsFileEdition(exe_name);
+  const TBatchRequest request = ParseBatchArguments(args, file_edition);
+  const std::string name = DropExeSuffix(exe_name);
+  switch (request.action) {
+    case TBatchAction::Window:
+      return std::nullopt;
+    case TBatchAction::Help:
+      Print(stdout, BatchUsage(name, file_edition));
+      return kBatchAllConverted;
+    case TBatchAction::Bad:
+      Print(stderr, name + ": " + request.error + "\n\n" + BatchUsage(name, file_edition));
+      return kBatchBadArguments;
+    case TBatchAction::ListProfiles:
+    case TBatchAction::Convert:
+      break;
+  }
+  QCoreApplication app(argc, argv);
+  if (request.action == TBatchAction::ListProfiles) return ListProfiles(exe_name, ProgramFolder());
+  return ConvertBatch(request, exe_name, ProgramFolder());
+}
+
+}  // namespace fp

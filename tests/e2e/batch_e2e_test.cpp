@@ -1,0 +1,168 @@
+// The batch front run as a user runs it: the built program without a
+// display, its output read line by line, the files it leaves looked at.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "e2e/encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/dvd_fixture.h"
+#include "fixtures/fixtures.h"
+
+namespace fp {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TRunResult;
+
+class BatchTest : public testing::Test {
+ protected:
+  // The program started under name, with no display to be had and the
+  // settings in a folder of the test's own.
+  std::vector<std::string> Command(const std::string& name, std::vector<std::string> args) {
+    std::vector<std::string> argv = {"env",
+                                     "-u",
+                                     "DISPLAY",
+                                     "-u",
+                                     "WAYLAND_DISPLAY",
+                                     "-u",
+                                     "QT_QPA_PLATFORM",
+                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
+                                     fixtures::BinDir() + "/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+  TRunResult Run(const std::string& name, const std::vector<std::string>& args) {
+    return e2e::Run(Command(name, args), {}, 300);
+  }
+  std::set<std::string> OutputFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out_.path().toStdString()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  std::string Out() const { return out_.path().toStdString(); }
+
+  QTemporaryDir config_, out_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(BatchTest, ThreeClipsOneBrokenMakeTwoFilesAndExitOne) {
+  const TRunResult run =
+      Run("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                         fixtures::Clip("h264_aac.mp4"), fixtures::Clip("truncated.mp4"),
+                         fixtures::Clip("short_640x480.mp4")});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"}));
+  EXPECT_EQ(e2e::Ffprobe(Out() + "/h264_aac.avi", "v:0", "stream=width")["width"], "320");
+
+  // Every line says something: the profile and its choices, progress, an
+  // item's end, the summary; nothing else, no blank line.
+  const std::regex header(R"(Profile 2 AVI-DivX Movie\(\*\.avi\): size 320x240, quality .+, )"
+                          R"(audio .+, channels (Mono|Stereo); into /.+/)");
+  const std::regex progress(R"(\[[13]/3\] \S+ +\d{1,3}%(  \d+\.\dx)?(  \d+:\d\d left)?)");
+  const std::regex converted(R"(\[[13]/3\] (h264_aac|short_640x480)\.mp4  converted: )" + Out() +
+                             R"(/\1\.avi \(\d+:\d\d(, \d+\.\dx)?\))");
+  const std::regex failed(R"(\[2/3\] truncated\.mp4  failed: \S.*)");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 5u) << run.out;
+  EXPECT_TRUE(std::regex_match(lines.front(), header)) << lines.front();
+  EXPECT_EQ(lines.back(), "2 converted, 1 failed");
+  int ends = 0;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const bool end = std::regex_match(lines[i], converted) || std::regex_match(lines[i], failed);
+    ends += end;
+    EXPECT_TRUE(end || std::regex_match(lines[i], progress)) << "line " << i << ": " << lines[i];
+  }
+  EXPECT_EQ(ends, 3) << run.out;
+}
+
+TEST_F(BatchTest, ListsTheNumberedProfilesWithTheirChoices) {
+  const TRunResult run = Run("framepress", {"--list-profiles"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("2  AVI-DivX Movie(*.avi)\n     --size: 1 176x144, 2 320x240"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("--quality: 1 Higher Quality, 2 High Quality, 3 Normal"),
+            std::string::npos);
+  // The disc profiles offer their standards and nothing else to choose.
+  EXPECT_NE(run.out.find("112  Video CD"), std::string::npos);
+  EXPECT_NE(run.out.find("--size: 1 PAL *, 2 NTSC\n"), std::string::npos);
+  EXPECT_NE(run.out.find("131  "), std::string::npos);
+}
+
+TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {
+  struct TCase {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const TCase cases[] = {
+      {{"--convert", "--profile", "500", "a.mp4"}, "is not a profile number"},
+      {{"--convert", "--profile", "2", "--frobnicate", "a.mp4"}, "unknown option --frobnicate"},
+      {{"--convert", "--profile", "2"}, "needs the files"},
+  };
+  for (const TCase& c : cases) {
+    const TRunResult run = Run("framepress", c.args);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Usage: framepress --convert --profile N"), std::string::npos);
+  }
+  // A choice the profile does not offer names those it does.
+  const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "999x1",
+                                            "--output", Out(), fixtures::Clip("h264_aac.mp4")});
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("--size: \"999x1\" is not one of profile 2's: 1 176x144"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {
+  const std::string disc = fixtures::DvdFolder("two_sets");
+  TRunResult run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "320x240",
+                                          "--output", Out(), disc});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Title_01.avi"}));
+  EXPECT_EQ(Lines(run.out).back(), "1 converted");
+
+  run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "320x240", "--output",
+                               Out(), "--all-titles", disc});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "2 converted");
+  // The first title is there already: its new file is numbered.
+  EXPECT_EQ(OutputFiles(),
+            (std::set<std::string>{"Title_01.avi", "Title_01_1.avi", "Title_02.avi"}));
+
+  run = Run("framepress-dvd", {"--convert", "--profile", "2", "--title", "7", disc});
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("--title 7: the DVD has 2 titles"), std::string::npos) << run.out;
+}
+
+TEST_F(BatchTest, AnInterruptStopsTheJobAndLeavesNoFile) {
+  e2e::TProcess batch(
+      Command("framepress", {"--convert", "--profile", "2", "--output", Out(),
+                             fixtures::Clip("long_640x480.mp4"), fixtures::Clip("h264_aac.mp4")}));
+  ASSERT_TRUE(batch.WaitForOutput("[1/2] long_640x480.mp4", 120)) << batch.Output();
+  // The progress line names the job under way; env has become the program.
+  kill(batch.pid(), SIGINT);
+  const TRunResult run = batch.Wait(60);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("[1/2] long_640x480.mp4  stopped"), std::string::npos) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "0 converted, 1 stopped, 1 not started");
+  EXPECT_TRUE(OutputFiles().empty());
+  EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
+}
+
+}  // namespace
+}  // namespace fp

@@ -1,0 +1,233 @@
+// The batch front's command line: what converts, what lists, what opens the
+// window, and what is refused with the usage text.
+#include "batch/batch_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_choices.h"
+#include "batch/batch_progress.h"
+
+namespace fp {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct TCase {
+  const char* what;
+  Args args;
+  bool file_edition;
+  TBatchAction action;
+  const char* error;  // a part of the error text, for Bad
+};
+
+void PrintTo(const TCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class BatchArgumentsTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(BatchArgumentsTest, GivesTheActionOrWhyNot) {
+  const TCase& c = GetParam();
+  const TBatchRequest request = ParseBatchArguments(c.args, c.file_edition);
+  EXPECT_EQ(request.action, c.action) << c.what << ": " << request.error;
+  if (c.action == TBatchAction::Bad) {
+    EXPECT_NE(request.error.find(c.error), std::string::npos) << c.what << ": " << request.error;
+  }
+}
+
+const TCase kCases[] = {
+    {"paths alone open the window", {"a.mp4", "b.mkv"}, true, TBatchAction::Window, ""},
+    {"nothing opens the window", {}, true, TBatchAction::Window, ""},
+    {"a batch option without its word",
+     {"--profile", "2", "a.mp4"},
+     true,
+     TBatchAction::Bad,
+     "--profile is an option of --convert"},
+    {"good conversion", {"--convert", "--profile", "2", "a.mp4"}, true, TBatchAction::Convert, ""},
+    {"values after =",
+     {"--convert", "--profile=2", "--size=320x240", "a.mp4"},
+     true,
+     TBatchAction::Convert,
+     ""},
+    {"help wins", {"--convert", "--help"}, true, TBatchAction::Help, ""},
+    {"short help", {"-h"}, false, TBatchAction::Help, ""},
+    {"list", {"--list-profiles"}, true, TBatchAction::ListProfiles, ""},
+    {"list with a file", {"--list-profiles", "a.mp4"}, true, TBatchAction::Bad, "takes nothing"},
+    {"list and convert",
+     {"--list-profiles", "--convert", "--profile", "2", "a"},
+     true,
+     TBatchAction::Bad,
+     "go alone"},
+    {"unknown option",
+     {"--convert", "--profile", "2", "--fast", "a.mp4"},
+     true,
+     TBatchAction::Bad,
+     "unknown option --fast"},
+    {"missing value at the end",
+     {"--convert", "a.mp4", "--profile"},
+     true,
+     TBatchAction::Bad,
+     "--profile needs a value"},
+    {"an option where a value goes",
+     {"--convert", "--output", "--profile", "2", "a"},
+     true,
+     TBatchAction::Bad,
+     "--output needs a value"},
+    {"empty value",
+     {"--convert", "--profile=", "a.mp4"},
+     true,
+     TBatchAction::Bad,
+     "--profile needs a value"},
+    {"no profile", {"--convert", "a.mp4"}, true, TBatchAction::Bad, "needs --profile"},
+    {"profile 0",
+     {"--convert", "--profile", "0", "a"},
+     true,
+     TBatchAction::Bad,
+     "not a profile number"},
+    {"profile 132",
+     {"--convert", "--profile", "132", "a"},
+     true,
+     TBatchAction::Bad,
+     "not a profile number"},
+    {"profile not a number",
+     {"--convert", "--profile", "2x", "a"},
+     true,
+     TBatchAction::Bad,
+     "not a profile number"},
+    {"no files", {"--convert", "--profile", "2"}, true, TBatchAction::Bad, "needs the files"},
+    {"no disc", {"--convert", "--profile", "2"}, false, TBatchAction::Bad, "needs a DVD"},
+    {"a file named like an option after --",
+     {"--convert", "--profile", "2", "--", "--size"},
+     true,
+     TBatchAction::Convert,
+     ""},
+    {"titles in the file edition",
+     {"--convert", "--profile", "2", "--all-titles", "a"},
+     true,
+     TBatchAction::Bad,
+     "DVD edition"},
+    {"title K",
+     {"--convert", "--profile", "2", "--title", "3", "/dvd"},
+     false,
+     TBatchAction::Convert,
+     ""},
+    {"title 0",
+     {"--convert", "--profile", "2", "--title", "0", "/dvd"},
+     false,
+     TBatchAction::Bad,
+     "not a title number"},
+    {"title and all titles",
+     {"--convert", "--profile", "2", "--title", "1", "--all-titles", "/d"},
+     false,
+     TBatchAction::Bad,
+     "go alone"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchArgumentsTest, testing::ValuesIn(kCases));
+
+TEST(BatchArguments, KeepsTheValuesAndPaths) {
+  const TBatchRequest request = ParseBatchArguments(
+      {"--convert", "--profile", "7", "--size", "320x240", "--quality=normal", "--audio", "low",
+       "--channels", "mono", "--output", "out", "a.mp4", "dir"},
+      true);
+  EXPECT_EQ(request.profile, 7);
+  EXPECT_EQ(request.size, "320x240");
+  EXPECT_EQ(request.quality, "normal");
+  EXPECT_EQ(request.audio, "low");
+  EXPECT_EQ(request.channels, "mono");
+  EXPECT_EQ(request.output, "out");
+  EXPECT_EQ(request.paths, (Args{"a.mp4", "dir"}));
+}
+
+TEST(BatchArguments, UsageNamesTheEditionsOptions) {
+  EXPECT_NE(BatchUsage("framepress", true).find("framepress --convert --profile N"),
+            std::string::npos);
+  EXPECT_EQ(BatchUsage("framepress", true).find("--all-titles"), std::string::npos);
+  EXPECT_NE(BatchUsage("framepress-dvd", false).find("[--title K | --all-titles] DVD"),
+            std::string::npos);
+}
+
+TOptionList List(std::vector<std::string> entries, int selected = 0) {
+  TOptionList list;
+  list.entries = std::move(entries);
+  list.selected = selected;
+  return list;
+}
+
+TEST(BatchChoices, FindsAnEntryByNumberTextOrWord) {
+  const TOptionList sizes = List({"320x240", "640x480(VGA)", "The original width and height"});
+  EXPECT_EQ(FindChoice(sizes, "1"), 0);
+  EXPECT_EQ(FindChoice(sizes, "3"), 2);
+  EXPECT_EQ(FindChoice(sizes, "4"), -1);
+  EXPECT_EQ(FindChoice(sizes, "0"), -1);
+  EXPECT_EQ(FindChoice(sizes, "320x240"), 0);
+  EXPECT_EQ(FindChoice(sizes, "640x480"), 1);
+  EXPECT_EQ(FindChoice(sizes, "vga"), 1);
+  EXPECT_EQ(FindChoice(sizes, "original"), 2);
+  EXPECT_EQ(FindChoice(sizes, "320"), -1);  // a number is a position
+  EXPECT_EQ(FindChoice(sizes, "32"), -1);
+  EXPECT_EQ(FindChoice(sizes, "x"), -1);
+  EXPECT_EQ(FindChoice(sizes, ""), -1);
+  const TOptionList quality = List({"Higher Quality", "High Quality", "Normal", "Low Quality",
+                                    "Lower Quality", "The Original Video Quliay"});
+  EXPECT_EQ(FindChoice(quality, "high"), 1);  // not "Higher"
+  EXPECT_EQ(FindChoice(quality, "HIGHER"), 0);
+  EXPECT_EQ(FindChoice(quality, "normal"), 2);
+  EXPECT_EQ(FindChoice(quality, "quality"), -1);  // more than one fits
+  EXPECT_EQ(FindChoice(quality, "low quality"), 3);
+}
+
+TEST(BatchChoices, TypedChoicesGoIntoTheListsOrAreRefused) {
+  TOptionLists lists;
+  lists.size = List({"320x240", "640x480"});
+  TBatchRequest request;
+  request.profile = 2;
+  request.size = "640x480";
+  request.quality = "low";
+  request.channels = "mono";
+  EXPECT_EQ(ApplyTypedChoices(request, lists), "");
+  EXPECT_EQ(lists.size.selected, 1);
+  EXPECT_EQ(lists.video.selected, 3);
+  EXPECT_EQ(lists.channel.selected, 0);
+
+  request = TBatchRequest{};
+  request.profile = 2;
+  request.size = "800x600";
+  EXPECT_EQ(ApplyTypedChoices(request, lists),
+            "--size: \"800x600\" is not one of profile 2's: 1 320x240, 2 640x480 *");
+
+  request.size = "320x240";
+  lists.size.enabled = false;  // a profile without video
+  EXPECT_EQ(ApplyTypedChoices(request, lists), "--size: profile 2 has no choice here");
+}
+
+TEST(BatchProgress, LineHoldsPercentSpeedAndTimeLeftWhenKnown) {
+  TItemProgress progress{"[2/3] clip.mp4", 0.425, std::nullopt, std::nullopt};
+  EXPECT_EQ(ProgressLine(progress, 0), "[2/3] clip.mp4   42%");
+  EXPECT_EQ(ProgressLine(progress, 10), "[2/3] clip.mp4  [####......]  42%");
+  progress.speed = 2.34;
+  progress.left = 72;
+  EXPECT_EQ(ProgressLine(progress, 0), "[2/3] clip.mp4   42%  2.3x  1:12 left");
+  progress.fraction = 1.5;
+  EXPECT_EQ(ProgressLine(progress, 4), "[2/3] clip.mp4  [####] 100%  2.3x  1:12 left");
+}
+
+TEST(BatchProgress, LongNamesAreShortenedToTheWidth) {
+  const TItemProgress progress{"[1/1] " + std::string(100, 'a'), 0.5, std::nullopt, std::nullopt};
+  const std::string line = ProgressLine(progress, 10, 60);
+  EXPECT_EQ(line.size(), 60u);
+  EXPECT_NE(line.find("...  [#####.....]  50%"), std::string::npos);
+  // A name of several-byte characters is not cut inside one.
+  const TItemProgress wide{"[1/1] " + std::string(38, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9", 0,
+                           std::nullopt, std::nullopt};
+  EXPECT_EQ(ProgressLine(wide, 0, 54), "[1/1] " + std::string(38, 'x') + "...    0%");
+}
+
+TEST(BatchProgress, SummaryTellsOnlyWhatHappened) {
+  EXPECT_EQ(BatchSummary(3, 0, 0, 0), "3 converted");
+  EXPECT_EQ(BatchSummary(2, 1, 0, 0), "2 converted, 1 failed");
+  EXPECT_EQ(BatchSummary(1, 0, 1, 2), "1 converted, 1 stopped, 2 not started");
+}
+
+}  // namespace
+}  // namespace fp
