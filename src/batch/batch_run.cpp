@@ -396,6 +396,8 @@ int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
   // stays behind and no encoder outlives the batch.
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  // A reader of the lines that goes away must not cut the queue short.
+  std::signal(SIGPIPE, SIG_IGN);
   TBatch batch(request, exe_name, program_folder);
   return batch.Run(program_folder);
 }
