@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -87,6 +88,22 @@ TEST_F(BatchTest, ThreeClipsOneBrokenMakeTwoFilesAndExitOne) {
     EXPECT_TRUE(end || std::regex_match(lines[i], progress)) << "line " << i << ": " << lines[i];
   }
   EXPECT_EQ(ends, 3) << run.out;
+}
+
+TEST_F(BatchTest, WhatIsNotGivenIsTheWindowsLastChoice) {
+  // The window left profile 2 at its second size and its output folder here.
+  const fs::path settings = fs::path(config_.path().toStdString()) / "framepress";
+  fs::create_directories(settings);
+  std::ofstream(settings / "framepress.ini") << "[output]\npath=" << Out() << "/chosen\n";
+  std::ofstream(settings / "pro framepress.ini") << "[2]\nsize=1\n";
+  const TRunResult run =
+      Run("framepress", {"--convert", "--profile", "2", fixtures::Clip("short_640x480.mp4")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("size 320x240"), std::string::npos) << run.out;
+  EXPECT_EQ(e2e::Ffprobe(Out() + "/chosen/short_640x480.avi", "v:0", "stream=width")["width"],
+            "320");
+  // The batch leaves the window's settings as they were.
+  EXPECT_EQ(fixtures::ReadFileText((settings / "pro framepress.ini").string()), "[2]\nsize=1\n");
 }
 
 TEST_F(BatchTest, ListsTheNumberedProfilesWithTheirChoices) {
