@@ -121,7 +121,8 @@ class TBatch {
       job_ended_ = true;
     };
     hooks.ReportMissing = [this](const std::string& message) {
-      Print(stderr, EndLive() + name_ + ": " + message + "\n");
+      Print(stdout, EndLive());
+      Print(stderr, name_ + ": " + message + "\n");
     };
     runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
   }
@@ -262,7 +263,7 @@ std::optional<int> TBatch::DvdItems() {
 std::string TBatch::OutputFolder() const {
   const std::string home = QDir::homePath().toStdString();
   if (request_.output.empty())
-    return AbsoluteOutputFolder(ReadSettings(exe_name_, DefaultOutputFolder()).output_folder, home);
+    return AbsoluteOutputFolder(ReadOutputFolder(exe_name_, DefaultOutputFolder()), home);
   // Typed on a command line, a relative folder is the current folder's.
   if (request_.output.front() == '~') return AbsoluteOutputFolder(request_.output, home);
   return AbsoluteOutputFolder(Absolute(request_.output), home);

@@ -57,6 +57,11 @@ std::string DefaultOutputFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString() + "/";
 }
 
+std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder) {
+  return GetPrivateProfileString("output", "path", default_output_folder,
+                                 SettingsFileName(exe_name));
+}
+
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder) {
   const std::string file = SettingsFileName(exe_name);
   RemoveLeftoverTemporaries(file);
@@ -64,7 +69,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   TSettings settings;
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
-  settings.output_folder = GetPrivateProfileString("output", "path", default_output_folder, file);
+  settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
   const int startup = StartupProfile(exe_name);

@@ -34,6 +34,8 @@ struct TSettings {
 // settings files go first.
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder);
 int ReadFinishAction(std::string_view exe_name);
+// The output folder alone, touching nothing: a running window may be saving.
+std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder);
 
 // The warning for a settings file at path that could not be saved.
 std::string SaveFailedText(const std::string& path);
