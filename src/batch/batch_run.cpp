@@ -120,10 +120,7 @@ class TBatch {
       outcome_ = outcome;
       job_ended_ = true;
     };
-    hooks.ReportMissing = [this](const std::string& message) {
-      Print(stdout, EndLive());
-      Print(stderr, name_ + ": " + message + "\n");
-    };
+    // A missing part is told on the line of each item it fails.
     runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
   }
 
