@@ -344,9 +344,10 @@ int TBatch::Run(const std::string& program_folder) {
   }
   if (const std::optional<int> status = file_edition_ ? FileItems() : DvdItems()) return *status;
   const std::string folder = OutputFolder();
-  Print(stdout, "Profile " + std::to_string(profile_.number) + " " + profile_.name + ": " +
-                    ChosenText(profile_.lists) + "\nOutput folder: " + WithTrailingSlash(folder) +
-                    "\n");
+  const std::string chosen = ChosenText(profile_.lists);
+  Print(stdout, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
+                    (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
+                    "Output folder: " + WithTrailingSlash(folder) + "\n");
   std::vector<int> seconds;
   for (const TBatchItem& item : items_) seconds.push_back(HmsToSeconds(item.info.duration));
   queue_.Start(seconds, std::vector<bool>(items_.size(), true));

@@ -70,19 +70,20 @@ TEST_F(BatchTest, ThreeClipsOneBrokenMakeTwoFilesAndExitOne) {
 
   // Every line says something: the profile and its choices, progress, an
   // item's end, the summary; nothing else, no blank line.
-  const std::regex header(R"(Profile 2 AVI-DivX Movie\(\*\.avi\): size 320x240, quality .+, )"
-                          R"(audio .+, channels (Mono|Stereo))");
+  const std::regex choices(
+      R"(Choices: size 320x240, quality .+, audio .+, channels (Mono|Stereo))");
   const std::regex progress(R"(\[[13]/3\] \S+ +\d{1,3}%(  \d+\.\dx)?(  \d+:\d\d left)?)");
   const std::regex converted(R"(\[[13]/3\] (h264_aac|short_640x480)\.mp4  converted: )" + Out() +
                              R"(/\1\.avi \(\d+:\d\d(, \d+\.\dx)?\))");
   const std::regex failed(R"(\[2/3\] truncated\.mp4  failed: \S.*)");
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 5u) << run.out;
-  EXPECT_TRUE(std::regex_match(lines[0], header)) << lines[0];
-  EXPECT_EQ(lines[1], "Output folder: " + Out() + "/");
+  ASSERT_GE(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[0], "Profile 2: AVI-DivX Movie(*.avi)");
+  EXPECT_TRUE(std::regex_match(lines[1], choices)) << lines[1];
+  EXPECT_EQ(lines[2], "Output folder: " + Out() + "/");
   EXPECT_EQ(lines.back(), "2 converted, 1 failed");
   int ends = 0;
-  for (size_t i = 2; i + 1 < lines.size(); ++i) {
+  for (size_t i = 3; i + 1 < lines.size(); ++i) {
     const bool end = std::regex_match(lines[i], converted) || std::regex_match(lines[i], failed);
     ends += end;
     EXPECT_TRUE(end || std::regex_match(lines[i], progress)) << "line " << i << ": " << lines[i];
