@@ -73,6 +73,7 @@ class TFmMain : public QWidget {
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
+  bool keep_shape = false;  // jobs fit pictures with black bars
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;

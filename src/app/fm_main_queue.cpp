@@ -136,6 +136,7 @@ bool TFmMain::PrepareJobOptions(const Toriginalinfo& source, const std::string& 
     FailCurrentJob(std::string("The job cannot be prepared: ") + error.what());
     return false;
   }
+  if (keep_shape) KeepShape(job);
   job.total_seconds = HmsToSeconds(source.duration);
   return true;
 }

@@ -59,6 +59,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   TSettings settings;
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
+  settings.keep_shape = ReadBool("output", "keepshape", file, false);
   settings.output_folder = GetPrivateProfileString("output", "path", default_output_folder, file);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
@@ -85,7 +86,8 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"profiles", "selcetindex", std::to_string(settings.category)},
        {"profiles", "FinishSelcet", std::to_string(settings.finish_action)},
        {"plane", "video", settings.video_page ? "1" : "0"},
-       {"plane", "audio", settings.audio_page ? "1" : "0"}},
+       {"plane", "audio", settings.audio_page ? "1" : "0"},
+       {"output", "keepshape", settings.keep_shape ? "1" : "0"}},
       SettingsFileName(exe_name));
 }
 
