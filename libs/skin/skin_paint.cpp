@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -78,6 +79,30 @@ bool Fits(const QFont& font, const TLook& look, const QString& text, int width, 
   return ink.top() >= 0 && ink.bottom() <= height;
 }
 
+// As many lines of a wrapped text as the height holds, the last one ended
+// with "…" where the text goes on.
+QString ElidedLines(const QFont& font, const QString& text, int width, int height) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  const QFontMetricsF metrics(font);
+  const int max_lines = std::max(1, int(height / metrics.lineSpacing()));
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (lines.size() + 1 == max_lines) {
+      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(),
+                                             Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 QFont MakeFont(const TFontFace& face, int pixel_size) {
@@ -98,7 +123,7 @@ TFittedText FitText(const TLook& look, const QString& text, int width, int heigh
     if (Fits(font, look, shown, width, height)) return {font, shown, true};
   }
   const QFont font = MakeFont(look.font, smallest);
-  if (look.wrap) return {font, shown, false};
+  if (look.wrap) return {font, ElidedLines(font, shown, width, height), false};
   return {font, QFontMetrics(font).elidedText(shown, Qt::ElideRight, width), false};
 }
 
