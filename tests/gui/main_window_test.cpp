@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -364,6 +364,7 @@ TEST(FmDir, OkNeedsAFolderAndCancelChoosesNothing) {
   QTemporaryDir dir;
   TFmDir fm_dir;
   WhenShown(&fm_dir, [&] {
+    fm_dir.ShellTreeView1->clearSelection();
     fm_dir.btn_ok->click();  // nothing selected: stays open
     EXPECT_TRUE(fm_dir.isVisible());
     fm_dir.btn_cancel->click();
