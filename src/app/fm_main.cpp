@@ -12,10 +12,10 @@
 
 #include "platform/program_info.h"
 #include "profiles/picker.h"
+#include "ui/eliding_combo.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
-#include "ui/eliding_combo.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -126,7 +126,12 @@ void TFmMain::CreateControls() {
   ed_output = new QLineEdit(this);
   ed_output->setGeometry(layout::kOutputFileMode);
   ed_output->setPlaceholderText(QStringLiteral("Output folder"));
-  ed_output->setToolTip(QStringLiteral("Converted files go to this folder."));
+  // A long folder does not fit the field: the tooltip tells it whole.
+  auto tell_folder = [this](const QString& folder) {
+    ed_output->setToolTip(QStringLiteral("Converted files go to this folder:\n") + folder);
+  };
+  connect(ed_output, &QLineEdit::textChanged, this, tell_folder);
+  tell_folder({});
 
   pl_play = new QFrame(this);
   pl_play->setObjectName("pl_play");
@@ -194,8 +199,7 @@ void TFmMain::FitColumnsToCaptions() {
     lv->setColumnWidth(i, std::max(lv->columnWidth(i), lv->header()->sectionSizeHint(i)));
     total += lv->columnWidth(i);
   }
-  const int room =
-      lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
+  const int room = lv->width() - 2 * lv->frameWidth() - lv->verticalScrollBar()->sizeHint().width();
   if (total > room)
     lv->setColumnWidth(last, std::max(lv->header()->sectionSizeHint(last),
                                       lv->columnWidth(last) - (total - room)));
