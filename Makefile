@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run run-dvd test bench fuzz clean
+.PHONY: all deps build run run-dvd test bench screenshots fuzz clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 
 bench: build
 	$(BUILD)/bench/framepress_bench
+
+# Every window in every state, drawn offscreen into $(BUILD)/screenshots;
+# texts that do not show whole are listed and fail the target.
+screenshots: build
+	$(BUILD)/tests/screenshots $(BUILD)/screenshots
 
 # The DVD information library, and the DVD address parser and sector reader,
 # under libFuzzer and AddressSanitizer for FUZZ_SECONDS each, seeded with the
