@@ -17,6 +17,8 @@
 #include "main_window_support.h"
 #include "platform/qt_dialogs.h"
 #include "profiles/profile_table.h"
+#include "skin/skin_object.h"
+#include "skin/skin_paint.h"
 #include "tour/text_fit.h"
 #include "tour/window_tour.h"
 #include "ui/fm_about.h"
@@ -52,6 +54,27 @@ TEST(Readable, EveryProfileShowsItsNameAndListsWhole) {
     const QStringList cuts = tour::CutTexts(&window);
     EXPECT_TRUE(cuts.isEmpty()) << n << ": " << cuts.join('\n').toStdString();
   }
+}
+
+// A name too long even for three lines ends with "…" and is told whole on hover.
+TEST(Readable, ASkinTextCutShortIsToldWholeAsATooltip) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  testing::TRecordingMain window(dialogs, shell, "framepress");
+  const QString longest = QStringLiteral(
+      "A profile whose name goes on and on well past any room "
+      "the window could give it(*.mkv)");
+  window.held.SetProfileText(longest);
+  EXPECT_EQ(window.Skin1->ToolTipOf(window.held.profilestext), longest);
+  const auto* object = dynamic_cast<const skin::TSkinObject*>(window.held.profilestext);
+  const skin::TLook& look = object->Def().looks.normal;
+  const QRect box = skin::TextBox(look, object->Rect());
+  const skin::TFittedText shown = skin::FitText(look, longest, box.width(), box.height());
+  EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+  EXPECT_GE(shown.font.pixelSize(), tour::kSmallestReadablePixels);
+
+  window.held.SetProfileText(QStringLiteral("MKV Movie(*.mkv)"));
+  EXPECT_EQ(window.Skin1->ToolTipOf(window.held.profilestext), QString());
 }
 
 // The check finds what a person would miss, and lets a tooltip tell the rest.

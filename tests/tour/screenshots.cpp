@@ -56,11 +56,12 @@ int main(int argc, char** argv) {
   QString why;
   const bool whole = fp::tour::Walk(
       [&](const QString& scene, QWidget* window) {
+        // The picture first: the check opens and closes the drop-down lists.
+        if (Picture(window).save(folder.filePath(scene + ".png"))) ++written;
         for (const QString& text : fp::tour::CutTexts(window)) {
           std::fprintf(stderr, "%s: %s\n", qPrintable(scene), qPrintable(text));
           ++cut;
         }
-        if (Picture(window).save(folder.filePath(scene + ".png"))) ++written;
       },
       &why);
   std::printf("%d screenshots in %s\n", written, qPrintable(folder.path()));

@@ -77,13 +77,14 @@ class TTour {
   explicit TTour(const TVisit& visit) : visit_(visit) {}
 
   void FileEdition() {
-    auto window = Open("framepress", program_.Path());
+    auto window = OpenWindow("framepress", program_.Path());
     window->ApplyProfile(1);
     Scene("file-empty", window.get());
     Add(*window, {"Holiday in the mountains with the whole family, summer 2024 (part one).mp4",
                   "interview.avi", "clip.mkv"});
     window->lv->topLevelItem(0)->setSelected(true);
     Scene("file-list", window.get());
+    OpenList("file-quality-list", window->cb_videobitrate, window.get());
     Menus(*window, {"file", "help"});
     Add(*window, {"to be removed.avi"});
     window->lv->clearSelection();
@@ -105,12 +106,13 @@ class TTour {
   }
 
   void DvdEdition() {
-    auto window = Open("framepress-dvd", QString::fromLatin1(FP_BIN_DIR));
+    auto window = OpenWindow("framepress-dvd", QString::fromLatin1(FP_BIN_DIR));
     window->ApplyProfile(114);
     Scene("dvd-empty", window.get());
     dialogs_.AnswerChooseFolder(fixtures::DvdFolder("two_sets"));
     window->RunCommand("dvdopen");
     Scene("dvd-titles", window.get());
+    OpenList("dvd-audio-list", window->cb_audio, window.get());
     Menus(*window, {"dvdfile"});
     window->RunCommand("chapter");
     window->lv->clearSelection();
@@ -120,7 +122,7 @@ class TTour {
   }
 
  private:
-  std::unique_ptr<TFmMain> Open(const std::string& exe, const QString& folder) {
+  std::unique_ptr<TFmMain> OpenWindow(const std::string& exe, const QString& folder) {
     auto window = std::make_unique<TFmMain>(TServices{dialogs_, shell_, folder, exe});
     window->show();
     PumpEventsUntil([] { return false; }, 50);
@@ -130,6 +132,13 @@ class TTour {
   void Scene(const QString& name, QWidget* window) {
     PumpEventsUntil([] { return false; }, 30);
     visit_(name, window);
+  }
+
+  // A drop-down list open over its window.
+  void OpenList(const QString& name, QComboBox* list, QWidget* window) {
+    list->showPopup();
+    Scene(name, window);
+    list->hidePopup();
   }
 
   void Add(TFmMain& window, const std::vector<std::string>& names) {
