@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,11 @@ QString Shown(const TLook& look, const QString& text) {
 bool Fits(const QFont& font, const TLook& look, const QString& text, int width, int height) {
   const QFontMetricsF metrics(font);
   if (look.wrap) {
+    // Lines break where the text allows it: a piece between two such places
+    // that is wider than the box would be torn apart.
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0, end; (end = breaks.toNextBoundary()) != -1; start = end)
+      if (metrics.horizontalAdvance(text.mid(start, end - start).trimmed()) > width) return false;
     const QRectF needed =
         metrics.boundingRect(QRectF(0, 0, width, 100000), int(look.align) | Qt::TextWordWrap, text);
     return needed.width() <= width && needed.height() <= height;
