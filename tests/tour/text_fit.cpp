@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionGroupBox>
 #include <QTreeWidget>
 
 #include "skin/skin.h"
