@@ -24,6 +24,7 @@ void Show(QComboBox* box, const TOptionList& list) {
   box->clear();
   for (const std::string& entry : list.entries) box->addItem(QString::fromStdString(entry));
   box->setCurrentIndex(list.selected);
+  box->setToolTip(box->currentText());  // its change signal is blocked here
   box->setEnabled(list.enabled);
 }
 

@@ -364,6 +364,7 @@ TEST(FmDir, OkNeedsAFolderAndCancelChoosesNothing) {
   QTemporaryDir dir;
   TFmDir fm_dir;
   WhenShown(&fm_dir, [&] {
+    fm_dir.ShellTreeView1->clearSelection();
     fm_dir.btn_ok->click();  // nothing selected: stays open
     EXPECT_TRUE(fm_dir.isVisible());
     fm_dir.btn_cancel->click();
