@@ -171,7 +171,7 @@ void TFmMain::OpenOutputFolder() {
 }
 
 void TFmMain::ShowSettings() {
-  state.finish_action = FmSet().Execute(state.finish_action);
+  state.finish_action = FmSet().Execute(state.finish_action, keep_shape);
 }
 
 void TFmMain::ShowAbout() {

@@ -1,6 +1,7 @@
 #include "ui/fm_set.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,6 +34,11 @@ TFmSet::TFmSet(QWidget* parent)
     items->addWidget(item);
     rg_finish_items->addButton(item, id++);
   }
+  ck_keepshape = new QCheckBox(
+      QStringLiteral("Keep the picture's shape: black bars instead of stretching"), this);
+  ck_keepshape->setToolTip(
+      QStringLiteral("A picture of another shape than the chosen size is fitted into it whole, "
+                     "with black bars, rather than stretched to fill it."));
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -46,6 +52,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->setContentsMargins(12, 10, 12, 12);
   column->setSpacing(12);
   column->addWidget(rg_finish);
+  column->addWidget(ck_keepshape);
   column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -65,6 +72,13 @@ void TFmSet::Select(int index) {
     return;
   }
   rg_finish_items->button(std::min(index, last))->setChecked(true);
+}
+
+int TFmSet::Execute(int action, bool& keep_shape) {
+  ck_keepshape->setChecked(keep_shape);
+  const int chosen = Execute(action);
+  if (result() == QDialog::Accepted) keep_shape = ck_keepshape->isChecked();
+  return chosen;
 }
 
 int TFmSet::Execute(int action) {
