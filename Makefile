@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run run-dvd test bench install package fuzz clean
+.PHONY: all deps build run run-dvd test bench install package screenshots fuzz clean
 
 all: build
 
@@ -36,6 +36,11 @@ install: build
 # A Debian package of the same, for /usr: $(BUILD)/framepress_*.deb.
 package: build
 	@cmake --build $(BUILD) --target package
+
+# Every window in every state, drawn offscreen into $(BUILD)/screenshots;
+# texts that do not show whole are listed and fail the target.
+screenshots: build
+	$(BUILD)/tests/screenshots $(BUILD)/screenshots
 
 # The DVD information library, and the DVD address parser and sector reader,
 # under libFuzzer and AddressSanitizer for FUZZ_SECONDS each, seeded with the

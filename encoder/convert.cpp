@@ -13,6 +13,7 @@
 #include "input_source.h"
 #include "options.h"
 #include "output_file.h"
+#include "picture_shape.h"
 #include "probe.h"
 #include "stop_signal.h"
 
@@ -109,6 +110,7 @@ int RunConvert(const std::vector<std::string>& args) {
     return source.bad_command ? kExitBadCommand : kExitFailed;
   }
   if (source.no_audio) job.no_audio = true;
+  KeepShape(job, source);
   const TSourceFacts facts = source.feed ? TSourceFacts{} : ReadSourceFacts(job.input);
   TRoute route = RouteOf(job);
   // A silent video has no audio to make AMR of: its 3GP gets the video alone.

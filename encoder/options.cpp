@@ -145,6 +145,10 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
     const std::string& arg = args[i];
     if (arg == "-y") continue;  // the temporary name is always ours to overwrite
     if (arg.size() < 2 || arg[0] != '-') return "unexpected argument \"" + arg + "\"";
+    if (arg == "-keepaspect") {
+      job.keep_shape = true;
+      continue;
+    }
     if (arg == "-i") {
       if (i + 1 >= args.size()) return "-i needs an input file";
       if (!job.input.empty()) return "only one input is accepted";
@@ -166,6 +170,8 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
     if (option.name == "-t") job.duration_limit = option.value;
     if (option.name == "-f") job.format = option.value;
     if (option.name == "-an") job.no_audio = true;
+    if (option.name == "-vn") job.no_video = true;
+    if (option.name == "-s") job.size = option.value;
     job.options.push_back(std::move(option));
   }
   if (job.input.empty()) return "no input is given (-i INPUT)";

@@ -23,7 +23,12 @@ struct TEncodeJob {
   std::string audio_bitrate;
   std::string duration_limit;
   std::string format;
+  std::string size;  // "-s"
   bool no_audio = false;
+  bool no_video = false;
+  // -keepaspect (ours): fit the picture into the size with black bars
+  // rather than stretch it.
+  bool keep_shape = false;
 };
 
 // Parses args (the command line without the program's name). Returns an

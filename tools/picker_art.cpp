@@ -25,6 +25,7 @@ constexpr int kInset = 14;        // rows' text and hairlines keep off the edges
 constexpr int kTextLeft = 66;     // after the badge
 constexpr int kGroupRight = 188;  // a sub-panel covers a group entry from 220 on
 constexpr int kRowHeight = picker::kEntryHeight;
+constexpr int kSmallestReadable = 10;  // pixels
 
 QColor ParseColour(const QString& text) {
   // "#rrggbb" or "#rrggbbaa"
@@ -130,7 +131,12 @@ std::unique_ptr<QTextDocument> LayOut(const TPalette& palette, const TText& text
                   .arg(text.detail.toHtmlEscaped());
     html += "</div>";
     document->setHtml(html);
-    if (document->size().height() <= height || size <= 9) return document;
+    const bool fits = document->size().height() <= height && document->idealWidth() <= width;
+    if (fits && size >= kSmallestReadable) return document;
+    if (size <= kSmallestReadable) {
+      CutTexts() << text.title + " " + text.detail;
+      return document;
+    }
   }
 }
 
@@ -166,6 +172,11 @@ void DrawRowBackground(QPainter& painter, const TPalette& palette, int height, c
 }
 
 }  // namespace
+
+QStringList& CutTexts() {
+  static QStringList cut;
+  return cut;
+}
 
 TPalette ReadSkinPalette(const QString& skin_file) {
   QFile file(skin_file);

@@ -54,4 +54,7 @@ QImage DrawCategory(const TPalette& palette, int k, const QString& caption, int 
 QImage DrawColumnFoot(const TPalette& palette, const QString& text);
 QImage DrawIcon(const TPalette& palette, int k);
 
+// The names drawn so far that did not fit their row at a readable size.
+QStringList& CutTexts();
+
 }  // namespace fp::art

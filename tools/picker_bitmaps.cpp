@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
     const art::TPalette palette = art::ReadSkinPalette(QString::fromLocal8Bit(argv[2]));
     TWriter out(QString::fromLocal8Bit(argv[1]));
     DrawAll(palette, out);
+    // A name a person cannot read on its entry stops the build.
+    for (const QString& text : art::CutTexts())
+      std::fprintf(stderr, "picker_bitmaps: \"%s\" does not fit its entry\n", qPrintable(text));
+    if (!art::CutTexts().isEmpty()) return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "picker_bitmaps: %s\n", error.what());
     return 1;

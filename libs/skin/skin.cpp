@@ -1,8 +1,10 @@
 #include "skin/skin.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 #include "skin/skin_engine.h"
 
@@ -42,6 +44,22 @@ ISkinObject* TSkin::GetWindowObject(QWidget* window) {
 
 QString TSkin::StyleSheet() const {
   return engine_->StyleSheet();
+}
+
+QString TSkin::ToolTipOf(const ISkinObject* object) const {
+  const auto* own = dynamic_cast<const TSkinObject*>(object);
+  return own ? engine_->CutText(*own) : QString();
+}
+
+bool TSkin::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = engine_->CutTextAt(help->pos());
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), text, this);
+  return true;
 }
 
 void TSkin::paintEvent(QPaintEvent* event) {

@@ -85,6 +85,9 @@ class TSkin : public QWidget, public ISkin {
   // The skin's colours as one style sheet for ordinary controls (drop-down
   // lists, menus, secondary windows); empty before a skin is loaded.
   QString StyleSheet() const;
+  // What the skin tells in a tooltip over an object: its whole text when
+  // its place shows only part of it, else nothing.
+  QString ToolTipOf(const ISkinObject* object) const;
 
  signals:
   // Source is the object under the pointer, or the form's root object.
@@ -94,6 +97,7 @@ class TSkin : public QWidget, public ISkin {
   void OnMouseMove(TSkin* sender, ISkinObject* source, int x, int y);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

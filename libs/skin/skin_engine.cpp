@@ -82,6 +82,23 @@ void TSkinEngine::Paint(QPainter& painter, const QRect& dirty) const {
   }
 }
 
+QString TSkinEngine::CutText(const TSkinObject& object) const {
+  if (object.IsRoot() || !object.Visible() || object.IsSlider() || object.Text().isEmpty())
+    return {};
+  const TLook& look = object.Def().looks.normal;
+  const QRect box = TextBox(look, object.Rect());
+  return FitText(look, object.Text(), box.width(), box.height()).fits ? QString() : object.Text();
+}
+
+QString TSkinEngine::CutTextAt(const QPoint& pos) const {
+  if (!root_) return {};
+  const auto& objects = root_->Children();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if ((*it)->Visible() && (*it)->Rect().contains(pos))
+      if (const QString text = CutText(**it); !text.isEmpty()) return text;
+  return {};
+}
+
 TSkinObject* TSkinEngine::ObjectAt(const QPoint& pos) const {
   if (!root_) return nullptr;
   const auto& objects = root_->Children();

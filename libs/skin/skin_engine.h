@@ -33,6 +33,10 @@ class TSkinEngine {
   int FormCount() const { return form_count_; }
 
   void Paint(QPainter& painter, const QRect& dirty) const;
+  // The whole text of a shown object whose text is cut in its normal look,
+  // for a tooltip: of the object itself, or of the topmost one at pos.
+  QString CutText(const TSkinObject& object) const;
+  QString CutTextAt(const QPoint& pos) const;
 
   // Pointer input in surface pixels. Each answers the event's source: the
   // object under the pointer, the root where there is none, or the slider

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -60,22 +61,69 @@ QString Shown(const TLook& look, const QString& text) {
   return look.font.caps ? text.toUpper() : text;
 }
 
+// The lines of a wrapped text, broken only after a space, a hyphen or a
+// slash, so that a name's "(*.mp4)" stays in one piece; empty when a piece
+// is wider than the box or the lines are more than its height holds.
+QStringList WrappedLines(const QFont& font, const QString& text, int width, int height) {
+  const QFontMetricsF metrics(font);
+  QStringList lines;
+  QString line, piece;
+  auto place = [&] {
+    if (line.isEmpty() || metrics.horizontalAdvance((line + piece).trimmed()) <= width) {
+      line += piece;
+    } else {
+      lines << line.trimmed();
+      line = piece;
+    }
+    piece.clear();
+  };
+  for (const QChar c : text) {
+    piece += c;
+    if (c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/')) place();
+  }
+  place();
+  if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  for (const QString& each : lines)
+    if (metrics.horizontalAdvance(each) > width) return {};
+  if (metrics.height() + (lines.size() - 1) * metrics.lineSpacing() > height) return {};
+  return lines;
+}
+
 // Whether the text's ink stays inside a box of width x height, placed as
 // drawText places it: a capital-only caption may sit in a box lower than the
 // font's line, as long as no letter leaves it.
 bool Fits(const QFont& font, const TLook& look, const QString& text, int width, int height) {
   const QFontMetricsF metrics(font);
-  if (look.wrap) {
-    const QRectF needed =
-        metrics.boundingRect(QRectF(0, 0, width, 100000), int(look.align) | Qt::TextWordWrap, text);
-    return needed.width() <= width && needed.height() <= height;
-  }
   if (metrics.horizontalAdvance(text) > width) return false;
   qreal baseline = (height - metrics.height()) / 2 + metrics.ascent();
   if (look.align & Qt::AlignTop) baseline = metrics.ascent();
   if (look.align & Qt::AlignBottom) baseline = height - metrics.descent();
   const QRectF ink = metrics.tightBoundingRect(text).translated(0, baseline);
   return ink.top() >= 0 && ink.bottom() <= height;
+}
+
+// As many lines of a wrapped text as the height holds, the last one ended
+// with "…" where the text goes on.
+QString ElidedLines(const QFont& font, const QString& text, int width, int height) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  const QFontMetricsF metrics(font);
+  const int max_lines = std::max(1, int(height / metrics.lineSpacing()));
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (lines.size() + 1 == max_lines) {
+      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(),
+                                             Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -95,10 +143,15 @@ TFittedText FitText(const TLook& look, const QString& text, int width, int heigh
       look.font.min_size > 0 ? std::min(look.font.min_size, look.font.size) : look.font.size;
   for (int size = look.font.size; size >= smallest; --size) {
     const QFont font = MakeFont(look.font, size);
-    if (Fits(font, look, shown, width, height)) return {font, shown, true};
+    if (look.wrap) {
+      const QStringList lines = WrappedLines(font, shown, width, height);
+      if (!lines.isEmpty()) return {font, lines.join(QLatin1Char('\n')), true};
+    } else if (Fits(font, look, shown, width, height)) {
+      return {font, shown, true};
+    }
   }
   const QFont font = MakeFont(look.font, smallest);
-  if (look.wrap) return {font, shown, false};
+  if (look.wrap) return {font, ElidedLines(font, shown, width, height), false};
   return {font, QFontMetrics(font).elidedText(shown, Qt::ElideRight, width), false};
 }
 

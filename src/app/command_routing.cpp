@@ -7,6 +7,7 @@
 #include "app/fm_main.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
+#include "ui/help_icon.h"
 #include "ui/web_pages.h"
 
 namespace fp {
@@ -90,7 +91,8 @@ void TFmMain::CreateMenus() {
        {QStyle::SP_FileIcon, QStyle::SP_TrashIcon, QStyle::SP_MediaPlay,
         QStyle::SP_MessageBoxInformation, QStyle::SP_DialogHelpButton, QStyle::SP_DriveDVDIcon,
         QStyle::SP_DialogApplyButton})
-    image_list_.push_back(style()->standardIcon(pixmap));
+    image_list_.push_back(pixmap == QStyle::SP_DialogHelpButton ? HelpIcon(QColor(0x2f6feb))
+                                                                : style()->standardIcon(pixmap));
 
   struct TItem {
     const char* text;  // "-" is a separator
@@ -169,7 +171,7 @@ void TFmMain::OpenOutputFolder() {
 }
 
 void TFmMain::ShowSettings() {
-  state.finish_action = FmSet().Execute(state.finish_action);
+  state.finish_action = FmSet().Execute(state.finish_action, keep_shape);
 }
 
 void TFmMain::ShowAbout() {

@@ -139,7 +139,12 @@ void TFmMain::CreateControls() {
   ed_output = new QLineEdit(this);
   ed_output->setGeometry(layout::kOutputFileMode);
   ed_output->setPlaceholderText(QStringLiteral("Output folder"));
-  ed_output->setToolTip(QStringLiteral("Converted files go to this folder."));
+  // A long folder does not fit the field: the tooltip tells it whole.
+  auto tell_folder = [this](const QString& folder) {
+    ed_output->setToolTip(QStringLiteral("Converted files go to this folder:\n") + folder);
+  };
+  connect(ed_output, &QLineEdit::textChanged, this, tell_folder);
+  tell_folder({});
 
   pl_play = new QFrame(this);
   pl_play->setObjectName("pl_play");

@@ -10,7 +10,7 @@
 #include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
-#include "convert/option_builders.h"
+#include "convert/queue_job.h"
 #include "convert/queue_progress.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -74,6 +74,7 @@ class TFmMain : public QWidget {
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
+  bool keep_shape = false;  // jobs fit pictures with black bars
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;
@@ -230,7 +231,7 @@ class TFmMain : public QWidget {
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
   // The current profile and choices, for the job of a source row.
-  TOptionContext OptionContext(const Toriginalinfo& source) const;
+  TJobChoices JobChoices(const Toriginalinfo& source) const;
   void FailCurrentJob(const std::string& reason);
   void CreepTick();
   void lvDblClick(int row);

@@ -293,7 +293,7 @@ void TFmMain::StartDvdJob() {
     return FailCurrentJob("The item has no DVD record.");
   const TDvdJobItem item =
       DvdJobItemOf(dvd.items[row], lv->topLevelItem(row)->text(0).toStdString());
-  if (!PrepareDvdRowJob(OptionContext(originalinfo[row]), item, state.output_folder, job, reason))
+  if (!PrepareDvdRowJob(JobChoices(originalinfo[row]), item, state.output_folder, job, reason))
     return FailCurrentJob(reason);
   JobStarting(row);
   Runner().StartEncoder(job);

@@ -24,6 +24,7 @@ void Show(QComboBox* box, const TOptionList& list) {
   box->clear();
   for (const std::string& entry : list.entries) box->addItem(QString::fromStdString(entry));
   box->setCurrentIndex(list.selected);
+  box->setToolTip(box->currentText());  // its change signal is blocked here
   box->setEnabled(list.enabled);
 }
 
@@ -119,6 +120,7 @@ void TFmMain::LoadSettings() {
   const TSettings settings = ReadSettings(state.exe_name, DefaultOutputFolder());
   video_page = settings.video_page;
   audio_page = settings.audio_page;
+  keep_shape = settings.keep_shape;
   state.output_folder = settings.output_folder;
   ed_output->setText(QString::fromStdString(settings.output_folder));
   state.selected_category = settings.category;
@@ -139,6 +141,7 @@ void TFmMain::SaveSettings() {
   settings.finish_action = state.finish_action;
   settings.video_page = video_page;
   settings.audio_page = audio_page;
+  settings.keep_shape = keep_shape;
   if (!WriteSettings(state.exe_name, settings))
     WarnSaveFailed(SettingsFileName(state.exe_name));
   else if (!choices_saved)

@@ -102,21 +102,17 @@ void TFmMain::StartFileJob() {
   const Toriginalinfo& source = originalinfo.at(row);
   TakeOutputFolder();
   std::string reason;
-  if (!PrepareFileRowJob(OptionContext(source), lv->topLevelItem(row)->text(0).toStdString(),
+  if (!PrepareFileRowJob(JobChoices(source), lv->topLevelItem(row)->text(0).toStdString(),
                          state.output_folder, job, reason))
     return FailCurrentJob(reason);
   JobStarting(row);
   Runner().StartEncoder(job);
 }
 
-TOptionContext TFmMain::OptionContext(const Toriginalinfo& source) const {
-  return {state.selected_profile,
-          CurrentExtension(),
-          state.FileMode(),
-          &lists,
-          &rate_slots,
-          &source,
-          QLocale::system().decimalPoint().at(0).toLatin1()};
+TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
+  return {{state.selected_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
+           &source, QLocale::system().decimalPoint().at(0).toLatin1()},
+          keep_shape};
 }
 
 void TFmMain::TakeOutputFolder() {

@@ -66,7 +66,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
     // An option of the batch without its word is a slip, not a file name.
     for (auto arg = args.begin(); arg != paths_from; ++arg)
       if (arg->rfind("--", 0) == 0 &&
-          (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles"))
+          (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
+           *arg == "--keep-shape" || *arg == "--stretch"))
         return Bad(*arg + " is an option of --convert");
     request.paths = args;
     return request;
@@ -87,6 +88,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       convert = true;
     } else if (arg == "--list-profiles") {
       list = true;
+    } else if (arg == "--keep-shape" || arg == "--stretch") {
+      request.keep_shape = arg == "--keep-shape";
     } else if (arg == "--all-titles") {
       if (file_edition) return Bad("--all-titles is for the DVD edition");
       request.all_titles = true;
@@ -123,7 +126,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
 std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   const std::string pad(exe_name.size(), ' ');
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
-                     "       " + pad + " [--audio A] [--channels C] [--output DIR] ";
+                     "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
+                     pad + " [--keep-shape | --stretch] ";
   text += file_edition ? "FILE|FOLDER...\n" : "[--title K | --all-titles] DVD\n";
   text += "       " + exe_name + " --list-profiles\n";
   text += "       " + exe_name + (file_edition ? " [FILE|FOLDER...]\n" : " [DVD]\n");
@@ -138,7 +142,9 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "  --quality Q     the video quality (\"Normal\", \"High\", or its number)\n"
       "  --audio A       the audio quality, likewise\n"
       "  --channels C    \"Mono\" or \"Stereo\"\n"
-      "  --output DIR    the output folder (default: the window's)\n";
+      "  --output DIR    the output folder (default: the window's)\n"
+      "  --keep-shape    fit the picture into the size with black bars\n"
+      "  --stretch       stretch it to the size (default: as in the settings window)\n";
   if (!file_edition)
     text +=
         "  --title K       title K instead of the main title\n"

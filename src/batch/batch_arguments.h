@@ -2,6 +2,7 @@
 // the profiles. Anything else opens the window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TBatchRequest {
   std::string output;  // empty: the output folder of the settings
   int title = 0;       // DVD edition: 0 is the main title
   bool all_titles = false;
+  std::optional<bool> keep_shape;  // none: as the settings window left it
   std::vector<std::string> paths;
   std::string error;
 };

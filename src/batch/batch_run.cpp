@@ -161,6 +161,7 @@ class TBatch {
   int next_tenth_ = 1;  // plain lines: the next tenth to print
   bool live_ = false;   // a live bar is on the terminal's last line
   bool job_ended_ = false;
+  bool keep_shape_ = false;
   TJobOutcome outcome_;
 };
 
@@ -290,16 +291,13 @@ bool TBatch::Convert(int index, const std::string& folder) {
     return false;
   };
   if (!item.not_added.empty()) return fail(item.not_added);
-  const TOptionContext context{profile_.number,
-                               profile_.extension,
-                               file_edition_,
-                               &profile_.lists,
-                               &profile_.rate_slots,
-                               &item.info,
-                               QLocale::system().decimalPoint().at(0).toLatin1()};
+  const TJobChoices choices{
+      {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
+       &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
+      keep_shape_};
   std::string reason;
-  const bool prepared = item.dvd ? PrepareDvdRowJob(context, *item.dvd, folder, job_, reason)
-                                 : PrepareFileRowJob(context, item.caption, folder, job_, reason);
+  const bool prepared = item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, job_, reason)
+                                 : PrepareFileRowJob(choices, item.caption, folder, job_, reason);
   if (!prepared) return fail(reason);
   running_ = index;
   next_tenth_ = 1;
@@ -344,7 +342,9 @@ int TBatch::Run(const std::string& program_folder) {
   }
   if (const std::optional<int> status = file_edition_ ? FileItems() : DvdItems()) return *status;
   const std::string folder = OutputFolder();
-  const std::string chosen = ChosenText(profile_.lists);
+  keep_shape_ = request_.keep_shape.value_or(ReadKeepShape(exe_name_));
+  std::string chosen = ChosenText(profile_.lists);
+  if (keep_shape_ && profile_.lists.size.enabled) chosen += ", keeping the picture's shape";
   Print(stdout, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
                     "Output folder: " + WithTrailingSlash(folder) + "\n");

@@ -97,6 +97,10 @@ std::string TargetOption(const TOptionContext& c) {
   return " -target " + standard + disc;
 }
 
+void KeepShape(intputrec& job) {
+  if (!job.size_opt.empty()) job.size_opt += " -keepaspect";
+}
+
 void BuildJobOptions(const TOptionContext& c, intputrec& job) {
   job.size_opt = SizeOption(c);
   job.aspect_opt = AspectOption(c, job.size_opt);

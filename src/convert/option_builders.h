@@ -30,6 +30,10 @@ std::string AudioRateOption(const TOptionContext& c, const std::string& audio_bi
 std::string ChannelsOption(const TOptionContext& c);
 std::string TargetOption(const TOptionContext& c);
 
+// Asks the encoder to fit the picture into the job's size with black bars
+// instead of stretching it (nothing when the job sets no size).
+void KeepShape(intputrec& job);
+
 // The option fields of a job, in the order a job prepares them; a disc
 // profile's target replaces the profile's own option line. total_seconds,
 // input, output and limit_opt are the caller's.

@@ -10,34 +10,37 @@ namespace fp {
 
 namespace {
 
-bool PrepareOptions(const TOptionContext& context, intputrec& job, std::string& reason) {
+bool PrepareOptions(const TJobChoices& choices, intputrec& job, std::string& reason) {
   try {
-    BuildJobOptions(context, job);
+    BuildJobOptions(choices.context, job);
   } catch (const TNumberError& error) {
     reason = std::string("The job cannot be prepared: ") + error.what();
     return false;
   }
-  job.total_seconds = HmsToSeconds(context.source->duration);
+  if (choices.keep_shape) KeepShape(job);
+  job.total_seconds = HmsToSeconds(choices.context.source->duration);
   return true;
 }
 
 }  // namespace
 
-bool PrepareFileRowJob(const TOptionContext& context, const std::string& caption,
+bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
                        const std::string& folder, intputrec& job, std::string& reason) {
+  const TOptionContext& context = choices.context;
   job.input = context.source->path;
   if (!PrepareOutputFolder(folder, reason)) return false;
   job.output =
       FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension);
   job.limit_opt.clear();
-  return PrepareOptions(context, job, reason);
+  return PrepareOptions(choices, job, reason);
 }
 
-bool PrepareDvdRowJob(const TOptionContext& context, const TDvdJobItem& item,
+bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
                       const std::string& folder, intputrec& job, std::string& reason) {
   if (!PrepareOutputFolder(folder, reason)) return false;
-  if (!PrepareDvdJob(item, WithTrailingSlash(folder), context.extension, job, reason)) return false;
-  return PrepareOptions(context, job, reason);
+  if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason))
+    return false;
+  return PrepareOptions(choices, job, reason);
 }
 
 std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned) {

@@ -12,14 +12,21 @@
 
 namespace fp {
 
+// What a queue's jobs share: the profile and its choices (the source is
+// each job's row), and whether pictures keep their shape.
+struct TJobChoices {
+  TOptionContext context;
+  bool keep_shape = false;
+};
+
 // The job of a file row: input, output in folder (made when missing, never
-// over an existing file), options and duration. context.source is the row.
-// False with the reason when the job cannot start.
-bool PrepareFileRowJob(const TOptionContext& context, const std::string& caption,
+// over an existing file), options and duration. False with the reason when
+// the job cannot start.
+bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
                        const std::string& folder, intputrec& job, std::string& reason);
 
 // The job of a checked DVD item, likewise.
-bool PrepareDvdRowJob(const TOptionContext& context, const TDvdJobItem& item,
+bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
                       const std::string& folder, intputrec& job, std::string& reason);
 
 // The file a finished job left: the encoder names it when the planned name

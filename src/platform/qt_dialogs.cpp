@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QString>
+#include <QWindow>
 
 namespace fp {
 namespace {
@@ -15,6 +17,17 @@ QString Title(const std::string& title) {
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// Above parent's window and modal, without being its child.
+void KeepAbove(QDialog& dialog, QWidget* parent) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  if (!parent) return;
+  dialog.winId();
+  if (QWindow* window = dialog.windowHandle())
+    window->setTransientParent(parent->window()->windowHandle());
+  dialog.adjustSize();
+  dialog.move(parent->window()->geometry().center() - dialog.rect().center());
 }
 
 }  // namespace
@@ -39,29 +52,46 @@ bool QtDialogs::Confirm(QWidget* parent, const std::string& title, const std::st
 std::vector<std::string> QtDialogs::OpenFiles(QWidget* parent, const std::string& title,
                                               const std::string& filter,
                                               const std::string& start_folder, bool multiple) {
-  QFileDialog dialog(parent, Title(title), Text(start_folder), Text(filter));
-  dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  dialog.setFilter(dialog.filter() | QDir::Hidden);
+  const auto dialog = MakeOpenDialog(parent, title, filter, start_folder, multiple);
   std::vector<std::string> paths;
-  if (dialog.exec() != QDialog::Accepted) return paths;
-  for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+  if (dialog->exec() != QDialog::Accepted) return paths;
+  for (const QString& path : dialog->selectedFiles()) paths.push_back(path.toStdString());
   return paths;
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::MakeOpenDialog(QWidget* parent, const std::string& title,
+                                                       const std::string& filter,
+                                                       const std::string& start_folder,
+                                                       bool multiple) {
+  auto dialog =
+      std::make_unique<QFileDialog>(nullptr, Title(title), Text(start_folder), Text(filter));
+  dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog->setFilter(dialog->filter() | QDir::Hidden);
+  // Where Qt draws the dialog itself, its detail columns fit their captions.
+  for (QHeaderView* header : dialog->findChildren<QHeaderView*>())
+    for (int i = 1; i < header->count(); ++i)
+      header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+  KeepAbove(*dialog, parent);
+  return dialog;
 }
 
 std::optional<std::string> QtDialogs::SaveFile(QWidget* parent, const std::string& title,
                                                const std::string& filter,
                                                const std::string& suggested) {
-  const QString path =
-      QFileDialog::getSaveFileName(parent, Title(title), Text(suggested), Text(filter));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  QFileDialog dialog(nullptr, Title(title), Text(suggested), Text(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  KeepAbove(dialog, parent);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::string& title,
                                                    const std::string& start_folder) {
-  QFileDialog dialog(parent, Title(title), Text(start_folder));
+  QFileDialog dialog(nullptr, Title(title), Text(start_folder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  KeepAbove(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }

@@ -1,7 +1,11 @@
 // The real dialogs: QMessageBox and QFileDialog, modal to their parent.
 #pragma once
 
+#include <memory>
+
 #include "platform/dialogs.h"
+
+class QFileDialog;
 
 namespace fp {
 
@@ -19,6 +23,14 @@ class QtDialogs : public IDialogs {
                                       const std::string& suggested) override;
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start_folder) override;
+
+  // The open-file dialog OpenFiles shows. It keeps the desktop's look: it is
+  // no child of parent, whose style sheet would reach into it, but stays
+  // above it and modal to the whole program.
+  static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const std::string& title,
+                                                     const std::string& filter,
+                                                     const std::string& start_folder,
+                                                     bool multiple);
 };
 
 }  // namespace fp

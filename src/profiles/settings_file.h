@@ -25,6 +25,7 @@ struct TSettings {
   int category = 1;
   int profile = 1;
   int finish_action = 0;
+  bool keep_shape = false;  // fit pictures with black bars, not stretch them
 };
 
 // Everything but the after-finish action, which is read once the start-up
@@ -34,6 +35,8 @@ struct TSettings {
 // settings files go first.
 TSettings ReadSettings(std::string_view exe_name, const std::string& default_output_folder);
 int ReadFinishAction(std::string_view exe_name);
+// Whether jobs keep the picture's shape (black bars), touching nothing.
+bool ReadKeepShape(std::string_view exe_name);
 // The output folder alone, touching nothing: a running window may be saving.
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder);
 

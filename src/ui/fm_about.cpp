@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "platform/program_info.h"
+#include "ui/built_on.h"
 #include "ui/web_pages.h"
 
 namespace fp {
@@ -19,7 +23,11 @@ TWebLabel::TWebLabel(const QString& text, QWidget* parent)
   QFont underlined = font();
   underlined.setUnderline(true);
   setFont(underlined);
-  resize(fontMetrics().horizontalAdvance(text_) + 4, fontMetrics().height() + 2);
+  resize(sizeHint());
+}
+
+QSize TWebLabel::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(text_) + 4, fontMetrics().height() + 2};
 }
 
 void TWebLabel::paintEvent(QPaintEvent*) {
@@ -45,42 +53,78 @@ void TWebLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 TFmAbout::TFmAbout(IShell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
   setWindowTitle(QStringLiteral("About"));
-  setFixedSize(293, 208);
 
   auto* icon = new QLabel(this);
-  icon->setGeometry(26, 20, 36, 36);
+  icon->setFixedSize(36, 36);
   const QIcon program_icon = QApplication::windowIcon().isNull()
                                  ? style()->standardIcon(QStyle::SP_MediaPlay)
                                  : QApplication::windowIcon();
   icon->setPixmap(program_icon.pixmap(36, 36));
 
   Label1 = new QLabel(this);
-  Label1->move(84, 29);
   QFont bold = Label1->font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.3);
   Label1->setFont(bold);
+  lbl_version = new QLabel(QStringLiteral("Version ") + ProgramVersion(), this);
+  auto* what = new QLabel(QStringLiteral("Converts video files and DVD titles into other video "
+                                         "and audio formats."),
+                          this);
+
+  // What the program runs on, one library a line.
+  auto* built_on = new QGridLayout;
+  built_on->setHorizontalSpacing(12);
+  built_on->setVerticalSpacing(2);
+  built_on->addWidget(new QLabel(QStringLiteral("Built on:"), this), 0, 0, 1, 2);
+  int row = 1;
+  for (const auto& [name, version] : BuiltOn()) {
+    built_on->addWidget(new QLabel(name, this), row, 0);
+    built_on->addWidget(new QLabel(version, this), row++, 1);
+  }
+  built_on->setColumnStretch(1, 1);
+  auto* licence = new QLabel(QString::fromLatin1(kLicence), this);
 
   lbl_web = new TWebLabel(QStringLiteral("Visit our web"), this);
-  lbl_web->move(187, 125);
   connect(lbl_web, &TWebLabel::clicked, this, [this] { shell_.OpenPage(kHomePage); });
 
   auto* line = new QFrame(this);
-  line->setGeometry(14, 150, 270, 2);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Raised);
 
   btn_contact = new QPushButton(QStringLiteral("Contact us "), this);
-  btn_contact->setGeometry(41, 165, 75, 25);
   connect(btn_contact, &QPushButton::clicked, this, [this] { shell_.OpenPage(kContactPage); });
   btn_close = new QPushButton(QStringLiteral("Close"), this);
-  btn_close->setGeometry(180, 165, 75, 25);
+  btn_close->setDefault(true);
   connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* names = new QVBoxLayout;
+  names->setSpacing(2);
+  names->addWidget(Label1);
+  names->addWidget(lbl_version);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(14);
+  head->addWidget(icon, 0, Qt::AlignTop);
+  head->addLayout(names, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btn_contact);
+  buttons->addStretch();
+  buttons->addWidget(btn_close);
+  // As large as the texts need: names and versions differ from one build to the next.
+  auto* column = new QVBoxLayout(this);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  column->setContentsMargins(20, 18, 20, 14);
+  column->setSpacing(10);
+  column->addLayout(head);
+  column->addWidget(what);
+  column->addLayout(built_on);
+  column->addWidget(licence);
+  column->addWidget(lbl_web, 0, Qt::AlignLeft);
+  column->addWidget(line);
+  column->addLayout(buttons);
 }
 
 void TFmAbout::Prepare(const std::string& exe_name) {
   Label1->setText(QString::fromStdString(DropExeSuffix(exe_name)));
-  Label1->adjustSize();
   if (parentWidget()) move(parentWidget()->geometry().topLeft() + QPoint(160, 100));
 }
 

@@ -1,4 +1,5 @@
-// The About window: the program's name and the maker's pages.
+// The About window: the program's name and version, what it is built on,
+// its licence, and the maker's pages.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,7 @@ class TFmAbout : public QDialog {
   void Prepare(const std::string& exe_name);
 
   QLabel* Label1 = nullptr;
+  QLabel* lbl_version = nullptr;
   TWebLabel* lbl_web = nullptr;
   QPushButton* btn_contact = nullptr;
   QPushButton* btn_close = nullptr;
@@ -40,6 +42,7 @@ class TWebLabel : public QWidget {
  public:
   TWebLabel(const QString& text, QWidget* parent);
   QColor Colour() const { return colour_; }
+  QSize sizeHint() const override;
 
  signals:
   void clicked();

@@ -1,35 +1,110 @@
 #include "ui/fm_dir.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace fp {
 
+namespace {
+
+// "~" stands for the home folder, as in a shell.
+QString Expanded(QString path) {
+  path = path.trimmed();
+  if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+    path.replace(0, 1, QDir::homePath());
+  return QDir::cleanPath(path);
+}
+
+// Folders keep a folder icon where the desktop offers none for them.
+class TFolderIcons : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override {
+    const QIcon own = QFileIconProvider::icon(info);
+    if (!own.isNull() && !own.availableSizes().isEmpty()) return own;
+    return QApplication::style()->standardIcon(info.isRoot() ? QStyle::SP_DriveHDIcon
+                                                             : QStyle::SP_DirIcon);
+  }
+  using QFileIconProvider::icon;
+};
+
+}  // namespace
+
 TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
-  setFixedSize(287, 248);
-  setMinimumWidth(150);
+  setMinimumSize(360, 300);
+  resize(480, 420);
   model_ = new QFileSystemModel(this);
+  icons_ = std::make_unique<TFolderIcons>();
+  model_->setIconProvider(icons_.get());
   model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
   model_->setRootPath(QDir::rootPath());
+  connect(model_, &QFileSystemModel::directoryLoaded, this, &TFmDir::FolderLoaded);
+
+  ed_path = new QLineEdit(this);
+  ed_path->setPlaceholderText(QStringLiteral("Type or paste a folder"));
+  ed_path->setClearButtonEnabled(true);
+  auto* completer = new QCompleter(model_, this);
+  completer->setCompletionMode(QCompleter::InlineCompletion);
+  ed_path->setCompleter(completer);
+  connect(ed_path, &QLineEdit::returnPressed, this, &TFmDir::PathTyped);
+
+  btn_home =
+      new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Home"), this);
+  btn_videos =
+      new QPushButton(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Videos"), this);
+  for (QPushButton* shortcut : {btn_home, btn_videos}) shortcut->setAutoDefault(false);
+  connect(btn_home, &QPushButton::clicked, this, [this] { GoTo(QDir::homePath()); });
+  connect(btn_videos, &QPushButton::clicked, this,
+          [this] { GoTo(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)); });
 
   ShellTreeView1 = new QTreeView(this);
-  ShellTreeView1->setGeometry(14, 13, 259, 192);
   ShellTreeView1->setModel(model_);
   ShellTreeView1->setIndentation(19);
-  ShellTreeView1->setRootIsDecorated(false);
+  ShellTreeView1->setRootIsDecorated(true);
   ShellTreeView1->setHeaderHidden(true);
+  ShellTreeView1->setUniformRowHeights(true);
   for (int column = 1; column < model_->columnCount(); ++column) ShellTreeView1->hideColumn(column);
+  connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TFmDir::TreeChanged);
+  connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TFmDir::TreeChanged);
 
   btn_ok = new QPushButton(QStringLiteral("Ok"), this);
-  btn_ok->setGeometry(36, 216, 75, 25);
   btn_ok->setDefault(true);
   btn_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btn_cancel->setGeometry(172, 216, 75, 25);
   connect(btn_ok, &QPushButton::clicked, this, &TFmDir::OkClick);
   connect(btn_cancel, &QPushButton::clicked, this, &TFmDir::CancelClick);
+
+  auto* places = new QHBoxLayout;
+  places->addWidget(btn_home);
+  places->addWidget(btn_videos);
+  places->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btn_ok);
+  buttons->addWidget(btn_cancel);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(14, 13, 14, 12);
+  column->setSpacing(8);
+  column->addWidget(ed_path);
+  column->addLayout(places);
+  column->addWidget(ShellTreeView1, 1);
+  column->addLayout(buttons);
+}
+
+// The model is a child and goes before the provider it uses.
+TFmDir::~TFmDir() {
+  delete model_;
 }
 
 void TFmDir::showEvent(QShowEvent* event) {
@@ -37,20 +112,36 @@ void TFmDir::showEvent(QShowEvent* event) {
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
 }
 
-std::string TFmDir::Choose(const std::string& title, const std::string& start_folder) {
+void TFmDir::Prepare(const std::string& title, const std::string& start_folder) {
   setWindowTitle(QString::fromStdString(title));
   chosen_.clear();
   ShellTreeView1->clearSelection();
   ShellTreeView1->setCurrentIndex({});
+  ed_path->clear();
   const QString start =
-      QString::fromStdString(start_folder.empty() ? QDir::homePath().toStdString() : start_folder);
-  const QModelIndex index = model_->index(start);
-  if (index.isValid()) {
-    ShellTreeView1->expand(index);
-    ShellTreeView1->scrollTo(index);
-  }
+      start_folder.empty() ? QDir::homePath() : QString::fromStdString(start_folder);
+  GoTo(QDir(start).exists() ? start : QDir::homePath());
+}
+
+std::string TFmDir::Choose(const std::string& title, const std::string& start_folder) {
+  Prepare(title, start_folder);
   exec();
   return chosen_;
+}
+
+void TFmDir::GoTo(const QString& path) {
+  const QModelIndex index = model_->index(Expanded(path));
+  if (!index.isValid()) return;
+  ShellTreeView1->setCurrentIndex(index);
+  ShellTreeView1->expand(index);
+  ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  going_to_ = index;
+}
+
+void TFmDir::FolderLoaded() {
+  // The model reads folders in the background, and rows above the one gone
+  // to push it down as they come: keep it in view.
+  if (going_to_.isValid()) ShellTreeView1->scrollTo(going_to_, QAbstractItemView::PositionAtCenter);
 }
 
 void TFmDir::SelectFolder(const std::string& path) {
@@ -58,12 +149,29 @@ void TFmDir::SelectFolder(const std::string& path) {
   ShellTreeView1->setCurrentIndex(index);
 }
 
-void TFmDir::OkClick() {
+void TFmDir::TreeChanged() {
   const QModelIndex index = ShellTreeView1->currentIndex();
-  // Nothing selected: the chooser stays open.
-  if (!index.isValid() || !ShellTreeView1->selectionModel()->isSelected(index)) return;
-  chosen_ = model_->filePath(index).toStdString();
-  if (!chosen_.empty()) accept();
+  if (index != going_to_) going_to_ = QPersistentModelIndex();  // the person moved on
+  const bool selected = index.isValid() && ShellTreeView1->selectionModel()->isSelected(index);
+  ed_path->setText(selected ? model_->filePath(index) : QString());
+}
+
+void TFmDir::PathTyped() {
+  const QString path = Expanded(ed_path->text());
+  if (QDir(path).exists()) GoTo(path);
+}
+
+void TFmDir::OkClick() {
+  // The field holds the selected folder, or what was typed or pasted.
+  const QString path = Expanded(ed_path->text());
+  // Nothing chosen, or no such folder: the chooser stays open.
+  if (ed_path->text().trimmed().isEmpty() || !QDir(path).exists()) {
+    ed_path->setFocus();
+    ed_path->selectAll();
+    return;
+  }
+  chosen_ = QDir(path).absolutePath().toStdString();
+  accept();
 }
 
 void TFmDir::CancelClick() {

@@ -1,10 +1,15 @@
-// The folder chooser: a tree of the file system's folders with Ok and Cancel.
+// The folder chooser: a tree of the file system's folders, a field to type
+// or paste a path into, shortcuts to the home and videos folders, Ok and Cancel.
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
+#include <memory>
 #include <string>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
+class QLineEdit;
 class QPushButton;
 class QTreeView;
 
@@ -15,14 +20,21 @@ class TFmDir : public QDialog {
 
  public:
   explicit TFmDir(QWidget* parent = nullptr);
+  ~TFmDir() override;
 
   // Shows the chooser modally under that title; the chosen folder, or empty.
   std::string Choose(const std::string& title, const std::string& start_folder);
+  // Titles the chooser and opens its tree at start_folder (home when empty),
+  // selected, before it is shown.
+  void Prepare(const std::string& title, const std::string& start_folder);
   // Empty when the chooser was cancelled or closed.
   const std::string& ChosenFolder() const { return chosen_; }
   // Selects a folder's node, as a click would.
   void SelectFolder(const std::string& path);
 
+  QLineEdit* ed_path = nullptr;
+  QPushButton* btn_home = nullptr;
+  QPushButton* btn_videos = nullptr;
   QTreeView* ShellTreeView1 = nullptr;
   QPushButton* btn_ok = nullptr;
   QPushButton* btn_cancel = nullptr;
@@ -33,9 +45,16 @@ class TFmDir : public QDialog {
  private:
   void OkClick();
   void CancelClick();
+  // The field follows the tree; a typed folder that exists is shown in it.
+  void TreeChanged();
+  void PathTyped();
+  void GoTo(const QString& path);
+  void FolderLoaded();
 
+  std::unique_ptr<QAbstractFileIconProvider> icons_;
   QFileSystemModel* model_ = nullptr;
   std::string chosen_;
+  QPersistentModelIndex going_to_;  // the folder last gone to
 };
 
 }  // namespace fp

@@ -1,9 +1,12 @@
 #include "ui/fm_set.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace fp {
 
@@ -20,23 +23,37 @@ constexpr const char* kFinishItems[] = {
 TFmSet::TFmSet(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("Settings"));
-  setFixedSize(277, 208);
   rg_finish = new QGroupBox(QStringLiteral("Settings"), this);
-  rg_finish->setGeometry(4, 1, 261, 129);
   rg_finish_items = new QButtonGroup(this);
-  int top = 28;
+  auto* items = new QVBoxLayout(rg_finish);
+  items->setContentsMargins(12, 14, 12, 10);
+  items->setSpacing(10);
   int id = 0;
   for (const char* text : kFinishItems) {
     auto* item = new QRadioButton(QString::fromLatin1(text), rg_finish);
-    item->setGeometry(10, top, 245, 22);
+    items->addWidget(item);
     rg_finish_items->addButton(item, id++);
-    top += 32;
   }
+  ck_keepshape = new QCheckBox(
+      QStringLiteral("Keep the picture's shape: black bars instead of stretching"), this);
+  ck_keepshape->setToolTip(
+      QStringLiteral("A picture of another shape than the chosen size is fitted into it whole, "
+                     "with black bars, rather than stretched to fill it."));
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(32, 142, 67, 22);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-  Button2->setGeometry(144, 142, 69, 22);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  // The window is as large as its texts need, and no larger.
+  auto* column = new QVBoxLayout(this);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  column->setContentsMargins(12, 10, 12, 12);
+  column->setSpacing(12);
+  column->addWidget(rg_finish);
+  column->addWidget(ck_keepshape);
+  column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -55,6 +72,13 @@ void TFmSet::Select(int index) {
     return;
   }
   rg_finish_items->button(std::min(index, last))->setChecked(true);
+}
+
+int TFmSet::Execute(int action, bool& keep_shape) {
+  ck_keepshape->setChecked(keep_shape);
+  const int chosen = Execute(action);
+  if (result() == QDialog::Accepted) keep_shape = ck_keepshape->isChecked();
+  return chosen;
 }
 
 int TFmSet::Execute(int action) {

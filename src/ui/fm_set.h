@@ -1,9 +1,11 @@
-// The settings window: what happens after the last conversion.
+// The settings window: what happens after the last conversion, and whether
+// pictures keep their shape.
 #pragma once
 
 #include <QDialog>
 
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QPushButton;
 
@@ -17,11 +19,14 @@ class TFmSet : public QDialog {
 
   // Shows the window modally on action; the action chosen with OK, else action.
   int Execute(int action);
+  // The same, with the keep-shape setting shown and taken back with OK.
+  int Execute(int action, bool& keep_shape);
   // The radio group's selected index, -1 when none is.
   int SelectedIndex() const;
 
   QGroupBox* rg_finish = nullptr;
   QButtonGroup* rg_finish_items = nullptr;
+  QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
   QPushButton* Button1 = nullptr;  // OK
   QPushButton* Button2 = nullptr;  // Cancel
 

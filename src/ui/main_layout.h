@@ -26,10 +26,10 @@ constexpr int kOutputButtonHeight = 24;
 
 // The option lists in the right-hand column, each under its skin label
 // ("video_size", "video_quality", "audio_quality", "channels").
-constexpr QRect kSizeList{559, 142, 176, 22};
-constexpr QRect kVideoRateList{559, 181, 176, 22};
-constexpr QRect kAudioRateList{559, 220, 176, 22};
-constexpr QRect kChannelList{559, 259, 176, 22};
+constexpr QRect kSizeList{559, 147, 176, 22};
+constexpr QRect kVideoRateList{559, 185, 176, 22};
+constexpr QRect kAudioRateList{559, 223, 176, 22};
+constexpr QRect kChannelList{559, 261, 176, 22};
 
 // The preview pane; the play bar and the play buttons are skin objects below it.
 constexpr QRect kPreview{559, 294, 176, 137};
@@ -40,7 +40,7 @@ constexpr QRect kProgress{12, 450, 537, 12};
 // The profile picker lies over the source list: category column, then panels.
 constexpr QRect kPickerColumn{12, 89, 153, 358};
 constexpr QRect kPickerPanel{165, 89, 310, 358};
-constexpr QRect kPickerIcon{559, 89, 36, 36};  // im_mainico, beside "profiles"
+constexpr QRect kPickerIcon{559, 92, 36, 36};  // im_mainico, beside "profiles"
 // From a first video page to its sub-panels, to the right.
 constexpr int kSubPanelOffset = 220;
 

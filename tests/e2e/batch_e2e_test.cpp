@@ -107,6 +107,31 @@ TEST_F(BatchTest, WhatIsNotGivenIsTheWindowsLastChoice) {
   EXPECT_EQ(fixtures::ReadFileText((settings / "pro framepress.ini").string()), "[2]\nsize=1\n");
 }
 
+// The mean grey level of the picture's top eighth (frames come as 720x576).
+double TopBandMean(const std::string& frame) {
+  if (frame.empty()) return -1;
+  double sum = 0;
+  for (size_t i = 0; i < 720u * 72u; ++i) sum += static_cast<unsigned char>(frame[i]);
+  return sum / (720.0 * 72.0);
+}
+
+TEST_F(BatchTest, KeepsTheShapeAsTheSettingsWindowSaysOrAsAsked) {
+  // A 16:9 clip into 320x240: bars above and below when the shape is kept.
+  const fs::path settings = fs::path(config_.path().toStdString()) / "framepress";
+  fs::create_directories(settings);
+  std::ofstream(settings / "framepress.ini") << "[output]\nkeepshape=1\n";
+  const std::string clip = fixtures::Clip("h264_aac_640x360.mp4");
+  TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
+                                      "--output", Out() + "/kept", clip});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("keeping the picture's shape"), std::string::npos) << run.out;
+  EXPECT_LT(TopBandMean(e2e::Frame(Out() + "/kept/h264_aac_640x360.avi", 1.0)), 25);
+  run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--stretch",
+                           "--output", Out() + "/stretched", clip});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_GT(TopBandMean(e2e::Frame(Out() + "/stretched/h264_aac_640x360.avi", 1.0)), 40);
+}
+
 TEST_F(BatchTest, ListsTheNumberedProfilesWithTheirChoices) {
   const TRunResult run = Run("framepress", {"--list-profiles"});
   ASSERT_EQ(run.status, 0) << run.out;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,12 +359,29 @@ TEST(FmSet, ShowsTheActionAndKeepsItOnCancel) {
     fm_set.Button1->click();
   });
   EXPECT_EQ(fm_set.Execute(-1), -1);
+
+  // Keeping the shape is taken with OK only.
+  bool keep = false;
+  WhenShown(&fm_set, [&] {
+    EXPECT_FALSE(fm_set.ck_keepshape->isChecked());
+    fm_set.ck_keepshape->click();
+    fm_set.Button2->click();
+  });
+  fm_set.Execute(0, keep);
+  EXPECT_FALSE(keep);
+  WhenShown(&fm_set, [&] {
+    fm_set.ck_keepshape->click();
+    fm_set.Button1->click();
+  });
+  fm_set.Execute(0, keep);
+  EXPECT_TRUE(keep);
 }
 
 TEST(FmDir, OkNeedsAFolderAndCancelChoosesNothing) {
   QTemporaryDir dir;
   TFmDir fm_dir;
   WhenShown(&fm_dir, [&] {
+    fm_dir.ShellTreeView1->clearSelection();
     fm_dir.btn_ok->click();  // nothing selected: stays open
     EXPECT_TRUE(fm_dir.isVisible());
     fm_dir.btn_cancel->click();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/main_layout.h"
+
 namespace fp {
 namespace {
 
@@ -127,7 +129,7 @@ TEST_F(PickerTest, EveryPanelExistsHiddenWithItsEntriesAtTheirPlaces) {
   }
   EXPECT_EQ(picker_->Panel("pl_main")->geometry(), QRect(12, 89, 153, 358));
   EXPECT_EQ(picker_->Panel("pl_ipod")->geometry(), QRect(165, 89, 310, 358));
-  EXPECT_EQ(picker_->im_mainico->geometry(), QRect(559, 89, 36, 36));
+  EXPECT_EQ(picker_->im_mainico->geometry(), layout::kPickerIcon);
   EXPECT_EQ(picker_->Category(1)->geometry(), QRect(0, 0, 153, 27));
   EXPECT_EQ(picker_->Category(13)->geometry(), QRect(0, 302, 153, 25));
   // First entry 53 high, then rows of 48; a filler takes the rest.

@@ -106,6 +106,16 @@ const TCase kCases[] = {
      true,
      TBatchAction::Bad,
      "DVD edition"},
+    {"shape flags",
+     {"--convert", "--profile", "2", "--keep-shape", "--stretch", "a"},
+     true,
+     TBatchAction::Convert,
+     ""},
+    {"a shape flag without its word",
+     {"--keep-shape", "a.mp4"},
+     true,
+     TBatchAction::Bad,
+     "--keep-shape is an option of --convert"},
     {"title K",
      {"--convert", "--profile", "2", "--title", "3", "/dvd"},
      false,
@@ -137,6 +147,12 @@ TEST(BatchArguments, KeepsTheValuesAndPaths) {
   EXPECT_EQ(request.channels, "mono");
   EXPECT_EQ(request.output, "out");
   EXPECT_EQ(request.paths, (Args{"a.mp4", "dir"}));
+  EXPECT_EQ(request.keep_shape, std::nullopt);
+  // The last of --keep-shape and --stretch counts.
+  EXPECT_EQ(
+      ParseBatchArguments({"--convert", "--profile", "2", "--stretch", "--keep-shape", "a"}, true)
+          .keep_shape,
+      true);
 }
 
 TEST(BatchArguments, UsageNamesTheEditionsOptions) {

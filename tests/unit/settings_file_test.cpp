@@ -54,6 +54,7 @@ TEST(SettingsFile, DefaultsWhenNothingIsStored) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 27);
   EXPECT_EQ(ReadFinishAction("fresh-ipod-run"), 0);
+  EXPECT_FALSE(s.keep_shape);  // stretched, as ever, until asked
 }
 
 TEST(SettingsFile, EveryKeyRoundTrips) {
@@ -64,6 +65,7 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   s.category = 12;
   s.profile = 93;
   s.finish_action = 2;
+  s.keep_shape = true;
   WriteSettings("roundtrip-tool", s);
   const TSettings back = ReadSettings("roundtrip-tool", "/unused/");
   EXPECT_FALSE(back.video_page);
@@ -71,6 +73,7 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   EXPECT_EQ(back.output_folder, s.output_folder);
   EXPECT_EQ(back.category, 12);
   EXPECT_EQ(back.profile, 93);
+  EXPECT_TRUE(back.keep_shape);
   EXPECT_EQ(ReadFinishAction("roundtrip-tool"), 2);
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetsubindex", "", "roundtrip-tool.ini"), "93");
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetindex", "", "roundtrip-tool.ini"), "12");
