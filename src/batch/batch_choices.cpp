@@ -36,6 +36,14 @@ int OnlyFit(const TOptionList& list, const auto& fits) {
 
 }  // namespace
 
+std::array<const TOptionList*, 4> ListsInOrder(const TOptionLists& lists) {
+  return {&lists.size, &lists.video, &lists.audio, &lists.channel};
+}
+
+std::array<TOptionList*, 4> ListsInOrder(TOptionLists& lists) {
+  return {&lists.size, &lists.video, &lists.audio, &lists.channel};
+}
+
 int FindChoice(const TOptionList& list, const std::string& wanted) {
   const std::string lower = LowerAscii(wanted);
   if (lower.empty()) return -1;
@@ -57,27 +65,32 @@ std::string ChoiceLine(const TOptionList& list) {
   return line;
 }
 
+std::string ChosenText(const TOptionLists& lists) {
+  std::string text;
+  for (size_t i = 0; i < kChoiceOptions.size(); ++i) {
+    const TOptionList& list = *ListsInOrder(lists)[i];
+    if (!list.enabled || !list.Contains(list.selected)) continue;
+    text +=
+        std::string(text.empty() ? "" : ", ") + (kChoiceOptions[i] + 2) + " " + list.SelectedText();
+  }
+  return text;
+}
+
 std::string ApplyTypedChoices(const TBatchRequest& request, TOptionLists& lists) {
-  struct TTyped {
-    const char* option;
-    const std::string& wanted;
-    TOptionList& list;
-  };
-  const TTyped typed[] = {{"--size", request.size, lists.size},
-                          {"--quality", request.quality, lists.video},
-                          {"--audio", request.audio, lists.audio},
-                          {"--channels", request.channels, lists.channel}};
-  for (const TTyped& choice : typed) {
-    if (choice.wanted.empty()) continue;
-    const std::string profile = "profile " + std::to_string(request.profile);
+  const std::array<const std::string*, 4> typed = {&request.size, &request.quality, &request.audio,
+                                                   &request.channels};
+  const std::string profile = "profile " + std::to_string(request.profile);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const std::string& wanted = *typed[i];
+    if (wanted.empty()) continue;
+    const std::string option = kChoiceOptions[i];
+    TOptionList& list = *ListsInOrder(lists)[i];
     // The window offers no choice in a list it has disabled.
-    if (!choice.list.enabled)
-      return std::string(choice.option) + ": " + profile + " has no choice here";
-    const int position = FindChoice(choice.list, choice.wanted);
+    if (!list.enabled) return option + ": " + profile + " has no choice here";
+    const int position = FindChoice(list, wanted);
     if (position < 0)
-      return std::string(choice.option) + ": \"" + choice.wanted + "\" is not one of " + profile +
-             "'s: " + ChoiceLine(choice.list);
-    choice.list.selected = position;
+      return option + ": \"" + wanted + "\" is not one of " + profile + "'s: " + ChoiceLine(list);
+    list.selected = position;
   }
   return {};
 }

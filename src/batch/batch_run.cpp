@@ -80,20 +80,6 @@ bool LoadBatchProfile(int n, const std::string& exe_name, const std::string& pro
   return true;
 }
 
-// The chosen entries of the lists a profile lets one choose in.
-std::string ChosenText(const TOptionLists& lists) {
-  const std::pair<const char*, const TOptionList*> named[] = {{"size", &lists.size},
-                                                              {"quality", &lists.video},
-                                                              {"audio", &lists.audio},
-                                                              {"channels", &lists.channel}};
-  std::string text;
-  for (const auto& [name, list] : named) {
-    if (!list->enabled || !list->Contains(list->selected)) continue;
-    text += std::string(text.empty() ? "" : ", ") + name + " " + list->SelectedText();
-  }
-  return text;
-}
-
 // One item of the queue: a probed file or a listed DVD title.
 struct TBatchItem {
   std::string shown;  // the name on its lines
@@ -377,13 +363,9 @@ int ListProfiles(const std::string& exe_name, const std::string& program_folder)
     TProfile profile;
     if (!LoadBatchProfile(n, exe_name, program_folder, profile)) return kBatchSomeFailed;
     std::string text = std::to_string(n) + "  " + profile.name + "\n";
-    const std::pair<const char*, const TOptionList*> named[] = {
-        {"--size", &profile.lists.size},
-        {"--quality", &profile.lists.video},
-        {"--audio", &profile.lists.audio},
-        {"--channels", &profile.lists.channel}};
-    for (const auto& [option, list] : named)
-      if (list->enabled) text += "     " + std::string(option) + ": " + ChoiceLine(*list) + "\n";
+    for (size_t i = 0; i < kChoiceOptions.size(); ++i)
+      if (const TOptionList& list = *ListsInOrder(profile.lists)[i]; list.enabled)
+        text += "     " + std::string(kChoiceOptions[i]) + ": " + ChoiceLine(list) + "\n";
     Print(stdout, text);
   }
   return kBatchAllConverted;

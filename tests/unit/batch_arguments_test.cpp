@@ -217,6 +217,16 @@ TEST(BatchChoices, TypedChoicesGoIntoTheListsOrAreRefused) {
   EXPECT_EQ(ApplyTypedChoices(request, lists), "--size: profile 2 has no choice here");
 }
 
+TEST(BatchChoices, ChosenTextLeavesOutWhatCannotBeChosen) {
+  TOptionLists lists;
+  lists.size = List({"PAL", "NTSC"}, 1);
+  lists.video.selected = 2;
+  lists.audio.selected = 3;
+  EXPECT_EQ(ChosenText(lists), "size NTSC, quality Normal, audio Low Quality, channels Stereo");
+  lists.video.enabled = lists.audio.enabled = false;  // a disc profile
+  EXPECT_EQ(ChosenText(lists), "size NTSC, channels Stereo");
+}
+
 TEST(BatchProgress, LineHoldsPercentSpeedAndTimeLeftWhenKnown) {
   TItemProgress progress{"[2/3] clip.mp4", 0.425, std::nullopt, std::nullopt};
   EXPECT_EQ(ProgressLine(progress, 0), "[2/3] clip.mp4   42%");
