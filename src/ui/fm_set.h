@@ -27,8 +27,8 @@ class TFmSet : public QDialog {
   QGroupBox* rg_finish = nullptr;
   QButtonGroup* rg_finish_items = nullptr;
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
-  QPushButton* Button1 = nullptr;  // OK
-  QPushButton* Button2 = nullptr;  // Cancel
+  QPushButton* Button1 = nullptr;     // OK
+  QPushButton* Button2 = nullptr;     // Cancel
 
  private:
   void Select(int index);

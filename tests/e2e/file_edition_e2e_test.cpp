@@ -16,6 +16,7 @@
 #include "fixtures/fixtures.h"
 #include "platform/fake_dialogs.h"
 #include "platform/fake_shell.h"
+#include "ui/log_window.h"
 
 namespace fp {
 namespace {
@@ -67,6 +68,30 @@ TEST(FileEditionE2e, AddConvertAndOpenTheFolder) {
   EXPECT_TRUE(std::filesystem::exists(out.path().toStdString() + "/converted/mpeg4_mp3.avi"));
   EXPECT_EQ(shell.calls,
             std::vector<std::string>{"OpenFolder:" + out.path().toStdString() + "/converted"});
+}
+
+// A row's log is its encoder run's own output, the reason of a failure too.
+TEST(FileEditionE2e, ARowsLogHoldsWhatTheEncoderSaid) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-e2e"});
+  window.show();
+  QTemporaryDir out;
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(104));
+  dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac.mp4"), fixtures::Clip("cut_faststart.mp4")});
+  window.RunCommand("openfiles");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
+  window.RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
+  ASSERT_EQ(window.RowStatus(1), "Failed");
+  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(0), 0);
+  ASSERT_NE(window.LogWindow(), nullptr);
+  EXPECT_TRUE(window.LogWindow()->Log().contains("time="))
+      << window.LogWindow()->Log().toStdString();
+  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(1), 0);
+  EXPECT_TRUE(window.LogWindow()->Log().contains("the source ended at"))
+      << window.LogWindow()->Log().toStdString();
 }
 
 // The window with the real register.dat, its settings in the test's config home.
