@@ -24,10 +24,8 @@ int main(int argc, char** argv) {
   fm_main.show();
   // Files, folders or a disc named on the command line are added once the
   // window is up, as if dropped on its list.
-  std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i)
-    paths.push_back(
-        QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i])).toStdString());
+  const std::vector<std::string> paths =
+      fp::StartPaths(argc, argv, QDir::currentPath().toStdString());
   if (!paths.empty())
     QTimer::singleShot(0, &fm_main, [&fm_main, paths] { fm_main.AddPaths(paths); });
   return app.exec();

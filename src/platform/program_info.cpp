@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "platform/text.h"
 
@@ -55,6 +56,17 @@ std::string DropExeSuffix(std::string_view name) {
       LowerAscii(name.substr(name.size() - kSuffix.size())) == kSuffix)
     name.remove_suffix(kSuffix.size());
   return std::string(name);
+}
+
+std::vector<std::string> StartPaths(int argc, const char* const* argv, const std::string& cwd) {
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i] || !*argv[i]) continue;
+    std::filesystem::path path(argv[i]);
+    if (path.is_relative()) path = std::filesystem::path(cwd) / path;
+    paths.push_back(path.lexically_normal().string());
+  }
+  return paths;
 }
 
 }  // namespace fp

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fp {
 
@@ -18,6 +19,10 @@ std::string ProgramFolder();
 
 // The file edition unless the name holds "dvd", in any letter case.
 bool IsFileEdition(std::string_view exe_name);
+
+// The files, folders or discs named on the command line, each made absolute
+// against cwd (they are added once the window is up).
+std::vector<std::string> StartPaths(int argc, const char* const* argv, const std::string& cwd);
 
 // name without a trailing ".exe" (any letter case); unchanged when it has none.
 std::string DropExeSuffix(std::string_view name);

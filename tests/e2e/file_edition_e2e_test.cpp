@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/fm_main.h"
 #include "fixtures/clips.h"
@@ -68,6 +69,36 @@ TEST(FileEditionE2e, AddConvertAndOpenTheFolder) {
   EXPECT_TRUE(std::filesystem::exists(out.path().toStdString() + "/converted/mpeg4_mp3.avi"));
   EXPECT_EQ(shell.calls,
             std::vector<std::string>{"OpenFolder:" + out.path().toStdString() + "/converted"});
+}
+
+// A job ffmpeg itself refuses: its own error line is in the row's log.
+TEST(FileEditionE2e, ARowsLogHoldsFfmpegsOwnError) {
+  QTemporaryDir program, out;
+  const std::string folder = program.path().toStdString();
+  std::filesystem::create_symlink(fixtures::EncoderPath(), folder + "/register.dat");
+  std::filesystem::copy_file(std::string(FP_BIN_DIR) + "/skn.skn", folder + "/skn.skn");
+  {
+    // H.263 takes a few sizes only; 320x240 is none of them.
+    std::ofstream qel(folder + "/profiles.qel");
+    for (int n = 1; n <= 131; ++n) qel << "b\n320x240 176x144\n300 500\n -vcodec h263 -an\n";
+  }
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, program.path(), "framepress-e2e"});
+  window.show();
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(1));  // WMV: an .wmv output
+  window.cb_size->setCurrentIndex(0);
+  dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac.mp4")});
+  window.RunCommand("openfiles");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  window.RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 60000));
+  ASSERT_EQ(window.RowStatus(0), "Failed");
+  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(0), 0);
+  ASSERT_NE(window.LogWindow(), nullptr);
+  EXPECT_TRUE(window.LogWindow()->Log().contains("is not valid for the H.263 codec"))
+      << window.LogWindow()->Log().toStdString();
 }
 
 // A row's log is its encoder run's own output, the reason of a failure too.

@@ -51,5 +51,14 @@ TEST(ProgramInfoTest, NameAsStartedFolderOfTheExecutable) {
   EXPECT_NE(folder.back(), '/');
 }
 
+TEST(ProgramInfoTest, StartPathsAreMadeAbsolute) {
+  const char* argv[] = {"framepress-dvd",   "disc", "/media/cdrom/",
+                        "../clips/a b.mp4", "",     "./x.iso"};
+  EXPECT_EQ(StartPaths(6, argv, "/home/u/work"),
+            (std::vector<std::string>{"/home/u/work/disc", "/media/cdrom/", "/home/u/clips/a b.mp4",
+                                      "/home/u/work/x.iso"}));
+  EXPECT_TRUE(StartPaths(1, argv, "/").empty());
+}
+
 }  // namespace
 }  // namespace fp
