@@ -225,5 +225,25 @@ TEST_F(PreviewWindowE2e, ADvdChapterPlaysItsOwnStretch) {
   EXPECT_EQ(PlayTime(), "00:00:00");
 }
 
+// A disc image previews as its folder does: the address names the image.
+TEST_F(PreviewWindowE2e, ATitleOfADiscImagePlays) {
+  window_ = std::make_unique<TFmMain>(TServices{dialogs_, shell_, FP_BIN_DIR, "framepress-dvd"});
+  window_->show();
+  const std::string image = fixtures::DvdFolder("two_sets.iso");
+  dialogs_.AnswerChooseFolder(image);
+  window_->RunCommand("dvdopen");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+  window_->lv->clearSelection();
+  window_->lv->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(window_->PreviewItem(1).source,
+            "vts://02*0*" + std::to_string(window_->dvd.items[1].end_sector) + "*0x80*0*/" + image);
+  PlayWhile([&] {
+    ASSERT_TRUE(WaitForTime("00:00:01"));
+    EXPECT_GT(LitPercent(Pane()), 30);
+  });
+  EXPECT_EQ(Text(window_->held.hint).indexOf("Cannot play"), -1)
+      << Text(window_->held.hint).toStdString();
+}
+
 }  // namespace
 }  // namespace fp
