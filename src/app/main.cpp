@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 #include <clocale>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   // --convert and --list-profiles run without a window, and need no display.
   if (const std::optional<int> status = fp::BatchMain(argc, argv)) return *status;
   QApplication app(argc, argv);
+  // The desktop matches the windows to their entry and icon by these.
+  QGuiApplication::setDesktopFileName(
+      QString::fromStdString(fp::DesktopEntryId(fp::ExecutableName())));
+  QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(fp::kApplicationId)));
   // Qt takes the user's locale; the preview's player reads numbers only in "C".
   std::setlocale(LC_NUMERIC, "C");
   fp::TAppDialogs dialogs;

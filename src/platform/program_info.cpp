@@ -69,4 +69,8 @@ std::vector<std::string> StartPaths(int argc, const char* const* argv, const std
   return paths;
 }
 
+std::string DesktopEntryId(std::string_view exe_name) {
+  return std::string(kApplicationId) + (IsFileEdition(exe_name) ? "" : "Dvd");
+}
+
 }  // namespace fp

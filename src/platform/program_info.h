@@ -24,6 +24,11 @@ bool IsFileEdition(std::string_view exe_name);
 // against cwd (they are added once the window is up).
 std::vector<std::string> StartPaths(int argc, const char* const* argv, const std::string& cwd);
 
+// The desktop entry (and icon) the program is known by: its application id,
+// with "Dvd" after it for the DVD edition.
+std::string DesktopEntryId(std::string_view exe_name);
+constexpr const char* kApplicationId = "io.github.framepress.Framepress";
+
 // name without a trailing ".exe" (any letter case); unchanged when it has none.
 std::string DropExeSuffix(std::string_view name);
 

@@ -4,9 +4,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QString>
 #include <QUrl>
+
+#include "platform/program_info.h"
 
 namespace fp {
 
@@ -25,7 +28,11 @@ void QtShell::PowerOff() {
 namespace {
 
 // The desktop entry the task bar knows the program by.
-constexpr const char* kDesktopEntry = "application://io.github.framepress.Framepress.desktop";
+QString DesktopEntry() {
+  const QString id = QGuiApplication::desktopFileName();
+  return QStringLiteral("application://") +
+         (id.isEmpty() ? QString::fromLatin1(kApplicationId) : id) + QStringLiteral(".desktop");
+}
 
 bool ServiceRuns(const QString& name) {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -43,7 +50,7 @@ void QtShell::SetTaskProgress(double fraction, bool visible) {
   QVariantMap properties;
   properties.insert(QStringLiteral("progress"), fraction);
   properties.insert(QStringLiteral("progress-visible"), visible);
-  update << QString::fromLatin1(kDesktopEntry) << properties;
+  update << DesktopEntry() << properties;
   bus.send(update);
 }
 

@@ -60,5 +60,12 @@ TEST(ProgramInfoTest, StartPathsAreMadeAbsolute) {
   EXPECT_TRUE(StartPaths(1, argv, "/").empty());
 }
 
+TEST(ProgramInfoTest, EachEditionHasItsDesktopEntry) {
+  EXPECT_EQ(DesktopEntryId("framepress"), "io.github.framepress.Framepress");
+  EXPECT_EQ(DesktopEntryId("framepress-ipod"), "io.github.framepress.Framepress");
+  EXPECT_EQ(DesktopEntryId("framepress-dvd"), "io.github.framepress.FramepressDvd");
+  EXPECT_EQ(DesktopEntryId("My DVD Tool.exe"), "io.github.framepress.FramepressDvd");
+}
+
 }  // namespace
 }  // namespace fp
