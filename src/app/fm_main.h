@@ -245,6 +245,7 @@ class TFmMain : public QWidget {
   // The DVD list's steps.
   class TDvdRowSink;
   class TListingScope;
+  void SelectFirstWhenNoneIs();
   void LoadDvdFolder(const std::string& folder);
   void LoadIfoFiles(const std::vector<std::string>& files);
   void ClearDvdRows();
@@ -255,7 +256,6 @@ class TFmMain : public QWidget {
   void ApplyMarks(const std::vector<bool>& marks);
   void SelectRow(int row);
   void FillTrackLists(int p);
-  void ShowTrackTips();
   void SetAllChecked(bool checked);
 
   void CreatePreview();  // the preview

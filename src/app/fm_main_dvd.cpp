@@ -15,6 +15,7 @@
 #include "convert/queue_job.h"
 #include "sources/dvd_location.h"
 #include "sources/ifo_library.h"
+#include "ui/eliding_combo.h"
 
 namespace fp {
 
@@ -240,36 +241,20 @@ void TFmMain::lvClick() {
 
 void TFmMain::FillTrackLists(int p) {
   const TTrackLists lists = dvd.TrackLists(p);
-  const QSignalBlocker audio_blocker(cb_audio);
-  const QSignalBlocker subtitle_blocker(cb_subtitle);
-  cb_audio->clear();
-  for (const std::string& text : lists.audio) cb_audio->addItem(QString::fromStdString(text));
-  cb_audio->setCurrentIndex(lists.audio_selected);
-  cb_subtitle->clear();
-  for (const std::string& text : lists.subtitles)
-    cb_subtitle->addItem(QString::fromStdString(text));
-  cb_subtitle->setCurrentIndex(lists.subtitle_selected);
-  ShowTrackTips();
-}
-
-void TFmMain::ShowTrackTips() {
-  // A stream's description is often wider than its list.
-  cb_audio->setToolTip(cb_audio->currentText());
-  cb_subtitle->setToolTip(cb_subtitle->currentText());
+  RefillSilently(cb_audio, lists.audio, lists.audio_selected);
+  RefillSilently(cb_subtitle, lists.subtitles, lists.subtitle_selected);
 }
 
 void TFmMain::cb_audioChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode()) return;
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
-  ShowTrackTips();
 }
 
 void TFmMain::cb_subtitleChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode()) return;
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
-  ShowTrackTips();
 }
 
 void TFmMain::StartDvdJob() {

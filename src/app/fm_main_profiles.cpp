@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "app/fm_main.h"
@@ -14,17 +13,14 @@
 #include "profiles/profile_setup.h"
 #include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
+#include "ui/eliding_combo.h"
 
 namespace fp {
 
 namespace {
 
 void Show(QComboBox* box, const TOptionList& list) {
-  const QSignalBlocker blocker(box);
-  box->clear();
-  for (const std::string& entry : list.entries) box->addItem(QString::fromStdString(entry));
-  box->setCurrentIndex(list.selected);
-  box->setToolTip(box->currentText());  // its change signal is blocked here
+  RefillSilently(box, list.entries, list.selected);
   box->setEnabled(list.enabled);
 }
 

@@ -62,6 +62,11 @@ void TFmMain::AddEach(const std::vector<std::string>& files, bool pump) {
   if (!missed.empty() && !closed_) services_.dialogs.Information(this, "", NotAddedText(missed));
 }
 
+void TFmMain::SelectFirstWhenNoneIs() {
+  if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
+    lv->topLevelItem(0)->setSelected(true);
+}
+
 void TFmMain::AddFiles() {
   const std::vector<std::string> files =
       services_.dialogs.OpenFiles(this, "", kAddFilesFilter, "", true);
@@ -69,8 +74,7 @@ void TFmMain::AddFiles() {
     lv->show();
     AddEach(files, false);
   }
-  if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
-    lv->topLevelItem(0)->setSelected(true);
+  SelectFirstWhenNoneIs();
 }
 
 void TFmMain::AddFolder() {
@@ -79,8 +83,7 @@ void TFmMain::AddFolder() {
   if (!folder || folder->empty()) return;
   lv->show();
   AddEach(FolderVideoFiles(*folder), true);
-  if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
-    lv->topLevelItem(0)->setSelected(true);
+  SelectFirstWhenNoneIs();
 }
 
 void TFmMain::AddPaths(const std::vector<std::string>& paths) {
@@ -88,8 +91,7 @@ void TFmMain::AddPaths(const std::vector<std::string>& paths) {
   if (state.FileMode()) {
     lv->show();
     AddEach(FilesToAdd(paths), true);
-    if (lv->topLevelItemCount() > 0 && lv->selectedItems().isEmpty())
-      lv->topLevelItem(0)->setSelected(true);
+    SelectFirstWhenNoneIs();
     return;
   }
   const TDvdPaths sorted = SortDvdPaths(paths);

@@ -162,8 +162,8 @@ bool WaitForDrive(const std::string& root, int timeout_ms, const std::function<b
   auto* wake = new TDVDROMisOPEN(root);
   wake->Start();
   const bool answered =
-      PumpEventsUntil([&] { return wake->Done() || (cancelled && cancelled()); }, timeout_ms) &&
-      wake->Done();
+      PumpEventsUntil([&] { return wake->Finished() || (cancelled && cancelled()); }, timeout_ms) &&
+      wake->Finished();
   if (answered) delete wake;
   return answered;
 }

@@ -11,8 +11,8 @@
 namespace fp {
 
 // Looks in folder for "video_ts.ifo" and in its "video_ts" folder (names in
-// any letter case, nothing deeper); a disc image (".iso") is found as it is. found(path) runs for each file found, in
-// order: files of a folder before its "video_ts" folder; a "video_ts" folder
+// any letter case, nothing deeper); a disc image (".iso") is found as it is. found(path) runs for
+// each file found, in order: files of a folder before its "video_ts" folder; a "video_ts" folder
 // that holds one ends the search of its parent. between() runs before each
 // entry. True when anything was found.
 bool SearchDvdFolder(const std::string& folder,
@@ -37,11 +37,10 @@ std::optional<std::string> OpticalMountOf(const std::string& path, const std::st
 std::string ReadMountTable();
 
 // Wakes a drive by asking its file system for its figures, which makes the
-// drive spin up and answer; done is set when it has.
+// drive spin up and answer; it has finished when the drive has.
 class TDVDROMisOPEN : public TThread {
  public:
   explicit TDVDROMisOPEN(std::string root) : root_(std::move(root)) {}
-  bool Done() const { return Finished(); }
 
  protected:
   void Execute() override;

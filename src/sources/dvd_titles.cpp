@@ -233,19 +233,14 @@ void TDvdTitles::FillMarks(bool title_view) {
 TTrackLists TDvdTitles::TrackLists(int p) const {
   TTrackLists lists;
   if (p < 0 || p >= static_cast<int>(items.size())) return lists;
+  // Every listed item knows its own title set's streams.
   const TStreams* streams = items[p].streams.get();
-  TStreams from_source;
-  if (!streams) {
-    // Where two sources' ranges meet, the later one's streams stay.
-    for (int k = 0; k < source_count; ++k)
-      if (sources[k].first_item <= p && p <= sources[k].end_item)
-        from_source = {sources[k].audio, sources[k].subpictures};
-    streams = &from_source;
-  }
-  lists.audio = streams->audio;
   lists.subtitles.push_back("No Subtitle");
-  lists.subtitles.insert(lists.subtitles.end(), streams->subpictures.begin(),
-                         streams->subpictures.end());
+  if (streams) {
+    lists.audio = streams->audio;
+    lists.subtitles.insert(lists.subtitles.end(), streams->subpictures.begin(),
+                           streams->subpictures.end());
+  }
   lists.audio_selected =
       audio_choice[p] < static_cast<int>(lists.audio.size()) ? audio_choice[p] : -1;
   lists.subtitle_selected =

@@ -1,6 +1,7 @@
 #include "ui/eliding_combo.h"
 
 #include <QAbstractItemView>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -29,6 +30,15 @@ void TElidingCombo::showPopup() {
     widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + 48);
   view()->setMinimumWidth(widest);
   QComboBox::showPopup();
+}
+
+void RefillSilently(QComboBox* box, const std::vector<std::string>& entries, int selected) {
+  const QSignalBlocker blocker(box);
+  box->clear();
+  for (const std::string& entry : entries) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(selected);
+  // The change signal that keeps it in step is blocked here.
+  box->setToolTip(box->currentText());
 }
 
 }  // namespace fp

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <string>
+#include <vector>
 
 namespace fp {
 
@@ -15,5 +17,9 @@ class TElidingCombo : public QComboBox {
   void paintEvent(QPaintEvent* event) override;
   void showPopup() override;
 };
+
+// Refills a list with entries and selects one without telling its change
+// handlers; its tooltip still follows the text shown.
+void RefillSilently(QComboBox* box, const std::vector<std::string>& entries, int selected);
 
 }  // namespace fp
