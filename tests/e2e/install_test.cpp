@@ -211,29 +211,51 @@ QPoint SkinObjectCentre(const fs::path& skin, const QString& name) {
 // edition's own button, clicked where it sits, opens the edition's folder
 // chooser (the other edition has another button there).
 TEST_F(Install, EachEntryStartsItsEdition) {
+  // Each try starts its own X server and waits until it answers; a server
+  // or program that dies on the way is tried again, and its words are kept.
   const char* script = R"sh(
-    Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$1/display" 2>/dev/null &
-    xvfb=$!
-    while [ ! -s "$1/display" ] && kill -0 $xvfb; do sleep 0.05; done
-    export DISPLAY=":$(cat "$1/display")"
-    $2 & app=$!
-    for i in $(seq 100); do
-      window=$(xdotool search --onlyvisible --class "^$3\$" 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      sleep 0.1
-    done
-    echo "window: $window"
-    for i in $(seq 25); do
-      xdotool mousemove --window "$window" $4 $5 click 1
-      sleep 0.2
-      if xdotool search --onlyvisible --name "^$6\$" >/dev/null 2>&1; then
-        echo "opened: $6"
-        break
+    try_once() {
+      rm -f "$1/display"
+      Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$1/display" 2>>"$1/xvfb.log" &
+      xvfb=$!
+      while [ ! -s "$1/display" ] && kill -0 $xvfb 2>/dev/null; do sleep 0.05; done
+      export DISPLAY=":$(cat "$1/display")"
+      answered=
+      for i in $(seq 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && answered=1 && break
+        kill -0 $xvfb 2>/dev/null || break
+        sleep 0.1
+      done
+      window=
+      if [ -n "$answered" ]; then
+        $2 & app=$!
+        for i in $(seq 100); do
+          window=$(xdotool search --onlyvisible --class "^$3\$" 2>/dev/null | head -n 1)
+          [ -n "$window" ] && break
+          kill -0 $app 2>/dev/null || break
+          sleep 0.1
+        done
       fi
-    done
-    echo "exe: $(readlink /proc/$app/exe)"
-    kill $app $xvfb
-    wait
+      if [ -z "$window" ]; then
+        echo "no window on $DISPLAY (server answered: ${answered:-no})"
+        kill $app $xvfb 2>/dev/null
+        wait
+        return 1
+      fi
+      echo "window: $window"
+      for i in $(seq 25); do
+        xdotool mousemove --window "$window" $4 $5 click 1
+        sleep 0.2
+        if xdotool search --onlyvisible --name "^$6\$" >/dev/null 2>&1; then
+          echo "opened: $6"
+          break
+        fi
+      done
+      echo "exe: $(readlink /proc/$app/exe)"
+      kill $app $xvfb
+      wait
+    }
+    try_once "$@" || try_once "$@" || try_once "$@" || cat "$1/xvfb.log"
   )sh";
   struct TEdition {
     std::string entry;

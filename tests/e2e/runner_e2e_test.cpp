@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 
 #include "convert/encoder_runner.h"
@@ -80,7 +81,14 @@ TEST_F(RunnerE2eTest, StopLeavesNoProcessOfTheJobAndCompletesOnce) {
   runner.StartEncoder(job);
   ASSERT_TRUE(PumpEventsUntil([&] { return !points_.empty(); }, 60000));
   // register.dat names the output; it leads the group that its ffmpeg is in.
-  const std::vector<fixtures::TProcessId> encoder = fixtures::ProcessesWith("stopped");
+  // A child caught between fork and exec still shows register.dat's command
+  // line, so only the group's leader counts.
+  std::vector<fixtures::TProcessId> encoder;
+  for (const fixtures::TProcessId& process : fixtures::ProcessesWith("stopped.mp4")) {
+    const std::vector<pid_t> group = fixtures::LiveProcessesInGroup(process.pid);
+    if (std::find(group.begin(), group.end(), process.pid) != group.end())
+      encoder.push_back(process);
+  }
   ASSERT_EQ(encoder.size(), 1u);
   const std::vector<fixtures::TProcessId> job_processes =
       fixtures::ProcessesInGroup(encoder[0].pid);
