@@ -12,16 +12,10 @@
 #include <vector>
 
 #include "convert/command_line.h"
-#include "convert/encoder_output.h"
-#include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
-#include "convert/option_builders.h"
 #include "e2e/encoder_support.h"
+#include "e2e/profile_job.h"
 #include "fixtures/clips.h"
-#include "fixtures/fixtures.h"
-#include "profiles/catalogue.h"
-#include "profiles/choices.h"
-#include "profiles/option_lists.h"
 #include "profiles/profile_table.h"
 #include "sources/toriginalinfo.h"
 
@@ -180,54 +174,6 @@ std::string CaseName(const ::testing::TestParamInfo<TExpected>& info) {
   return name + std::string(*info.param.standard ? "_" : "") + info.param.standard;
 }
 
-// What the file list learns of the clip: the encoder's probe, as a row gets it.
-Toriginalinfo ProbedSource(const std::string& path) {
-  TEncoderRunner runner(TRunnerHooks{});
-  runner.ProbeMedia(path, fixtures::EncoderPath(), fixtures::BinDir());
-  runner.WaitForProbe();
-  Toriginalinfo info;
-  info.path = path;
-  info.frame_size = runner.probe.probe_size;
-  info.duration = runner.probe.probe_duration;
-  info.video_bitrate = runner.probe.probe_video_kbps;
-  info.audio_bitrate = runner.probe.probe_audio_kbps;
-  return info;
-}
-
-// The job of a file row after the profile was applied for the first time in
-// file mode: its catalogue block, then its stored choices (none: the defaults).
-intputrec FileJob(const TExpected& expected, const Toriginalinfo& source, const std::string& output,
-                  char decimal_point = '.') {
-  const int n = expected.profile;
-  const std::string extension = ProfileExtension(ProfileDisplayName(n));
-  TOptionLists lists;
-  TVideoRateSlots slots;
-  intputrec job;
-  ApplyCatalogueBlock(n, extension, true,
-                      ReadCatalogueBlock(fixtures::BinDir() + "/profiles.qel", n), lists, slots,
-                      job.format_opt);
-  RestoreChoices(n, true, "pro profile conversion test.ini", lists);
-  if (*expected.standard) {
-    for (int i = 0; i < lists.size.Count(); ++i)
-      if (lists.size.entries[i] == expected.standard) lists.size.selected = i;
-  }
-  TOptionContext context;
-  context.profile = n;
-  context.extension = extension;
-  context.file_mode = true;
-  context.lists = &lists;
-  context.rate_slots = &slots;
-  context.source = &source;
-  context.decimal_point = decimal_point;
-  BuildJobOptions(context, job);
-  job.encoder_path = fixtures::EncoderPath();
-  job.work_dir = fixtures::BinDir() + "/";
-  job.input = source.path;
-  job.output = output;
-  job.total_seconds = HmsToSeconds(source.duration);
-  return job;
-}
-
 // Seconds of audio the file holds: its packets' durations added up, which
 // also works where the container's timestamps do not.
 double AudioSeconds(const std::string& path) {
@@ -243,13 +189,14 @@ class ProfileConversionTest : public ::testing::TestWithParam<TExpected> {};
 
 TEST_P(ProfileConversionTest, ConvertsIntoWhatItsNamePromises) {
   const TExpected& expected = GetParam();
-  const Toriginalinfo source = ProbedSource(fixtures::Clip("short_640x480.mp4"));
+  const Toriginalinfo source = e2e::ProbedSource(fixtures::Clip("short_640x480.mp4"));
   ASSERT_EQ(source.frame_size, "640x480");
   ASSERT_EQ(source.duration, "00:00:03");
 
   e2e::TScratchDir dir;
   const std::string extension = ProfileExtension(ProfileDisplayName(expected.profile));
-  const intputrec job = FileJob(expected, source, dir / ("short" + extension));
+  const intputrec job =
+      e2e::FileJob(expected.profile, {expected.standard}, source, dir / ("short" + extension));
   const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
   ASSERT_EQ(run.status, 0) << JobCommandLine(job) << "\n" << run.out;
 
@@ -284,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(EveryProfile, ProfileConversionTest, ::testing::ValuesI
 
 // Under a comma locale the aspect ratio carries a decimal comma.
 TEST(ProfileConversionLocale, AJobWithDecimalCommasConverts) {
-  const Toriginalinfo source = ProbedSource(fixtures::Clip("short_640x480.mp4"));
+  const Toriginalinfo source = e2e::ProbedSource(fixtures::Clip("short_640x480.mp4"));
   e2e::TScratchDir dir;
   const TExpected* xvid = nullptr;
   for (const TExpected& expected : kExpected)
     if (expected.profile == 104) xvid = &expected;
   ASSERT_TRUE(xvid);
-  const intputrec job = FileJob(*xvid, source, dir / "comma.avi", ',');
+  const intputrec job = e2e::FileJob(xvid->profile, {}, source, dir / "comma.avi", ',');
   ASSERT_NE(job.aspect_opt.find(','), std::string::npos) << job.aspect_opt;
   const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
   EXPECT_EQ(run.status, 0) << JobCommandLine(job) << "\n" << run.out;
