@@ -97,7 +97,8 @@ std::string WithDecimalPoint(const std::string& value) {
 }
 
 // Fits the audio bitrate to what the chosen encoder can take, so a choice
-// the lists offer never ends a job with an encoder error.
+// the lists offer never ends a job with an encoder error, and to the
+// profile's ceiling (-maxab).
 void FitAudioBitrate(TEncodeJob& job) {
   if (job.audio_bitrate.empty()) return;
   long rate = 0;
@@ -122,6 +123,7 @@ void FitAudioBitrate(TEncodeJob& job) {
     }
     fitted = std::min(rate, 240000 * std::max(1L, channels));
   }
+  if (job.max_audio_bitrate > 0) fitted = std::min(fitted, job.max_audio_bitrate);
   if (fitted == rate) return;
   job.audio_bitrate = std::to_string(fitted);
   for (TOption& o : job.options)
@@ -147,6 +149,14 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
     if (arg.size() < 2 || arg[0] != '-') return "unexpected argument \"" + arg + "\"";
     if (arg == "-keepaspect") {
       job.keep_shape = true;
+      continue;
+    }
+    if (arg == "-maxab") {
+      long cap = 0;
+      if (i + 1 >= args.size() || !ParseBitrate(args[i + 1], cap) || cap <= 0)
+        return "-maxab needs a bitrate";
+      job.max_audio_bitrate = cap;
+      ++i;
       continue;
     }
     if (arg == "-i") {

@@ -29,6 +29,10 @@ struct TEncodeJob {
   // -keepaspect (ours): fit the picture into the size with black bars
   // rather than stretch it.
   bool keep_shape = false;
+  // -maxab (ours): the audio bitrate goes no higher, in bit/s; 0 for none.
+  // A device profile sets it, so that any quality the lists offer stays
+  // within what the device plays.
+  long max_audio_bitrate = 0;
 };
 
 // Parses args (the command line without the program's name). Returns an

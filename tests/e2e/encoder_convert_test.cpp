@@ -137,6 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    "clip.mp2",
                                    {{"a:0", "codec_name", "mp2"}, {"a:0", "bit_rate", "112000"}},
                                    5.0},
+                      // A device profile's ceiling lowers a higher choice and
+                      // leaves a lower one.
+                      TConvertCase{"aac_above_ceiling",
+                                   {"-ab", "320000", "-vn", "-acodec", "aac", "-maxab", "160k"},
+                                   "clip.m4a",
+                                   {{"a:0", "codec_name", "aac"},
+                                    {"a:0", "bit_rate", "160000", 0.1}},
+                                   5.0},
+                      TConvertCase{"aac_below_ceiling",
+                                   {"-maxab", "160000", "-ab", "64000", "-vn", "-acodec", "aac"},
+                                   "clip.m4a",
+                                   {{"a:0", "bit_rate", "64000", 0.1}},
+                                   5.0},
                       // More than libvorbis gives one channel.
                       TConvertCase{"vorbis_mono_top_rate",
                                    {"-ab", "320000", "-ac", "1", "-vn", "-acodec", "libvorbis"},

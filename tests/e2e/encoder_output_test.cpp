@@ -161,6 +161,8 @@ TEST(EncoderCommandLine, NonsenseIsRefused) {
       {"-y", "-i", in, "-s", "320x240", "-ac"},
       {"-y", "-i", in, "-i", in, out},
       {"-y", "-i", in, "-ab", "loud", dir / "out.amr"},
+      {"-y", "-i", in, "-maxab", "loud", out},
+      {"-y", "-i", in, "-maxab", out},
   };
   for (const auto& args : cases) {
     std::vector<std::string> argv = {fixtures::EncoderPath()};
