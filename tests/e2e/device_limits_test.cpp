@@ -50,6 +50,7 @@ struct TLimits {
   std::string acodec;
   std::vector<std::pair<int, int>> rates;  // ranges, a single rate as {r, r}
   int channels = 0;
+  double max_audio_kbps = 0;  // 0 where none is published
   std::set<std::string> flags;
   bool HasVideo() const { return vcodec != "-"; }
 };
@@ -76,11 +77,13 @@ std::vector<TLimits> ReadTable() {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     TLimits row;
-    std::string size, rates, flags;
+    std::string size, rates, audio_kbps, flags;
     fields >> row.profile >> row.vcodec >> row.vprofile >> row.level >> row.max_kbps >>
-        row.buf_kbit >> size >> row.max_fps >> row.acodec >> rates >> row.channels >> flags;
+        row.buf_kbit >> size >> row.max_fps >> row.acodec >> rates >> row.channels >> audio_kbps >>
+        flags;
     if (!fields) throw std::runtime_error("a short row in the limits table: " + line);
     row.max_size = ParseSize(size).value_or(TSize{});
+    row.max_audio_kbps = audio_kbps == "-" ? 0 : std::stod(audio_kbps);
     for (const std::string& r : Split(rates, ',')) {
       const size_t dash = r.find('-');
       if (dash == std::string::npos)
@@ -199,16 +202,23 @@ TEST(DeviceLimitsTable, RowsKeepWithinTheirCodecLevels) {
 class DeviceCatalogueTest : public ::testing::TestWithParam<int> {};
 
 // Each size entry and each of the five rates the profile offers, and the
-// VBV its option line sets, within the device's row and the row's level.
+// VBV and audio ceiling its option line sets, within the device's row and
+// the row's level.
 TEST_P(DeviceCatalogueTest, SizesAndRatesStayWithinTheRow) {
   const TLimits& row = *RowOf(GetParam());
   const TCatalogueBlock block = ReadCatalogueBlock(kCatalogue, row.profile);
   ASSERT_TRUE(block.size_line && block.rate_line && block.option_line);
+  const std::string& options = *block.option_line;
+  // Every audio quality the lists offer stays within the device's ceiling.
+  if (row.max_audio_kbps > 0) {
+    const double cap = Kilo(OptionValue(options, "-maxab"));
+    EXPECT_GT(cap, 0) << options;
+    EXPECT_LE(cap, row.max_audio_kbps) << options;
+  }
   if (!row.HasVideo()) {
     EXPECT_EQ(*block.size_line, "*");
     return;
   }
-  const std::string& options = *block.option_line;
   const TLevel* level = LevelOf(row);
   for (const std::string& entry : SplitPieces(*block.size_line)) {
     SCOPED_TRACE(entry);
@@ -411,11 +421,16 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
   ASSERT_EQ(run.status, 0) << run.out;
 
-  auto audio = e2e::Ffprobe(job.output, "a", "stream=codec_name,sample_rate,channels");
+  auto audio = e2e::Ffprobe(job.output, "a", "stream=codec_name,sample_rate,channels,bit_rate");
   EXPECT_EQ(audio["codec_name"], row.acodec);
   EXPECT_TRUE(RateAllowed(row, std::atoi(audio["sample_rate"].c_str()))) << audio["sample_rate"];
   EXPECT_LE(std::atoi(audio["channels"].c_str()), row.channels);
   EXPECT_GE(std::atoi(audio["channels"].c_str()), 1);
+  if (row.max_audio_kbps > 0) {
+    // An encoder's average may stray a little from what it was asked for.
+    EXPECT_LE(std::atof(audio["bit_rate"].c_str()), row.max_audio_kbps * 1000 * 1.05)
+        << audio["bit_rate"];
+  }
 
   if (row.flags.count("faststart")) {
     const std::vector<std::string> boxes = TopBoxes(job.output);
