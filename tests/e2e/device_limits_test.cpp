@@ -398,6 +398,31 @@ double Bits(double kbit) {
   return std::round(kbit * 1000);
 }
 
+// The video packets' sizes in bytes, in decode order.
+std::vector<long> PacketSizes(const std::string& path) {
+  const e2e::TRunResult r =
+      e2e::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size",
+                "-of", "csv=p=0", "file:" + path});
+  std::vector<long> sizes;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) sizes.push_back(std::atol(line.c_str()));
+  return sizes;
+}
+
+// The first frame that a decoder's buffer, filling at the maximum rate
+// up to its size and starting full, could not hold whole; -1 for none.
+int VbvUnderflow(const std::vector<long>& packet_bytes, double bits_a_second, double buffer_bits,
+                 double fps) {
+  double fullness = buffer_bits;
+  for (size_t i = 0; i < packet_bytes.size(); ++i) {
+    fullness -= 8.0 * packet_bytes[i];
+    if (fullness < 0) return static_cast<int>(i);
+    fullness = std::min(buffer_bits, fullness + bits_a_second / fps);
+  }
+  return -1;
+}
+
 bool RateAllowed(const TLimits& row, int rate) {
   for (const auto& [low, high] : row.rates)
     if (rate >= low && rate <= high) return true;
@@ -458,6 +483,14 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   if (row.vprofile == "simple" || row.vprofile == "baseline") {
     EXPECT_EQ(video["has_b_frames"], "0");
   }
+
+  // What the stream does: no frame is more than the device's buffer,
+  // filling at its maximum rate, holds by then.
+  const std::vector<long> packets = PacketSizes(job.output);
+  EXPECT_GT(packets.size(), 0u);
+  EXPECT_EQ(VbvUnderflow(packets, Bits(row.max_kbps), Bits(row.buf_kbit),
+                         Fraction(video["r_frame_rate"])),
+            -1);
 
   if (row.vcodec == "h264") {
     // What a device reads: the SPS's level and its HRD's rate and buffer.
