@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,30 +71,43 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return pieces;
 }
 
+// Rows the reader could not take, for the table test to show; the reader
+// runs while the test cases are listed, where a throw would end them all.
+std::vector<std::string> g_bad_rows;
+
+// One row of the table; throws on a row it cannot read.
+TLimits ParseRow(const std::string& line) {
+  std::istringstream fields(line);
+  TLimits row;
+  std::string size, rates, audio_kbps, flags;
+  fields >> row.profile >> row.vcodec >> row.vprofile >> row.level >> row.max_kbps >>
+      row.buf_kbit >> size >> row.max_fps >> row.acodec >> rates >> row.channels >> audio_kbps >>
+      flags;
+  if (!fields) throw std::invalid_argument("a short row");
+  row.max_size = ParseSize(size).value_or(TSize{});
+  row.max_audio_kbps = audio_kbps == "-" ? 0 : std::stod(audio_kbps);
+  for (const std::string& r : Split(rates, ',')) {
+    const size_t dash = r.find('-');
+    if (dash == std::string::npos)
+      row.rates.push_back({std::stoi(r), std::stoi(r)});
+    else
+      row.rates.push_back({std::stoi(r.substr(0, dash)), std::stoi(r.substr(dash + 1))});
+  }
+  if (flags != "-")
+    for (const std::string& f : Split(flags, ',')) row.flags.insert(f);
+  return row;
+}
+
 std::vector<TLimits> ReadTable() {
   std::vector<TLimits> rows;
   std::ifstream in(kTable);
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    TLimits row;
-    std::string size, rates, audio_kbps, flags;
-    fields >> row.profile >> row.vcodec >> row.vprofile >> row.level >> row.max_kbps >>
-        row.buf_kbit >> size >> row.max_fps >> row.acodec >> rates >> row.channels >> audio_kbps >>
-        flags;
-    if (!fields) throw std::runtime_error("a short row in the limits table: " + line);
-    row.max_size = ParseSize(size).value_or(TSize{});
-    row.max_audio_kbps = audio_kbps == "-" ? 0 : std::stod(audio_kbps);
-    for (const std::string& r : Split(rates, ',')) {
-      const size_t dash = r.find('-');
-      if (dash == std::string::npos)
-        row.rates.push_back({std::stoi(r), std::stoi(r)});
-      else
-        row.rates.push_back({std::stoi(r.substr(0, dash)), std::stoi(r.substr(dash + 1))});
+    try {
+      rows.push_back(ParseRow(line));
+    } catch (const std::exception&) {
+      g_bad_rows.push_back(line);
     }
-    if (flags != "-")
-      for (const std::string& f : Split(flags, ',')) row.flags.insert(f);
-    rows.push_back(row);
   }
   return rows;
 }
@@ -178,6 +192,7 @@ bool InDeviceRange(int n) {
 }
 
 TEST(DeviceLimitsTable, HasARowForEveryDeviceProfileAndNoOther) {
+  EXPECT_EQ(g_bad_rows, std::vector<std::string>{});
   std::multiset<int> rows;
   for (const TLimits& row : Table()) rows.insert(row.profile);
   for (int n = kFirstProfile; n <= kLastProfile; ++n) {
