@@ -186,6 +186,10 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   }
   if (job.input.empty()) return "no input is given (-i INPUT)";
   FitAudioBitrate(job);
+  // swscale's own default (bicubic) blurs a picture it shrinks; spline keeps
+  // its detail for a few percent more time. A command line's choice wins.
+  if (!job.no_video && LastValue(job.options, "-sws_flags").empty())
+    job.options.push_back({"-sws_flags", "spline+accurate_rnd", true});
   return {};
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "encoder_support.h"
 #include "fixtures/clips.h"
@@ -267,6 +269,37 @@ TEST(EncoderPaths, AwkwardNamesConvert) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"-in 'clip' *ü*.mp4", "-out \"x\" *é*: a.avi"}));
+}
+
+// The arguments ffmpeg is started with, one a line, from a stand-in that
+// writes them down and fails.
+std::vector<std::string> FfmpegArguments(const std::vector<std::string>& options) {
+  TScratchDir dir;
+  const std::string fake = dir / "fake-ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\nfor a; do echo \"$a\"; done > '" << dir.path()
+                      << "/args'\nexit 1\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  Convert(fixtures::Clip("h264_aac.mp4"), options, dir / "clip.mp4", {{"FRAMEPRESS_FFMPEG", fake}});
+  std::ifstream in(dir / "args");
+  std::vector<std::string> args;
+  for (std::string line; std::getline(in, line);) args.push_back(line);
+  return args;
+}
+
+std::string ValueOf(const std::vector<std::string>& args, const std::string& name) {
+  std::string value;
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == name) value = args[i + 1];
+  return value;
+}
+
+// Shrinking keeps detail: the scaler is spline unless the command line names one.
+TEST(EncoderScaler, SplineUnlessTheCommandLineChooses) {
+  EXPECT_EQ(ValueOf(FfmpegArguments({"-s", "320x240", "-vcodec", "mpeg4"}), "-sws_flags"),
+            "spline+accurate_rnd");
+  EXPECT_EQ(ValueOf(FfmpegArguments({"-s", "320x240", "-sws_flags", "bicubic"}), "-sws_flags"),
+            "bicubic");
+  EXPECT_EQ(ValueOf(FfmpegArguments({"-vn", "-acodec", "aac"}), "-sws_flags"), "");
 }
 
 }  // namespace
