@@ -10,6 +10,7 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "preview_play.h"
+#include "quality.h"
 #include "timing.h"
 #include "vts_read.h"
 
@@ -146,5 +147,6 @@ int main() {
   ok = fp::bench::CompareVtsRead() && ok;
   ok = fp::bench::CompareDvdList(probe) && ok;
   ok = fp::bench::ComparePreviewPlay() && ok;
+  ok = fp::bench::CompareQuality() && ok;
   return ok ? 0 : 1;
 }
