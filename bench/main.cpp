@@ -1,48 +1,24 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dvd_list.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
-#include "fixtures/processes.h"
 #include "preview_play.h"
+#include "quality.h"
+#include "timing.h"
 #include "vts_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Seconds the command took, its output thrown away; negative when it failed.
-double TimeRun(const std::vector<std::string>& args, bool must_succeed = true) {
-  const auto start = std::chrono::steady_clock::now();
-  fp::fixtures::TSpawn how;
-  how.args = args;
-  how.errors = "/dev/null";
-  int status;
-  try {
-    status = fp::fixtures::WaitExit(fp::fixtures::Spawn(how));
-  } catch (const std::runtime_error&) {
-    return -1;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // 128 and above: ended by a signal.
-  const bool ok = must_succeed ? status == 0 : status < 128;
-  return ok ? seconds : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using fp::bench::Median;
+using fp::bench::TimeRun;
 
 struct TComparison {
   const char* label;
@@ -171,5 +147,6 @@ int main() {
   ok = fp::bench::CompareVtsRead() && ok;
   ok = fp::bench::CompareDvdList(probe) && ok;
   ok = fp::bench::ComparePreviewPlay() && ok;
+  ok = fp::bench::CompareQuality() && ok;
   return ok ? 0 : 1;
 }

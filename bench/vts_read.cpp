@@ -14,6 +14,7 @@
 
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
+#include "timing.h"
 #include "vts/vts.h"
 
 extern char** environ;
@@ -74,12 +75,6 @@ double TimeCat(const std::string& file) {
   waitpid(pid, &status, 0);
   double seconds = Seconds(start);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
