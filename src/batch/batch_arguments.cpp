@@ -63,13 +63,20 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
                                  [](const std::string& arg) { return IsOneOf(arg, kBatchWords); });
   TBatchRequest request;
   if (!batch) {
-    // An option of the batch without its word is a slip, not a file name.
-    for (auto arg = args.begin(); arg != paths_from; ++arg)
-      if (arg->rfind("--", 0) == 0 &&
-          (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
-           *arg == "--keep-shape" || *arg == "--stretch"))
+    for (auto arg = args.begin(); arg != paths_from; ++arg) {
+      if (arg->size() < 2 || (*arg)[0] != '-') {
+        request.paths.push_back(*arg);
+        continue;
+      }
+      // An option of the batch without its word is a slip; any other word
+      // that looks like an option is a typing error, not a file name (a file
+      // called so opens after "--").
+      if (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
+          *arg == "--keep-shape" || *arg == "--stretch")
         return Bad(*arg + " is an option of --convert");
-    request.paths = args;
+      return Bad("unknown option " + arg->substr(0, arg->find('=')));
+    }
+    if (paths_from != args.end()) request.paths.insert(request.paths.end(), paths_from + 1, args.end());
     return request;
   }
   bool convert = false;
@@ -152,7 +159,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   text +=
       "Choices not given are the profile's last ones in the window.\n"
       "Exit status: 0 every item converted, 1 some failed, 2 bad arguments.\n"
-      "Without --convert or --list-profiles the window opens with the paths added.\n";
+      "Without --convert or --list-profiles the window opens with the paths added.\n"
+      "Paths after \"--\" are paths even when they start with \"-\" (-- -name.mp4).\n";
   return text;
 }
 

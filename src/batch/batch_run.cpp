@@ -383,7 +383,7 @@ int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
   return batch.Run(program_folder);
 }
 
-std::optional<int> BatchMain(int argc, char** argv) {
+std::optional<int> BatchMain(int argc, char** argv, std::vector<std::string>& window_paths) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string exe_name = ExecutableName();
   const bool file_edition = IsFileEdition(exe_name);
@@ -391,6 +391,7 @@ std::optional<int> BatchMain(int argc, char** argv) {
   const std::string name = DropExeSuffix(exe_name);
   switch (request.action) {
     case TBatchAction::Window:
+      window_paths = request.paths;
       return std::nullopt;
     case TBatchAction::Help:
       Print(stdout, BatchUsage(name, file_edition));

@@ -19,7 +19,8 @@ int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
                  const std::string& program_folder);
 
 // What main does first: the exit status of a batch run, or none when the
-// arguments ask for the window. Makes its own QCoreApplication.
-std::optional<int> BatchMain(int argc, char** argv);
+// arguments ask for the window, whose paths to add then fill window_paths.
+// Makes its own QCoreApplication.
+std::optional<int> BatchMain(int argc, char** argv, std::vector<std::string>& window_paths);
 
 }  // namespace fp

@@ -58,11 +58,11 @@ std::string DropExeSuffix(std::string_view name) {
   return std::string(name);
 }
 
-std::vector<std::string> StartPaths(int argc, const char* const* argv, const std::string& cwd) {
+std::vector<std::string> StartPaths(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    if (!argv[i] || !*argv[i]) continue;
-    std::filesystem::path path(argv[i]);
+  for (const std::string& arg : args) {
+    if (arg.empty()) continue;
+    std::filesystem::path path(arg);
     if (path.is_relative()) path = std::filesystem::path(cwd) / path;
     paths.push_back(path.lexically_normal().string());
   }

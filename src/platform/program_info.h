@@ -22,7 +22,7 @@ bool IsFileEdition(std::string_view exe_name);
 
 // The files, folders or discs named on the command line, each made absolute
 // against cwd (they are added once the window is up).
-std::vector<std::string> StartPaths(int argc, const char* const* argv, const std::string& cwd);
+std::vector<std::string> StartPaths(const std::vector<std::string>& args, const std::string& cwd);
 
 // The desktop entry (and icon) the program is known by: its application id,
 // with "Dvd" after it for the DVD edition.

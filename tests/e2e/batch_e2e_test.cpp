@@ -155,6 +155,7 @@ TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {
       {{"--convert", "--profile", "500", "a.mp4"}, "is not a profile number"},
       {{"--convert", "--profile", "2", "--frobnicate", "a.mp4"}, "unknown option --frobnicate"},
       {{"--convert", "--profile", "2"}, "needs the files"},
+      {{"--convrt", "--profile", "2", "a.mp4"}, "unknown option --convrt"},
   };
   for (const TCase& c : cases) {
     const TRunResult run = Run("framepress", c.args);
@@ -170,6 +171,26 @@ TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {
             std::string::npos)
       << run.out;
   EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(BatchTest, NoDisplayIsToldInOneLine) {
+  for (const char* name : {"framepress", "framepress-dvd"}) {
+    const TRunResult run = Run(name, {});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out, std::string(name) +
+                           ": cannot open a display; use --convert to convert without a window\n");
+  }
+}
+
+TEST_F(BatchTest, AFileNamedLikeAnOptionConvertsAfterTheDashes) {
+  fs::copy_file(fixtures::Clip("short_640x480.mp4"), Out() + "/-name.mp4");
+  std::vector<std::string> argv = Command(
+      "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(), "--",
+                     "-name.mp4"});
+  argv.insert(argv.begin() + 1, "--chdir=" + Out());
+  const TRunResult run = e2e::Run(argv, {}, 300);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::exists(Out() + "/-name.avi")) << run.out;
 }
 
 TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {

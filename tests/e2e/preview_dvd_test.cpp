@@ -100,6 +100,20 @@ double NearerShare(const QImage& shown, const QImage& own, const QImage& other) 
   return telling ? double(nearer) / telling : 0;
 }
 
+// The options in force for the test's previews, restored after it.
+class TPreviewOptions {
+ public:
+  explicit TPreviewOptions(const std::string& options) {
+    const char* old = std::getenv("FRAMEPRESS_PREVIEW_MPV");
+    old_ = old ? old : "";
+    setenv("FRAMEPRESS_PREVIEW_MPV", options.c_str(), 1);
+  }
+  ~TPreviewOptions() { setenv("FRAMEPRESS_PREVIEW_MPV", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
 // Plays address until a frame is shown at a position of at least at seconds,
 // and gives that frame.
 QImage Frame(const std::string& address, double at) {
@@ -125,7 +139,13 @@ TEST(PreviewDvd, AChapterStartsOnItsOwnPicture) {
   const std::vector<TCell> cells = TitleOneCells();
   ASSERT_EQ(cells.size(), 3u);
   const std::string second = Address(cells[1], "0x80", "0");
-  const QImage shown = Frame(second, 0);
+  // Paused, the player stays on the first picture; playing, it may draw the
+  // second before the grab.
+  QImage shown;
+  {
+    TPreviewOptions paused("ao=null;pause=yes");
+    shown = Frame(second, 0);
+  }
   const QImage own = ReferenceFirstFrame(second);
   EXPECT_GT(NearerShare(shown, own, ReferenceFirstFrame(Address(cells[0], "0x80", "0"))), 0.9);
   EXPECT_GT(NearerShare(shown, own, ReferenceFirstFrame(Address(cells[2], "0x80", "0"))), 0.9);
@@ -151,20 +171,6 @@ double ToneOf(const std::string& wav) {
     if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
   return crossings / 2.0 / ((samples.size() - skip - 1) / rate);
 }
-
-// The options in force for the test's previews, restored after it.
-class TPreviewOptions {
- public:
-  explicit TPreviewOptions(const std::string& options) {
-    const char* old = std::getenv("FRAMEPRESS_PREVIEW_MPV");
-    old_ = old ? old : "";
-    setenv("FRAMEPRESS_PREVIEW_MPV", options.c_str(), 1);
-  }
-  ~TPreviewOptions() { setenv("FRAMEPRESS_PREVIEW_MPV", old_.c_str(), 1); }
-
- private:
-  std::string old_;
-};
 
 TEST(PreviewDvd, PlaysTheChosenAudioStream) {
   const std::vector<TCell> cells = TitleOneCells();

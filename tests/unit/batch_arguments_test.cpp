@@ -96,6 +96,12 @@ const TCase kCases[] = {
      "not a profile number"},
     {"no files", {"--convert", "--profile", "2"}, true, TBatchAction::Bad, "needs the files"},
     {"no disc", {"--convert", "--profile", "2"}, false, TBatchAction::Bad, "needs a DVD"},
+    {"a mistyped batch word is no path", {"--convrt", "a.mp4"}, true, TBatchAction::Bad,
+     "unknown option --convrt"},
+    {"a dash word is no path for the window", {"-name.mp4"}, false, TBatchAction::Bad,
+     "unknown option -name.mp4"},
+    {"a dash word after -- opens the window", {"--", "-name.mp4"}, true, TBatchAction::Window,
+     ""},
     {"a file named like an option after --",
      {"--convert", "--profile", "2", "--", "--size"},
      true,
@@ -148,6 +154,8 @@ TEST(BatchArguments, KeepsTheValuesAndPaths) {
   EXPECT_EQ(request.output, "out");
   EXPECT_EQ(request.paths, (Args{"a.mp4", "dir"}));
   EXPECT_EQ(request.keep_shape, std::nullopt);
+  EXPECT_EQ(ParseBatchArguments({"a.mp4", "--", "--convert", "-x"}, true).paths,
+            (Args{"a.mp4", "--convert", "-x"}));
   // The last of --keep-shape and --stretch counts.
   EXPECT_EQ(
       ParseBatchArguments({"--convert", "--profile", "2", "--stretch", "--keep-shape", "a"}, true)

@@ -52,12 +52,12 @@ TEST(ProgramInfoTest, NameAsStartedFolderOfTheExecutable) {
 }
 
 TEST(ProgramInfoTest, StartPathsAreMadeAbsolute) {
-  const char* argv[] = {"framepress-dvd",   "disc", "/media/cdrom/",
-                        "../clips/a b.mp4", "",     "./x.iso"};
-  EXPECT_EQ(StartPaths(6, argv, "/home/u/work"),
+  const std::vector<std::string> args = {"disc", "/media/cdrom/", "../clips/a b.mp4", "", "./x.iso",
+                                         "-name.mp4"};
+  EXPECT_EQ(StartPaths(args, "/home/u/work"),
             (std::vector<std::string>{"/home/u/work/disc", "/media/cdrom/", "/home/u/clips/a b.mp4",
-                                      "/home/u/work/x.iso"}));
-  EXPECT_TRUE(StartPaths(1, argv, "/").empty());
+                                      "/home/u/work/x.iso", "/home/u/work/-name.mp4"}));
+  EXPECT_TRUE(StartPaths({}, "/").empty());
 }
 
 TEST(ProgramInfoTest, EachEditionHasItsDesktopEntry) {
