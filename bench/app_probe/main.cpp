@@ -21,8 +21,8 @@
 
 #include "app/fm_main.h"
 #include "app_probe/preview_play.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 
 namespace {
 

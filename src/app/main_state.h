@@ -3,15 +3,13 @@
 
 #include <string>
 
+#include "preview/play_state.h"
+
 namespace fp {
 
-struct TMainState {
-  std::string exe_name;       // the executable's file name as started
-  std::string output_folder;  // where output goes
-  bool converting = false;
-  bool playing = false;
-  bool paused = false;
-  bool seek_drag = false;      // the mouse holds the play bar
+struct TMainState : TPlayState {
+  std::string exe_name;        // the executable's file name as started
+  std::string output_folder;   // where output goes
   bool title_view = true;      // DVD list: titles only, or titles and chapters
   int selected_profile = -1;   // the profile entry last pointed at or applied
   int applied_profile = 0;     // the profile whose catalogue block is applied

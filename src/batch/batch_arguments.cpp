@@ -76,7 +76,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
         return Bad(*arg + " is an option of --convert");
       return Bad("unknown option " + arg->substr(0, arg->find('=')));
     }
-    if (paths_from != args.end()) request.paths.insert(request.paths.end(), paths_from + 1, args.end());
+    if (paths_from != args.end())
+      request.paths.insert(request.paths.end(), paths_from + 1, args.end());
     return request;
   }
   bool convert = false;

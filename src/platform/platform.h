@@ -5,13 +5,11 @@
 // - INI files with the Windows profile semantics, replaced atomically (ini_file.h)
 // - the executable's name as started and its folder (program_info.h)
 // - shell actions and modal dialogs behind injected interfaces, with Qt
-//   implementations for the program and recording fakes for tests
-//   (shell.h, qt_shell.h, fake_shell.h, dialogs.h, qt_dialogs.h, fake_dialogs.h)
+//   implementations for the program (shell.h, qt_shell.h, dialogs.h,
+//   qt_dialogs.h); the tests' recording fakes live with the tests
 #pragma once
 
 #include "platform/dialogs.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
 #include "platform/ini_file.h"
 #include "platform/muldiv.h"
 #include "platform/process.h"

@@ -28,7 +28,7 @@ TPreviewDriver::TPreviewDriver(TPreviewHost host, IPreviewLibrary& library)
 }
 
 void TPreviewDriver::PlayCommand() {
-  TMainState& state = *host_.state;
+  TPlayState& state = *host_.state;
   const int row = host_.selected_row();
   if (row < 0) return;
   if (state.converting) {
@@ -106,7 +106,7 @@ void TPreviewDriver::Timer1Timer() {
 }
 
 void TPreviewDriver::PauseCommand() {
-  TMainState& state = *host_.state;
+  TPlayState& state = *host_.state;
   if (!state.playing) return;
   state.paused = !state.paused;
   library_.Pause();
@@ -118,7 +118,7 @@ void TPreviewDriver::StopCommand() {
 }
 
 bool TPreviewDriver::CanSeek() const {
-  const TMainState& state = *host_.state;
+  const TPlayState& state = *host_.state;
   return host_.file_mode() && !state.converting && state.playing;
 }
 

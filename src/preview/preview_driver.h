@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/main_state.h"
+#include "preview/play_state.h"
 #include "preview/preview_library.h"
 
 class QWidget;
@@ -25,7 +25,7 @@ struct TPreviewItem {
 
 // The window's side of the preview.
 struct TPreviewHost {
-  TMainState* state = nullptr;
+  TPlayState* state = nullptr;
   QWidget* pane = nullptr;            // pl_play
   QTimer* end_timer = nullptr;        // Timer1
   std::function<bool()> file_mode;    // the edition plays files, not DVD items

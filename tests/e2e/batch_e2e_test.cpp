@@ -185,8 +185,8 @@ TEST_F(BatchTest, NoDisplayIsToldInOneLine) {
 TEST_F(BatchTest, AFileNamedLikeAnOptionConvertsAfterTheDashes) {
   fs::copy_file(fixtures::Clip("short_640x480.mp4"), Out() + "/-name.mp4");
   std::vector<std::string> argv = Command(
-      "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(), "--",
-                     "-name.mp4"});
+      "framepress",
+      {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(), "--", "-name.mp4"});
   argv.insert(argv.begin() + 1, "--chdir=" + Out());
   const TRunResult run = e2e::Run(argv, {}, 300);
   EXPECT_EQ(run.status, 0) << run.out;

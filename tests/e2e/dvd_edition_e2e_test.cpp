@@ -15,8 +15,8 @@
 #include "encoder_support.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 
 namespace fp::e2e {
 namespace {

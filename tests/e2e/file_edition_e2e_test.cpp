@@ -15,8 +15,8 @@
 #include "app/fm_main.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 #include "ui/log_window.h"
 
 namespace fp {

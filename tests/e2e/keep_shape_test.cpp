@@ -13,8 +13,8 @@
 #include "fixtures/clips.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 
 namespace fp::e2e {
 namespace {

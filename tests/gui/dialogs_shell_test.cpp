@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_shell.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/fm_main.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 
 namespace fp::testing {
 

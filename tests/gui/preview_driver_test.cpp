@@ -91,7 +91,7 @@ class PreviewDriverTest : public ::testing::Test {
     for (double p : positions) player_.callback(p);
   }
 
-  TMainState state_;
+  TPlayState state_;
   QWidget pane_;
   QTimer timer1_;
   FakePlayer player_;

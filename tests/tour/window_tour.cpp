@@ -20,8 +20,8 @@
 
 #include "app/fm_main.h"
 #include "fixtures/dvd_fixture.h"
-#include "platform/fake_dialogs.h"
-#include "platform/fake_shell.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 #include "platform/qt_dialogs.h"
 #include "platform/tthread.h"
 #include "profiles/picker.h"

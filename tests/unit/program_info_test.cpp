@@ -52,8 +52,8 @@ TEST(ProgramInfoTest, NameAsStartedFolderOfTheExecutable) {
 }
 
 TEST(ProgramInfoTest, StartPathsAreMadeAbsolute) {
-  const std::vector<std::string> args = {"disc", "/media/cdrom/", "../clips/a b.mp4", "", "./x.iso",
-                                         "-name.mp4"};
+  const std::vector<std::string> args = {"disc", "/media/cdrom/", "../clips/a b.mp4",
+                                         "",     "./x.iso",       "-name.mp4"};
   EXPECT_EQ(StartPaths(args, "/home/u/work"),
             (std::vector<std::string>{"/home/u/work/disc", "/media/cdrom/", "/home/u/clips/a b.mp4",
                                       "/home/u/work/x.iso", "/home/u/work/-name.mp4"}));

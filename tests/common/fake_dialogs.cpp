@@ -1,4 +1,4 @@
-#include "platform/fake_dialogs.h"
+#include "common/fake_dialogs.h"
 
 #include <ostream>
 
