@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace fp {
@@ -137,6 +139,23 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// The rest of an open file, read in large pieces.
+bool ReadOpen(int fd, std::string* out) {
+  out->clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out->append(buffer, static_cast<size_t>(n));
+  }
+}
+
 enum class ReadResult { kOk, kMissing, kFailed };
 
 ReadResult ReadWhole(const std::string& path, std::string* out) {
@@ -153,20 +172,9 @@ ReadResult ReadWhole(const std::string& path, std::string* out) {
     close(fd);
     return ReadResult::kFailed;
   }
-  out->clear();
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return ReadResult::kFailed;
-    }
-    out->append(buffer, static_cast<size_t>(n));
-  }
+  const bool read = ReadOpen(fd, out);
   close(fd);
-  return ReadResult::kOk;
+  return read ? ReadResult::kOk : ReadResult::kFailed;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -336,6 +344,90 @@ bool ChangeFile(std::string_view file_name, const std::function<bool(IniText&)>&
   return ReplaceFile(path, Serialize(text));
 }
 
+// A name as the index keeps it: without letter case, also beyond ASCII.
+std::string FoldedName(std::string_view name) {
+  if (IsAscii(name)) {
+    std::string folded(name);
+    for (char& c : folded) c = AsciiLower(c);
+    return folded;
+  }
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+      .toCaseFolded()
+      .toUtf8()
+      .toStdString();
+}
+
+// A file's values by section and key, built in one pass over its text, so
+// that a read costs a lookup however large the file is. It stands for the
+// file as long as the file's identity, size and time are the same.
+struct IniIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+
+  bool Describes(const struct stat& st) const {
+    return device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+           modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+  }
+};
+
+std::shared_ptr<const IniIndex> BuildIndex(std::string_view content, const struct stat& st) {
+  auto index = std::make_shared<IniIndex>();
+  index->device = st.st_dev;
+  index->inode = st.st_ino;
+  index->size = st.st_size;
+  index->modified = st.st_mtim;
+  if (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
+  // The first of duplicate sections or keys wins; keys before any section
+  // and in later copies of a section are never read.
+  std::unordered_map<std::string, std::string>* current = nullptr;
+  while (!content.empty()) {
+    const size_t end = content.find('\n');
+    const LineInfo info = Classify(content.substr(0, end));
+    if (info.kind == LineKind::kSection) {
+      const auto [entry, added] = index->sections.try_emplace(FoldedName(info.name));
+      current = added ? &entry->second : nullptr;
+    } else if (info.kind == LineKind::kKey && current) {
+      current->try_emplace(FoldedName(info.name), Unquote(info.value));
+    }
+    if (end == std::string_view::npos) break;
+    content.remove_prefix(end + 1);
+  }
+  return index;
+}
+
+std::mutex index_mutex;
+std::unordered_map<std::string, std::shared_ptr<const IniIndex>> indexes;
+
+// The index of the file at path; null when it is missing or cannot be read.
+std::shared_ptr<const IniIndex> ReadIndex(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(index_mutex);
+    const auto cached = indexes.find(path);
+    if (cached != indexes.end() && cached->second->Describes(st)) {
+      close(fd);
+      return cached->second;
+    }
+  }
+  std::string content;
+  const bool read = ReadOpen(fd, &content);
+  close(fd);
+  if (!read) return nullptr;
+  std::shared_ptr<const IniIndex> index = BuildIndex(content, st);
+  std::lock_guard<std::mutex> lock(index_mutex);
+  indexes[path] = index;
+  return index;
+}
+
 }  // namespace
 
 std::string IniPath(std::string_view file_name) {
@@ -347,18 +439,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view default_value, std::string_view file_name) {
   const std::string fallback(TrimRight(default_value));
   if (file_name.empty()) return fallback;
-  std::string content;
-  if (ReadWhole(IniPath(file_name), &content) != ReadResult::kOk) return fallback;
-  const IniText text = Parse(content);
-  const std::optional<SectionRange> range = FindSection(text.lines, Trim(section));
-  if (!range) return fallback;
-  for (size_t i = range->header + 1; i < range->end; ++i) {
-    const LineInfo info = Classify(text.lines[i]);
-    if (info.kind == LineKind::kKey && SameName(info.name, Trim(key))) {
-      return std::string(Unquote(info.value));
-    }
-  }
-  return fallback;
+  const std::shared_ptr<const IniIndex> index = ReadIndex(IniPath(file_name));
+  if (!index) return fallback;
+  const auto found = index->sections.find(FoldedName(Trim(section)));
+  if (found == index->sections.end()) return fallback;
+  const auto value = found->second.find(FoldedName(Trim(key)));
+  return value == found->second.end() ? fallback : value->second;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,

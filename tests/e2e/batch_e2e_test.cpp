@@ -173,6 +173,26 @@ TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
+// A settings file grown to 50 MB is read once, not once per value: listing
+// the profiles took 93 s on a quiet machine when every value read the whole
+// file, and takes about a second now. The bound leaves room for a busy machine.
+TEST_F(BatchTest, AHugeSettingsFileIsReadInAMoment) {
+  fs::create_directories(config_.path().toStdString() + "/framepress");
+  for (const char* name : {"framepress.ini", "pro framepress.ini"}) {
+    std::ofstream out(config_.path().toStdString() + "/framepress/" + name);
+    const std::string value(50, 'x');
+    for (int section = 0; out.tellp() < 50 << 20; ++section) {
+      out << "[junk" << section << "]\n";
+      for (int key = 0; key < 8; ++key) out << "key" << key << "=" << value << "\n";
+    }
+    out << "[2]\nsize=0\n";
+  }
+  const TRunResult run = Run("framepress", {"--list-profiles"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("--size: 1 176x144 *"), std::string::npos) << run.out;
+  EXPECT_LT(run.seconds, 30);
+}
+
 TEST_F(BatchTest, NoDisplayIsToldInOneLine) {
   for (const char* name : {"framepress", "framepress-dvd"}) {
     const TRunResult run = Run(name, {});
