@@ -136,8 +136,8 @@ TEST_F(DvdShapeTest, ListsTitlesChaptersAndTracksAndChoosesThem) {
             "    Chapter_02  00:00:08\n"
             "    Chapter_03  00:00:06\n"
             "  --audio-track:\n"
-            "    1  English AC3 2ch 48kHz (0x80)\n"
-            "    2  German MPEG 2ch 48kHz (0xC0)\n"
+            "    1  English AC3 1ch 48kHz (0x80)\n"
+            "    2  German MPEG-1 2ch 48kHz (0xC0)\n"
             "  --subtitle:\n"
             "    0  No Subtitle\n");
 
