@@ -189,11 +189,11 @@ bool CompareQuality() {
   const char* label = "quality 720p -> 640x480 at 1598 kbit/s";
 
   // Ours as the program runs it, with no stored choices: default size,
-  // quality and audio of the profile.
+  // quality and audio of the profile; stretched to 640x480 as the others are.
   std::vector<TEncoder> encoders = {
       {"ours (profile 122)",
-       {fixtures::BinDir() + "/framepress", "--convert", "--profile", kProfile, "--output",
-        dir + "/ours", clip},
+       {fixtures::BinDir() + "/framepress", "--convert", "--profile", kProfile, "--stretch",
+        "--output", dir + "/ours", clip},
        dir + "/ours",
        {{"XDG_CONFIG_HOME", dir + "/config"}, {"HOME", dir + "/home"}}},
       {"ffmpeg",

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "console.h"
@@ -119,6 +120,17 @@ std::string VideoLine(const AVStream* st, int64_t rate) {
   if (const char* pix = av->av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
     line += ", " + NoLowercaseX(pix);
   if (par->width > 0 && par->height > 0) line += Format(", %dx%d", par->width, par->height);
+  // Pixels that are not square, as ffmpeg tells them: the picture's shape
+  // is its display aspect, not its width over its height.
+  AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio
+                                                   : par->sample_aspect_ratio;
+  if (par->width > 0 && par->height > 0 && sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
+    int64_t dar_w = static_cast<int64_t>(par->width) * sar.num;
+    int64_t dar_h = static_cast<int64_t>(par->height) * sar.den;
+    const int64_t divisor = std::gcd(dar_w, dar_h);
+    line += Format(" [SAR %d:%d DAR %" PRId64 ":%" PRId64 "]", sar.num, sar.den, dar_w / divisor,
+                   dar_h / divisor);
+  }
   if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
   AVRational fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
                                                                             : st->r_frame_rate;

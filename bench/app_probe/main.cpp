@@ -49,7 +49,7 @@ int Apply() {
   window.show();
   window.lv->show();
   for (int row = 0; row < 1000; ++row) {
-    window.originalinfo.push_back({"/v/clip.avi", "640x480", "00:10:00", "1500", "128"});
+    window.originalinfo.push_back({"/v/clip.avi", "640x480", "00:10:00", "1500", "128", ""});
     new QTreeWidgetItem(window.lv, QStringList{"clip", "640x480", "00:10:00", "", "Status"});
   }
   std::vector<double> times;

@@ -109,6 +109,7 @@ TTime FromBcd(const dvd_time_t& time) {
   t.minutes = static_cast<uint8_t>(FromBcd(time.minute));
   t.seconds = static_cast<uint8_t>(FromBcd(time.second));
   t.frames = static_cast<uint8_t>(FromBcd(time.frame_u & 0x3f));
+  t.rate = static_cast<uint8_t>(time.frame_u >> 6);
   return t;
 }
 

@@ -40,7 +40,7 @@ void PutTime(const TTime& time, uint8_t* out) {
   out[0] = time.hours;
   out[1] = time.minutes;
   out[2] = time.seconds;
-  out[3] = time.frames;
+  out[3] = static_cast<uint8_t>(time.frames | time.rate << 6);
 }
 
 void PutInt32(int32_t value, uint8_t* out) {

@@ -25,9 +25,12 @@ namespace ifoinfo {
 // 32-bit little-endian, in the title set's title VOBs), 8-9 VOB id
 // (little-endian), 10 cell id, 11 block type (1: an angle block), 12 block
 // mode (0 not in a block, 1 first, 2 inner, 3 last cell), then the playing
-// time: 13 hours, 14 minutes, 15 seconds, 16 frames, as plain binary numbers.
+// time: 13 hours, 14 minutes, 15 seconds, 16 frames, as plain binary numbers;
+// the top two bits of the frames byte are the frame rate as the disc codes
+// it (1: 25 a second, 3: 29.97), the frames count in the low six.
 constexpr int kIfoCellRecordSize = 17;
-// Size of a chain's playing time: hours, minutes, seconds, frames (binary).
+// Size of a chain's playing time: hours, minutes, seconds, frames (binary,
+// with the frame rate in its top two bits, as in a cell record).
 constexpr int kIfoTimeSize = 4;
 
 // Opens an .ifo file by its path (VIDEO_TS.IFO or VTS_nn_0.IFO, any letter

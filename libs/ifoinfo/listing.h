@@ -14,6 +14,7 @@ struct TTime {
   uint8_t minutes = 0;
   uint8_t seconds = 0;
   uint8_t frames = 0;
+  uint8_t rate = 0;  // as the disc codes it: 1 for 25 frames a second, 3 for 29.97
 };
 
 struct TCell {

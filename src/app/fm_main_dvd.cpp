@@ -130,7 +130,7 @@ void TFmMain::FinishDvdList() {
 void TFmMain::AddDvd() {
   if (Listing()) return;
   const std::optional<std::string> folder =
-      services_.dialogs.ChooseFolder(this, "Select DVD Directory", last_dvd_folder_);
+      services_.dialogs.ChooseFolderOrImage(this, "Select DVD Directory", last_dvd_folder_);
   if (!folder || folder->empty()) return;
   LoadDvdFolder(*folder);
 }

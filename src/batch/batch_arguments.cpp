@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "profiles/profile_table.h"
@@ -10,9 +11,11 @@ namespace fp {
 
 namespace {
 
-constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--help", "-h"};
-constexpr std::array kValueOptions = {"--profile",  "--size",   "--quality", "--audio",
-                                      "--channels", "--output", "--title"};
+constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
+constexpr std::array kValueOptions = {"--profile", "--size",        "--quality",
+                                      "--audio",   "--channels",    "--output",
+                                      "--title",   "--chapter",     "--audio-track",
+                                      "--subtitle"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -45,6 +48,16 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
     if (file_edition) return "--title is for the DVD edition";
     request.title = PositiveNumber(value);
     if (request.title == 0) return "--title: " + value + " is not a title number";
+  } else if (option == "--chapter") {
+    if (file_edition) return "--chapter is for the DVD edition";
+    request.chapters = ParseNumberList(value);
+    if (request.chapters.empty())
+      return "--chapter: " + value + " is not a chapter number or a list of them (as 1,3-5)";
+  } else if (option == "--audio-track" || option == "--subtitle") {
+    // Parsed alike in both editions; what an edition offers is judged below.
+    const std::optional<int> track = ParseTrackNumber(value);
+    if (!track) return option + ": " + value + " is not a track number (0 or none for none)";
+    (option == "--audio-track" ? request.audio_track : request.subtitle) = track;
   } else {
     std::string* fields[] = {&request.size, &request.quality, &request.audio, &request.channels,
                              &request.output};
@@ -55,7 +68,43 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
   return {};
 }
 
+// The track options a file of the file edition cannot take yet.
+std::string TrackOptionsOfEdition(const TBatchRequest& request, bool file_edition) {
+  if (!file_edition) return {};
+  if (request.audio_track) return "--audio-track is for the DVD edition";
+  if (request.subtitle) return "--subtitle is for the DVD edition";
+  return {};
+}
+
 }  // namespace
+
+std::vector<int> ParseNumberList(const std::string& text) {
+  std::vector<int> numbers;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    const std::string piece = text.substr(start, comma - start);
+    const size_t dash = piece.find('-');
+    const int first = PositiveNumber(piece.substr(0, dash));
+    const int last = dash == std::string::npos ? first : PositiveNumber(piece.substr(dash + 1));
+    // A range runs upwards and stays within what a disc can hold.
+    if (first == 0 || last < first || last > 999) return {};
+    for (int n = first; n <= last; ++n) numbers.push_back(n);
+    start = comma + 1;
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+std::optional<int> ParseTrackNumber(const std::string& text) {
+  if (text == "0") return 0;
+  std::string lowered = text;
+  for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (lowered == "none") return 0;
+  if (const int n = PositiveNumber(text); n > 0 && n <= 99) return n;
+  return std::nullopt;
+}
 
 TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool file_edition) {
   const auto paths_from = std::find(args.begin(), args.end(), std::string("--"));
@@ -82,6 +131,7 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
   }
   bool convert = false;
   bool list = false;
+  bool list_dvd = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
@@ -96,6 +146,9 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       convert = true;
     } else if (arg == "--list-profiles") {
       list = true;
+    } else if (arg == "--list") {
+      if (file_edition) return Bad("--list is for the DVD edition");
+      list_dvd = true;
     } else if (arg == "--keep-shape" || arg == "--stretch") {
       request.keep_shape = arg == "--keep-shape";
     } else if (arg == "--all-titles") {
@@ -116,15 +169,24 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       request.paths.push_back(arg);
     }
   }
-  if (convert && list) return Bad("--convert and --list-profiles go alone");
+  if (convert + list + list_dvd > 1) return Bad("--convert, --list and --list-profiles go alone");
   if (list) {
     if (!request.paths.empty() || request.profile != 0)
       return Bad("--list-profiles takes nothing more");
     request.action = TBatchAction::ListProfiles;
     return request;
   }
+  if (const std::string error = TrackOptionsOfEdition(request, file_edition); !error.empty())
+    return Bad(error);
+  if (list_dvd) {
+    if (request.paths.empty()) return Bad("--list needs a DVD");
+    request.action = TBatchAction::ListDvd;
+    return request;
+  }
   if (request.profile == 0) return Bad("--convert needs --profile N");
   if (request.title != 0 && request.all_titles) return Bad("--title and --all-titles go alone");
+  if (!request.chapters.empty() && request.all_titles)
+    return Bad("--chapter is of one title: the main title or --title K, not --all-titles");
   if (request.paths.empty())
     return Bad(file_edition ? "--convert needs the files to convert" : "--convert needs a DVD");
   request.action = TBatchAction::Convert;
@@ -136,14 +198,20 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
                      pad + " [--keep-shape | --stretch] ";
-  text += file_edition ? "FILE|FOLDER...\n" : "[--title K | --all-titles] DVD\n";
+  text += file_edition ? "FILE|FOLDER...\n"
+                       : "\n       " + pad +
+                             " [--title K [--chapter C] | --all-titles]\n"
+                             "       " +
+                             pad + " [--audio-track N] [--subtitle N] DVD\n";
+  if (!file_edition) text += "       " + exe_name + " --list [--title K] DVD\n";
   text += "       " + exe_name + " --list-profiles\n";
   text += "       " + exe_name + (file_edition ? " [FILE|FOLDER...]\n" : " [DVD]\n");
   text += "\n";
   text += file_edition
               ? "Converts the files (a folder's videos) without a window, as the window would.\n"
-              : "Converts the DVD's main title (or title K, or all titles) without a window,\n"
-                "as the window would. DVD is a folder that holds one, or .ifo files.\n";
+              : "Converts the DVD's main title (or title K, or all titles, or chapters of\n"
+                "one) without a window, as the window would. DVD is a folder that holds\n"
+                "one, a disc image (.iso), or .ifo files.\n";
   text +=
       "  --profile N     the output profile (--list-profiles shows the numbers)\n"
       "  --size S        a frame size of the profile, by its number or text (\"320x240\")\n"
@@ -156,7 +224,11 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   if (!file_edition)
     text +=
         "  --title K       title K instead of the main title\n"
-        "  --all-titles    every title of the DVD\n";
+        "  --all-titles    every title of the DVD\n"
+        "  --chapter C     only chapter C of the title, or chapters like 1,3-5\n"
+        "  --audio-track N the title's audio track N (0 or none: no audio)\n"
+        "  --subtitle N    burn in subtitle N (0 or none, the default: none)\n"
+        "  --list          list the titles, their chapters and tracks; convert nothing\n";
   text +=
       "Choices not given are the profile's last ones in the window.\n"
       "Exit status: 0 every item converted, 1 some failed, 2 bad arguments.\n"

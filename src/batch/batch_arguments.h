@@ -12,6 +12,7 @@ enum class TBatchAction {
   Window,        // no batch word: the window opens, the paths are added at start
   Help,          // the usage text, on standard output
   ListProfiles,  // the numbered profiles and their choices
+  ListDvd,       // the DVD's titles, chapters and tracks, nothing converted
   Convert,
   Bad,  // error says why; the usage text follows on standard error
 };
@@ -27,10 +28,22 @@ struct TBatchRequest {
   std::string output;  // empty: the output folder of the settings
   int title = 0;       // DVD edition: 0 is the main title
   bool all_titles = false;
+  std::vector<int> chapters;  // DVD edition: the title's chapters, none for all of it
+  // Tracks numbered as the window's lists show them, from 1; 0 for none.
+  // Not given: the first audio track and no subtitle, as the window starts.
+  std::optional<int> audio_track;
+  std::optional<int> subtitle;
   std::optional<bool> keep_shape;  // none: as the settings window left it
   std::vector<std::string> paths;
   std::string error;
 };
+
+// "1,3-5" as 1, 3, 4, 5 (each once, in order); empty for a text that is
+// not such a list.
+std::vector<int> ParseNumberList(const std::string& text);
+
+// "2" as 2, "0" or "none" (any letter case) as 0; none for anything else.
+std::optional<int> ParseTrackNumber(const std::string& text);
 
 // args are the program's arguments without the program's name.
 TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool file_edition);

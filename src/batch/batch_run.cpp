@@ -187,59 +187,156 @@ class TListedItems : public IDvdItemSink {
   std::vector<TListedItem> items;
 };
 
-std::optional<int> TBatch::DvdItems() {
+// A DVD named on the command line, listed in the chapter view: every title
+// with its chapters after it.
+struct TBatchDvd {
+  TDvdTitles dvd;
+  TListedItems listed;
+  std::vector<int> titles;  // the items that are titles, in title order
+
+  // The items of title k's chapters (k counts from 0).
+  std::vector<int> ChaptersOf(int k) const {
+    std::vector<int> rows;
+    const int end = k + 1 < static_cast<int>(titles.size()) ? titles[k + 1]
+                                                            : static_cast<int>(dvd.items.size());
+    for (int i = titles[k] + 1; i < end; ++i) rows.push_back(i);
+    return rows;
+  }
+  // The title the window selects first: the one of the greatest sector span.
+  int MainTitle() const {
+    const int row = fp::MainTitle(dvd.items);
+    const auto found = std::find(titles.begin(), titles.end(), row);
+    return found == titles.end() ? 0 : static_cast<int>(found - titles.begin());
+  }
+};
+
+// "Chapter_03" (a chapter's caption, its cell's place in the chain) as 3.
+int ChapterNumber(const std::string& caption) {
+  const size_t mark = caption.find('_');
+  return mark == std::string::npos ? 0 : std::atoi(caption.c_str() + mark + 1);
+}
+
+std::string Trimmed(const std::string& caption) {
+  const size_t first = caption.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : caption.substr(first);
+}
+
+// Lists the request's DVD; an exit status, with the reason printed, when
+// there is none to list.
+std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string& name,
+                                TBatchDvd& out) {
   std::vector<std::string> paths;
-  for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
+  for (const std::string& path : request.paths) paths.push_back(Absolute(path));
   const TDvdPaths sorted = SortDvdPaths(paths);
   if (!sorted.others.empty() || (!sorted.disc.empty() && !sorted.ifo_files.empty())) {
     const std::string& odd =
         sorted.others.empty() ? sorted.ifo_files.front() : sorted.others.front();
     std::error_code error;
-    Print(stderr, name_ + ": " + odd +
+    Print(stderr, name + ": " + odd +
                       (std::filesystem::exists(odd, error)
-                           ? " is not a DVD: give one folder that holds a DVD, or .ifo files\n"
+                           ? " is not a DVD: give one folder that holds a DVD, a disc image "
+                             "(.iso), or .ifo files\n"
                            : " is not found\n"));
     return kBatchBadArguments;
   }
-  TDvdTitles dvd;
-  TListedItems listed;
   const auto list = [&](const std::string& path) {
-    dvd.AddSource(path);
-    dvd.ListLastSource(IfoLibrary(), listed, true);
+    out.dvd.AddSource(path);
+    out.dvd.ListLastSource(IfoLibrary(), out.listed, false);
   };
   if (!sorted.disc.empty()) {
     if (const std::optional<std::string> mount = OpticalMountOf(sorted.disc, ReadMountTable()))
       WaitForDrive(*mount, kDriveWaitMs, [] { return interrupted.load(); });
     if (!SearchDvdFolder(sorted.disc, list, [] {})) {
-      Print(stderr, name_ + ": Can't find DVD disc. (" + sorted.disc + ")\n");
+      Print(stderr, name + ": Can't find DVD disc. (" + sorted.disc + ")\n");
       return kBatchSomeFailed;
     }
   } else {
     for (const std::string& file : sorted.ifo_files) list(file);
   }
-  if (listed.items.empty()) {
-    Print(stderr, name_ + ": the DVD holds no title to convert\n");
+  for (int i = 0; i < static_cast<int>(out.dvd.cell_map.size()); ++i)
+    if (out.dvd.cell_map[i].title) out.titles.push_back(i);
+  if (out.titles.empty()) {
+    Print(stderr, name + ": the DVD holds no title to convert\n");
     return kBatchSomeFailed;
   }
-  std::vector<int> chosen;
-  if (request_.all_titles) {
-    for (int i = 0; i < static_cast<int>(listed.items.size()); ++i) chosen.push_back(i);
-  } else if (request_.title > 0) {
-    if (request_.title > static_cast<int>(listed.items.size())) {
-      Print(stderr, name_ + ": --title " + std::to_string(request_.title) + ": the DVD has " +
-                        std::to_string(listed.items.size()) + " titles\n");
-      return kBatchBadArguments;
-    }
-    chosen.push_back(request_.title - 1);
-  } else {
-    chosen.push_back(MainTitle(dvd.items));
+  if (request.title > static_cast<int>(out.titles.size())) {
+    Print(stderr, name + ": --title " + std::to_string(request.title) + ": the DVD has " +
+                      std::to_string(out.titles.size()) + " titles\n");
+    return kBatchBadArguments;
   }
-  for (const int i : chosen) {
-    TBatchItem item;
-    item.shown = item.caption = listed.items[i].caption;
-    item.info = ListedItemInfo(listed.items[i]);
-    item.dvd = DvdJobItemOf(dvd.items[i], item.caption);
-    items_.push_back(std::move(item));
+  return std::nullopt;
+}
+
+// A track choice of the command line for item i, made as the window's
+// lists make it; the error text when the title has no such track.
+std::string ChooseTracks(const TBatchRequest& request, int title_number, TDvdTitles& dvd, int i) {
+  const TTrackLists lists = dvd.TrackLists(i);
+  const std::string title = "title " + std::to_string(title_number);
+  if (request.audio_track) {
+    const int n = *request.audio_track;
+    if (n > static_cast<int>(lists.audio.size()))
+      return "--audio-track " + std::to_string(n) + ": " + title + " has " +
+             std::to_string(lists.audio.size()) + " audio tracks";
+    // The window's list has no entry for none: no text, no stream.
+    dvd.ChooseAudio(i, n - 1, n == 0 ? std::string_view() : lists.audio[n - 1]);
+  }
+  if (request.subtitle) {
+    const int n = *request.subtitle;
+    if (n >= static_cast<int>(lists.subtitles.size()))
+      return "--subtitle " + std::to_string(n) + ": " + title + " has " +
+             std::to_string(lists.subtitles.size() - 1) + " subtitles";
+    dvd.ChooseSubtitle(i, n, lists.subtitles[n]);
+  }
+  return {};
+}
+
+std::optional<int> TBatch::DvdItems() {
+  TBatchDvd disc;
+  if (const std::optional<int> status = ListBatchDvd(request_, name_, disc)) return status;
+  std::vector<int> titles;  // counted from 0
+  if (request_.all_titles) {
+    for (int k = 0; k < static_cast<int>(disc.titles.size()); ++k) titles.push_back(k);
+  } else {
+    titles.push_back(request_.title > 0 ? request_.title - 1 : disc.MainTitle());
+  }
+  for (const int k : titles) {
+    std::vector<int> rows = {disc.titles[k]};
+    std::string shown_title = "Title_" + ItemNumberText(k + 1);
+    if (!request_.chapters.empty()) {
+      const std::vector<int> chapters = disc.ChaptersOf(k);
+      rows.clear();
+      for (const int wanted : request_.chapters) {
+        const auto found = std::find_if(chapters.begin(), chapters.end(), [&](int row) {
+          return ChapterNumber(disc.listed.items[row].caption) == wanted;
+        });
+        if (found == chapters.end()) {
+          std::string have;
+          for (const int row : chapters)
+            have += (have.empty() ? "" : ", ") +
+                    std::to_string(ChapterNumber(disc.listed.items[row].caption));
+          Print(stderr, name_ + ": --chapter " + std::to_string(wanted) + ": " + shown_title +
+                            (have.empty() ? " has no chapters" : " has the chapters " + have) +
+                            "\n");
+          return kBatchBadArguments;
+        }
+        rows.push_back(*found);
+      }
+    }
+    for (const int i : rows) {
+      if (const std::string error = ChooseTracks(request_, k + 1, disc.dvd, i); !error.empty()) {
+        Print(stderr, name_ + ": " + error + "\n");
+        return kBatchBadArguments;
+      }
+      TBatchItem item;
+      // A title is named as in the title view, a chapter as in the chapter view.
+      item.caption = disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
+      item.shown = disc.dvd.cell_map[i].title ? item.caption : shown_title + " " + item.caption;
+      TListedItem listed = disc.listed.items[i];
+      listed.caption = item.caption;
+      item.info = ListedItemInfo(listed);
+      item.dvd = DvdJobItemOf(disc.dvd.items[i], item.caption);
+      items_.push_back(std::move(item));
+    }
   }
   return std::nullopt;
 }
@@ -371,6 +468,36 @@ int ListProfiles(const std::string& exe_name, const std::string& program_folder)
   return kBatchAllConverted;
 }
 
+int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
+  const std::string name = DropExeSuffix(exe_name);
+  TBatchDvd disc;
+  if (const std::optional<int> status = ListBatchDvd(request, name, disc)) return *status;
+  const int main_title = disc.MainTitle();
+  std::string text;
+  for (int k = 0; k < static_cast<int>(disc.titles.size()); ++k) {
+    if (request.title > 0 && k != request.title - 1) continue;
+    const int row = disc.titles[k];
+    const TListedItem& title = disc.listed.items[row];
+    text += "Title_" + ItemNumberText(k + 1) + "  " + title.frame_size +
+            (title.display_aspect.empty() ? "" : " " + title.display_aspect) + "  " +
+            TimeText(title.seconds) + (k == main_title ? "  (the main title)" : "") + "\n";
+    for (const int chapter : disc.ChaptersOf(k))
+      text += "    " + Trimmed(disc.listed.items[chapter].caption) + "  " +
+              TimeText(disc.listed.items[chapter].seconds) + "\n";
+    const TTrackLists tracks = disc.dvd.TrackLists(row);
+    text += "  --audio-track:";
+    if (tracks.audio.empty()) text += " none";
+    text += "\n";
+    for (size_t n = 0; n < tracks.audio.size(); ++n)
+      text += "    " + std::to_string(n + 1) + "  " + tracks.audio[n] + "\n";
+    text += "  --subtitle:\n";
+    for (size_t n = 0; n < tracks.subtitles.size(); ++n)
+      text += "    " + std::to_string(n) + "  " + tracks.subtitles[n] + "\n";
+  }
+  Print(stdout, text);
+  return kBatchAllConverted;
+}
+
 int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
                  const std::string& program_folder) {
   // Ctrl-C or a kill stops the running job as Stop would, so no half file
@@ -400,10 +527,12 @@ std::optional<int> BatchMain(int argc, char** argv, std::vector<std::string>& wi
       Print(stderr, name + ": " + request.error + "\n\n" + BatchUsage(name, file_edition));
       return kBatchBadArguments;
     case TBatchAction::ListProfiles:
+    case TBatchAction::ListDvd:
     case TBatchAction::Convert:
       break;
   }
   QCoreApplication app(argc, argv);
+  if (request.action == TBatchAction::ListDvd) return ListDvd(request, exe_name);
   if (request.action == TBatchAction::ListProfiles) return ListProfiles(exe_name, ProgramFolder());
   return ConvertBatch(request, exe_name, ProgramFolder());
 }

@@ -14,6 +14,10 @@ namespace fp {
 // catalogue cannot be read.
 int ListProfiles(const std::string& exe_name, const std::string& program_folder);
 
+// Lists the request's DVD: each title with its chapters and tracks, as the
+// window lists them; 0, or the status of a DVD that cannot be listed.
+int ListDvd(const TBatchRequest& request, const std::string& exe_name);
+
 // Converts the request's files (file edition) or DVD titles; the exit status.
 int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
                  const std::string& program_folder);

@@ -1,5 +1,8 @@
 #include "convert/dvd_job.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "convert/encoder_output.h"
@@ -34,8 +37,13 @@ std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_
          audio + "*" + subtitle + "*/" + root;
 }
 
-std::string DurationLimit(int seconds) {
-  return " -t " + TimeText(seconds);
+std::string DurationLimit(double seconds) {
+  const int64_t ms = std::llround(std::max(0.0, seconds) * 1000);
+  std::string text = " -t " + TimeText(ms / 1000);
+  if (ms % 1000 == 0) return text;
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms % 1000));
+  return text + fraction;
 }
 
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
@@ -49,7 +57,8 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
   // The item's own start sector: a chapter starts where its cell does.
   job.input = DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
                                item.audio_id, item.subtitle_id, root);
-  job.limit_opt = DurationLimit(item.seconds);
+  // The disc's own playing time, frames included, where it tells one.
+  job.limit_opt = DurationLimit(item.play_seconds > 0 ? item.play_seconds : item.seconds);
   job.output = CaptionJobOutput(folder, item.caption, extension);
   return true;
 }

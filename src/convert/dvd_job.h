@@ -20,8 +20,9 @@ std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_
                              const std::string& audio, const std::string& subtitle,
                              const std::string& root);
 
-// " -t hh:mm:ss".
-std::string DurationLimit(int seconds);
+// " -t hh:mm:ss", with ".mmm" after it for a time that is not whole
+// seconds (a chapter of 7.8 s converts whole, not 7 s of it).
+std::string DurationLimit(double seconds);
 
 // A checked item of the list, as its job needs it.
 struct TDvdJobItem {
@@ -32,6 +33,7 @@ struct TDvdJobItem {
   std::string subtitle_id;
   int seconds = 0;  // end time minus start time
   std::string caption;
+  double play_seconds = 0;  // to the frame; 0 when unknown
 };
 
 // Sets the job's input, limit_opt and output (in folder, which ends with

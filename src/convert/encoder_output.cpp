@@ -112,6 +112,15 @@ std::string FrameSize(std::string_view text) {
   return std::string(piece.substr(begin, end - begin));
 }
 
+std::string DisplayAspectText(std::string_view text) {
+  std::string_view piece = FirstCrPieceWith(text, "Video:");
+  const size_t dar = piece.find(" DAR ");
+  if (dar == std::string_view::npos) return {};
+  piece = piece.substr(dar + 5);
+  const size_t end = piece.find_first_not_of("0123456789:");
+  return std::string(piece.substr(0, end));
+}
+
 void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_seconds,
                  std::deque<std::string>& tail, size_t tail_limit) {
   ScanLines(pending, [&](std::string_view line) {
@@ -133,6 +142,7 @@ void ScanProbeText(std::string& pending, TProbeResults& results) {
     results.probe_video_kbps = ValueBeforeKbps(pending, "Video:");
     results.probe_audio_kbps = ValueBeforeKbps(pending, "Audio:");
     results.probe_size = FrameSize(pending);
+    results.probe_display_aspect = DisplayAspectText(pending);
   });
 }
 

@@ -24,6 +24,9 @@ std::string ValueBeforeKbps(std::string_view text, std::string_view key);
 
 // The frame size ("640x480") in the first CR-ended line holding "Video:".
 std::string FrameSize(std::string_view text);
+// The display aspect ("16:9") of that line's "[SAR 32:27 DAR 16:9]"; "" when
+// it has none (square pixels).
+std::string DisplayAspectText(std::string_view text);
 
 // Job text: at every line end, the progress seconds of the whole pending text
 // go to on_seconds when not 0; complete lines are then dropped from pending.
@@ -37,6 +40,7 @@ struct TProbeResults {
   std::string probe_video_kbps;
   std::string probe_audio_kbps;
   std::string probe_size;  // "WxH", or empty
+  std::string probe_display_aspect;  // "16:9" for pixels that are not square, or empty
 };
 
 // How a probe ended, for telling why a file was not added.

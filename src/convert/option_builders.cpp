@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_table.h"
+#include "sources/display_shape.h"
 
 namespace fp {
 
@@ -25,13 +26,18 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The source's own width and height are kept: the last size entry of an
+// estimated-rate profile.
+bool KeepsSourceSize(const TOptionContext& c) {
+  return IsEstimatedRateProfile(c.profile) && c.lists->size.SelectedIsLast();
+}
+
 }  // namespace
 
 std::string SizeOption(const TOptionContext& c) {
   const TOptionList& size = c.lists->size;
   if (!size.enabled || IsDiscProfile(c.profile)) return {};
-  if (IsEstimatedRateProfile(c.profile) && size.SelectedIsLast())
-    return " -s " + c.source->frame_size;
+  if (KeepsSourceSize(c)) return " -s " + c.source->frame_size;
   const std::string text = size.SelectedText();
   return " -s " + text.substr(0, text.find('('));
 }
@@ -43,8 +49,13 @@ std::string AspectOption(const TOptionContext& c, const std::string& size_option
   const int width = StrToInt(Trimmed(size.substr(0, x)));
   const int height = x == std::string::npos ? 0 : StrToInt(Trimmed(size.substr(x + 1)));
   if (height == 0) throw TNumberError("the frame size '" + Trimmed(size) + "' has no height");
+  double ratio_value = static_cast<double>(width) / height;
+  // Kept pixels are shown as the source shows them: a 720x480 16:9 DVD
+  // stays 16:9, not the 3:2 its stored size would say.
+  if (KeepsSourceSize(c) && c.source && DisplayRatio(*c.source) > 0)
+    ratio_value = DisplayRatio(*c.source);
   char text[32];
-  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(width) / height);
+  std::snprintf(text, sizeof text, "%.4f", ratio_value);
   std::string ratio = text;
   for (char& ch : ratio)
     if (ch == '.') ch = c.decimal_point;

@@ -38,6 +38,13 @@ class IDialogs {
   // A folder, or nullopt when cancelled.
   virtual std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                                   const std::string& start_folder) = 0;
+
+  // A folder or a disc image (".iso"), or nullopt when cancelled. Where a
+  // chooser cannot show images, a folder alone.
+  virtual std::optional<std::string> ChooseFolderOrImage(QWidget* parent, const std::string& title,
+                                                         const std::string& start_folder) {
+    return ChooseFolder(parent, title, start_folder);
+  }
 };
 
 }  // namespace fp

@@ -58,7 +58,9 @@ std::string DefaultOutputFolder() {
 }
 
 bool ReadKeepShape(std::string_view exe_name) {
-  return ReadBool("output", "keepshape", SettingsFileName(exe_name), false);
+  // On unless the file says otherwise: stretching distorts every source of
+  // another shape than the chosen size, most DVDs among them.
+  return ReadBool("output", "keepshape", SettingsFileName(exe_name), true);
 }
 
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder) {

@@ -25,7 +25,7 @@ struct TSettings {
   int category = 1;
   int profile = 1;
   int finish_action = 0;
-  bool keep_shape = false;  // fit pictures with black bars, not stretch them
+  bool keep_shape = true;  // fit pictures with black bars, not stretch them
 };
 
 // Everything but the after-finish action, which is read once the start-up

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "convert/encoder_output.h"
+#include "sources/display_shape.h"
 
 namespace fp {
 
@@ -77,13 +78,16 @@ Toriginalinfo ListedItemInfo(const TListedItem& item) {
   Toriginalinfo info;
   info.frame_size = item.frame_size;
   info.duration = TimeText(item.seconds);
+  info.display_aspect = item.display_aspect;
   return info;
 }
 
 TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
-  return {item.path,     item.start_sector, item.end_sector,
-          item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
-          caption};
+  TDvdJobItem job{item.path,     item.start_sector, item.end_sector,
+                  item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
+                  caption};
+  job.play_seconds = item.play_seconds;
+  return job;
 }
 
 int MainTitle(const std::vector<TConvertInfo>& items) {
@@ -168,15 +172,17 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     title.audio_id = FirstAudioId(*title.streams);
     title.start_time = 0;
     title.end_time = seconds;
+    title.play_seconds = library.ChainExactSeconds(handle, i);
     AppendItem(title);
     if (!title_view) {
       cell_map.resize(items.size());
       cell_map.back() = TCellMapEntry{};
       cell_map.back().title = true;
     }
-    const std::string frame_size = FrameSizeWord(library.VideoDesc(handle));
+    const std::string video = library.VideoDesc(handle);
     const int index = static_cast<int>(items.size()) - 1;
-    sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), frame_size, seconds});
+    sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), FrameSizeWord(video), seconds,
+                            DvdDisplayAspect(video)});
     if (!title_view) ListChapters(sink, library, handle, cells, title);
   }
   // The sink may have run events meanwhile; the record is found again.
@@ -195,13 +201,14 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
       chapter.end_sector = cell.end_sector;
       chapter.start_time = start;
       chapter.end_time = start + cell.seconds;
+      chapter.play_seconds = cell.exact_seconds;
       AppendItem(chapter);
       cell_map.resize(items.size());
       cell_map.back() = {cell.start_sector, cell.end_sector, start, start + cell.seconds, false};
-      const std::string frame_size = FrameSizeWord(library.VideoDesc(handle));
-      sink.AppendItem(
-          static_cast<int>(items.size()) - 1,
-          {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), frame_size, cell.seconds});
+      const std::string video = library.VideoDesc(handle);
+      sink.AppendItem(static_cast<int>(items.size()) - 1,
+                      {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), FrameSizeWord(video),
+                       cell.seconds, DvdDisplayAspect(video)});
     }
     start += cell.seconds;
   }

@@ -41,6 +41,8 @@ struct TConvertInfo {
   std::string path;    // the .ifo of the item's own title set
   int start_time = 0;  // seconds from the start of its title
   int end_time = 0;
+  // The playing time to the frame, from the disc's times; 0 when unknown.
+  double play_seconds = 0;
   // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of
   // several title sets, each with streams of its own.
   std::shared_ptr<const TStreams> streams;
@@ -60,6 +62,7 @@ struct TListedItem {
   std::string caption;
   std::string frame_size;
   int seconds = 0;
+  std::string display_aspect;  // "16:9" or "4:3", from the disc's video
 };
 
 // Where the listing puts its items: the window appends and shows a row.

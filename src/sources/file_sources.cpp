@@ -67,6 +67,7 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
   Toriginalinfo info;
   info.path = path;
   info.frame_size = probe.probe_size;
+  info.display_aspect = probe.probe_display_aspect;
   info.duration = probe.probe_duration;
   info.video_bitrate = PlainInteger(probe.probe_video_kbps, "768");
   info.audio_bitrate = PlainInteger(probe.probe_audio_kbps, "128");

@@ -15,6 +15,17 @@ int Seconds(const uint8_t* time) {
   return time[0] * 3600 + time[1] * 60 + time[2];
 }
 
+// The time to the frame. A disc counts its pictures as a time code of 25 or
+// 30 a second, and NTSC's 30 are shown at 29.97: 00:00:07 and 24 frames are
+// 234 pictures, 7.81 seconds. A time without a rate is whole seconds.
+double ExactSeconds(const uint8_t* time) {
+  const int rate = time[3] >> 6;
+  const int frames = time[3] & 0x3f;
+  if (rate == 1) return Seconds(time) + frames / 25.0;
+  if (rate == 3) return (Seconds(time) * 30.0 + frames) * 1001.0 / 30000.0;
+  return Seconds(time);
+}
+
 class TIfoLibrary : public IIfoLibrary {
  public:
   int32_t Open(const std::string& path) override { return ifoinfo::ifoOpen(path.c_str(), 0); }
@@ -28,6 +39,12 @@ class TIfoLibrary : public IIfoLibrary {
     return cells;
   }
 
+  double ChainExactSeconds(int32_t handle, int32_t i) override {
+    uint8_t time[ifoinfo::kIfoTimeSize] = {};
+    ifoinfo::ifoGetPGCIInfo(handle, i, time);
+    return ExactSeconds(time);
+  }
+
   std::vector<TIfoCell> Cells(int32_t handle, int32_t i, int32_t count) override {
     if (count <= 0) return {};
     std::vector<uint8_t> records(static_cast<size_t>(count) * ifoinfo::kIfoCellRecordSize);
@@ -35,7 +52,7 @@ class TIfoLibrary : public IIfoLibrary {
     std::vector<TIfoCell> cells;
     for (int32_t j = 0; j < std::min(count, written); ++j) {
       const uint8_t* r = records.data() + static_cast<size_t>(j) * ifoinfo::kIfoCellRecordSize;
-      cells.push_back({Int32At(r), Int32At(r + 4), Seconds(r + 13)});
+      cells.push_back({Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13)});
     }
     return cells;
   }

@@ -13,6 +13,7 @@ struct TIfoCell {
   int32_t start_sector = 0;
   int32_t end_sector = 0;
   int seconds = 0;
+  double exact_seconds = 0;  // with its frames; 0 when the library tells none
 };
 
 class IIfoLibrary {
@@ -24,6 +25,8 @@ class IIfoLibrary {
   virtual int32_t NumChains(int32_t handle) = 0;
   // Chain i's playing time in whole seconds and its cell count.
   virtual int32_t ChainInfo(int32_t handle, int32_t i, int& seconds) = 0;
+  // Chain i's playing time with its frames; 0 when the library tells none.
+  virtual double ChainExactSeconds(int32_t, int32_t) { return 0; }
   // Chain i's cells; count is what ChainInfo reported.
   virtual std::vector<TIfoCell> Cells(int32_t handle, int32_t i, int32_t count) = 0;
   virtual std::string VideoDesc(int32_t handle) = 0;

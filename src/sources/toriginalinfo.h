@@ -11,6 +11,8 @@ struct Toriginalinfo {
   std::string duration;       // "hh:mm:ss"
   std::string video_bitrate;  // kb/s in decimal digits (file rows only)
   std::string audio_bitrate;  // kb/s in decimal digits (file rows only)
+  // How the picture is shown ("16:9"), when its pixels are not square.
+  std::string display_aspect;
 };
 
 }  // namespace fp

@@ -11,6 +11,8 @@ class TAppDialogs : public QtDialogs {
  public:
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start_folder) override;
+  std::optional<std::string> ChooseFolderOrImage(QWidget* parent, const std::string& title,
+                                                 const std::string& start_folder) override;
 
  private:
   TFmDir* fm_dir_ = nullptr;  // made on first use, owned by its parent window

@@ -4,6 +4,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -112,8 +113,14 @@ void TFmDir::showEvent(QShowEvent* event) {
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
 }
 
-void TFmDir::Prepare(const std::string& title, const std::string& start_folder) {
+void TFmDir::Prepare(const std::string& title, const std::string& start_folder, bool images) {
   setWindowTitle(QString::fromStdString(title));
+  images_ = images;
+  const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives;
+  model_->setFilter(images ? folders | QDir::Files : folders);
+  model_->setNameFilters(images ? QStringList{QStringLiteral("*.iso"), QStringLiteral("*.ISO")}
+                                : QStringList());
+  model_->setNameFilterDisables(false);
   chosen_.clear();
   ShellTreeView1->clearSelection();
   ShellTreeView1->setCurrentIndex({});
@@ -123,8 +130,9 @@ void TFmDir::Prepare(const std::string& title, const std::string& start_folder) 
   GoTo(QDir(start).exists() ? start : QDir::homePath());
 }
 
-std::string TFmDir::Choose(const std::string& title, const std::string& start_folder) {
-  Prepare(title, start_folder);
+std::string TFmDir::Choose(const std::string& title, const std::string& start_folder,
+                          bool images) {
+  Prepare(title, start_folder, images);
   exec();
   return chosen_;
 }
@@ -164,6 +172,13 @@ void TFmDir::PathTyped() {
 void TFmDir::OkClick() {
   // The field holds the selected folder, or what was typed or pasted.
   const QString path = Expanded(ed_path->text());
+  const QFileInfo image(path);
+  if (images_ && image.isFile() &&
+      image.suffix().compare(QStringLiteral("iso"), Qt::CaseInsensitive) == 0) {
+    chosen_ = image.absoluteFilePath().toStdString();
+    accept();
+    return;
+  }
   // Nothing chosen, or no such folder: the chooser stays open.
   if (ed_path->text().trimmed().isEmpty() || !QDir(path).exists()) {
     ed_path->setFocus();

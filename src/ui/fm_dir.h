@@ -23,10 +23,12 @@ class TFmDir : public QDialog {
   ~TFmDir() override;
 
   // Shows the chooser modally under that title; the chosen folder, or empty.
-  std::string Choose(const std::string& title, const std::string& start_folder);
+  // With images, disc images (".iso") show in the tree and may be chosen too.
+  std::string Choose(const std::string& title, const std::string& start_folder,
+                     bool images = false);
   // Titles the chooser and opens its tree at start_folder (home when empty),
   // selected, before it is shown.
-  void Prepare(const std::string& title, const std::string& start_folder);
+  void Prepare(const std::string& title, const std::string& start_folder, bool images = false);
   // Empty when the chooser was cancelled or closed.
   const std::string& ChosenFolder() const { return chosen_; }
   // Selects a folder's node, as a click would.
@@ -54,6 +56,7 @@ class TFmDir : public QDialog {
   std::unique_ptr<QAbstractFileIconProvider> icons_;
   QFileSystemModel* model_ = nullptr;
   std::string chosen_;
+  bool images_ = false;  // disc images are shown and taken
   QPersistentModelIndex going_to_;  // the folder last gone to
 };
 

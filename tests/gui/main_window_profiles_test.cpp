@@ -44,7 +44,7 @@ class ProfileWindowTest : public ::testing::Test {
   }
 
   void AddRow(TRecordingMain& window, const std::string& duration) {
-    window.originalinfo.push_back({"/v/a.avi", "720x576", duration, "1500", "224"});
+    window.originalinfo.push_back({"/v/a.avi", "720x576", duration, "1500", "224", ""});
     new QTreeWidgetItem(
         window.lv, QStringList{"a", "720x576", QString::fromStdString(duration), "", "Status"});
   }

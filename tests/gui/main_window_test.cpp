@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <fstream>
 
 #include "main_window_support.h"
 #include "ui/fm_about.h"
@@ -398,6 +399,19 @@ TEST(FmDir, OkNeedsAFolderAndCancelChoosesNothing) {
 
   WhenShown(&fm_dir, [&] { fm_dir.close(); });
   EXPECT_EQ(fm_dir.Choose("Select DVD Directory", "/"), "");
+
+  // Add DVD's chooser takes a disc image too; the others take folders only.
+  const std::string image = dir.path().toStdString() + "/disc.ISO";
+  std::ofstream(image) << "image";
+  for (const bool images : {true, false}) {
+    WhenShown(&fm_dir, [&] {
+      fm_dir.ed_path->setText(QString::fromStdString(image));
+      fm_dir.btn_ok->click();
+      if (fm_dir.isVisible()) fm_dir.btn_cancel->click();
+    });
+    EXPECT_EQ(fm_dir.Choose("Select DVD Directory", dir.path().toStdString(), images),
+              images ? image : "");
+  }
 }
 
 TEST(FmAbout, ShowsTheNameAndOpensThePages) {

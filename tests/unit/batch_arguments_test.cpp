@@ -142,6 +142,43 @@ const TCase kCases[] = {
      false,
      TBatchAction::Bad,
      "go alone"},
+    {"chapters and tracks",
+     {"--convert", "--profile", "2", "--chapter", "1,3-5", "--audio-track", "2", "--subtitle",
+      "none", "/d"},
+     false,
+     TBatchAction::Convert,
+     ""},
+    {"chapters of every title",
+     {"--convert", "--profile", "2", "--chapter", "2", "--all-titles", "/d"},
+     false,
+     TBatchAction::Bad,
+     "--chapter is of one title"},
+    {"a chapter range downwards",
+     {"--convert", "--profile", "2", "--chapter", "5-3", "/d"},
+     false,
+     TBatchAction::Bad,
+     "--chapter: 5-3 is not a chapter number"},
+    {"a track that is no number",
+     {"--convert", "--profile", "2", "--audio-track", "first", "/d"},
+     false,
+     TBatchAction::Bad,
+     "--audio-track: first is not a track number"},
+    {"a file's tracks",
+     {"--convert", "--profile", "2", "--subtitle", "1", "a.mkv"},
+     true,
+     TBatchAction::Bad,
+     "--subtitle is for the DVD edition"},
+    {"a chapter without its word", {"--chapter", "2", "/d"}, false, TBatchAction::Bad,
+     "--chapter is an option of --convert"},
+    {"listing a DVD", {"--list", "/d"}, false, TBatchAction::ListDvd, ""},
+    {"listing a title", {"--list", "--title", "2", "/d"}, false, TBatchAction::ListDvd, ""},
+    {"listing nothing", {"--list"}, false, TBatchAction::Bad, "--list needs a DVD"},
+    {"listing files", {"--list", "a.mp4"}, true, TBatchAction::Bad, "DVD edition"},
+    {"listing and converting",
+     {"--list", "--convert", "--profile", "2", "/d"},
+     false,
+     TBatchAction::Bad,
+     "go alone"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchArgumentsTest, testing::ValuesIn(kCases));
@@ -172,8 +209,28 @@ TEST(BatchArguments, UsageNamesTheEditionsOptions) {
   EXPECT_NE(BatchUsage("framepress", true).find("framepress --convert --profile N"),
             std::string::npos);
   EXPECT_EQ(BatchUsage("framepress", true).find("--all-titles"), std::string::npos);
-  EXPECT_NE(BatchUsage("framepress-dvd", false).find("[--title K | --all-titles] DVD"),
-            std::string::npos);
+  const std::string dvd = BatchUsage("framepress-dvd", false);
+  EXPECT_NE(dvd.find("[--title K [--chapter C] | --all-titles]"), std::string::npos) << dvd;
+  EXPECT_NE(dvd.find("[--audio-track N] [--subtitle N] DVD"), std::string::npos) << dvd;
+  EXPECT_NE(dvd.find("framepress-dvd --list [--title K] DVD"), std::string::npos) << dvd;
+  EXPECT_NE(dvd.find("a disc image (.iso)"), std::string::npos) << dvd;
+}
+
+TEST(BatchArguments, ChapterListsAndTrackNumbers) {
+  EXPECT_EQ(ParseNumberList("3"), (std::vector<int>{3}));
+  EXPECT_EQ(ParseNumberList("1,3-5"), (std::vector<int>{1, 3, 4, 5}));
+  EXPECT_EQ(ParseNumberList("5,1-2,2"), (std::vector<int>{1, 2, 5}));
+  for (const char* bad : {"", "0", "1,", ",1", "1-", "-2", "3-1", "a", "1.5", "1-1000"})
+    EXPECT_TRUE(ParseNumberList(bad).empty()) << bad;
+  EXPECT_EQ(ParseTrackNumber("0"), 0);
+  EXPECT_EQ(ParseTrackNumber("None"), 0);
+  EXPECT_EQ(ParseTrackNumber("2"), 2);
+  EXPECT_EQ(ParseTrackNumber("-1"), std::nullopt);
+  EXPECT_EQ(ParseTrackNumber("2a"), std::nullopt);
+  const TBatchRequest request = ParseBatchArguments(
+      {"--convert", "--profile", "2", "--audio-track=none", "--subtitle", "3", "/d"}, false);
+  EXPECT_EQ(request.audio_track, 0);
+  EXPECT_EQ(request.subtitle, 3);
 }
 
 TOptionList List(std::vector<std::string> entries, int selected = 0) {

@@ -115,7 +115,7 @@ struct TEstimateCase {
 };
 
 TEST(BitrateEstimate, Figures) {
-  const Toriginalinfo src{"/v/a.avi", "720x576", "01:00:00", "1500", "224"};
+  const Toriginalinfo src{"/v/a.avi", "720x576", "01:00:00", "1500", "224", ""};
   const TEstimateCase cases[] = {
       {"disc total", 112, "x", 0, 2, 2, true, src, 1393},
       {"svcd", 113, "x", 1, 0, 0, true, src, 1948},
@@ -162,7 +162,7 @@ TEST(BitrateEstimate, AFrameSizeThatIsNotANumberIsAnError) {
   lists.video.selected = 0;
   lists.audio.selected = 0;
   TEstimateInput input{103, ".avi", true, &lists, &rate_slots};
-  Toriginalinfo bad{"", "720xabc", "", "1", "1"};
+  Toriginalinfo bad{"", "720xabc", "", "1", "1", ""};
   EXPECT_THROW(BitrateEstimate(input, bad), TNumberError);
 }
 

@@ -36,6 +36,10 @@ TEST(DvdJob, AddressAndLimit) {
   EXPECT_EQ(DurationLimit(45), " -t 00:00:45");
   EXPECT_EQ(DurationLimit(3725), " -t 01:02:05");
   EXPECT_EQ(DurationLimit(360000), " -t 100:00:00");
+  // A time to the frame converts to its end: 234 pictures at 29.97.
+  EXPECT_EQ(DurationLimit(234 * 1001 / 30000.0), " -t 00:00:07.808");
+  EXPECT_EQ(DurationLimit(6.6), " -t 00:00:06.600");
+  EXPECT_EQ(DurationLimit(59.9999), " -t 00:01:00");
   EXPECT_EQ(TimeText(0), "00:00:00");
 }
 

@@ -14,6 +14,7 @@ struct TFakeChain {
   int seconds = 0;
   std::vector<TIfoCell> cells;
   std::string file{};  // the title set's .ifo; "" for the opened one
+  double exact = 0;    // the playing time to the frame; 0: none told
 };
 
 struct TFakeFile {
@@ -40,6 +41,7 @@ class TFakeLibrary : public IIfoLibrary {
     seconds = File(h).chains[i].seconds;
     return static_cast<int32_t>(File(h).chains[i].cells.size());
   }
+  double ChainExactSeconds(int32_t h, int32_t i) override { return File(h).chains[i].exact; }
   std::vector<TIfoCell> Cells(int32_t h, int32_t i, int32_t) override {
     return File(h).chains[i].cells;
   }
@@ -56,6 +58,12 @@ class TFakeLibrary : public IIfoLibrary {
   std::vector<std::string> handles_;
 };
 
+class TListedItems : public IDvdItemSink {
+ public:
+  void AppendItem(int, const TListedItem& item) override { items.push_back(item); }
+  std::vector<TListedItem> items;
+};
+
 class TRecordingSink : public IDvdItemSink {
  public:
   void AppendItem(int index, const TListedItem& item) override {
@@ -69,8 +77,8 @@ class TRecordingSink : public IDvdItemSink {
   std::vector<std::string> sizes;
 };
 
-TIfoCell Cell(int32_t start, int32_t end, int seconds) {
-  return {start, end, seconds};
+TIfoCell Cell(int32_t start, int32_t end, int seconds, double exact = 0) {
+  return {start, end, seconds, exact};
 }
 
 // Chains that list and chains that do not, in one title set.
@@ -113,6 +121,30 @@ TEST(DvdListing, TitlesSkipWhatCannotBeConverted) {
   EXPECT_EQ(source.audio_count, 2);
   EXPECT_EQ(source.subpicture_count, 1);
   EXPECT_EQ(dvd.audio_choice, std::vector<int>({0, 0}));
+}
+
+TEST(DvdListing, ItemsKeepTheirTimeToTheFrameAndTheirShape) {
+  TFakeLibrary library;
+  TFakeFile file;
+  file.video = "MPEG-2 720x480 NTSC 16:9";
+  file.chains = {{22, {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6)},
+                  "", 22.9229}};
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = file;
+  TDvdTitles dvd;
+  TListedItems sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  ASSERT_EQ(dvd.items.size(), 4u);
+  // The list shows whole seconds; a job converts to the frame, or the whole
+  // seconds where the disc tells no frames.
+  EXPECT_EQ(sink.items[1].seconds, 7);
+  const double exact[] = {22.9229, 7.8078, 8.4084, 0};
+  for (int i = 0; i < 4; ++i) {
+    const TDvdJobItem job = DvdJobItemOf(dvd.items[i], sink.items[i].caption);
+    EXPECT_DOUBLE_EQ(job.play_seconds, exact[i]) << i;
+    EXPECT_EQ(ListedItemInfo(sink.items[i]).display_aspect, "16:9") << i;
+  }
+  EXPECT_EQ(DvdJobItemOf(dvd.items[3], "").seconds, 6);
 }
 
 TEST(DvdListing, ChaptersCountEveryEarlierCellAndTitlesCountChapters) {

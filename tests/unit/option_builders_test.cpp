@@ -14,7 +14,7 @@ struct TSetup {
   TOptionLists lists;
   TVideoRateSlots rate_slots;
   std::string format_opt = " -vcodec x";
-  Toriginalinfo source{"/videos/trip.avi", "720x576", "00:01:00", "1500", "224"};
+  Toriginalinfo source{"/videos/trip.avi", "720x576", "00:01:00", "1500", "224", ""};
   TOptionContext context;
 
   TSetup(int profile, const std::string& sizes, const std::string& rates = "100 200 300 400 500",
@@ -52,6 +52,30 @@ TEST(OptionBuilders, SizeAndAspect) {
     const std::string size = SizeOption(s.context);
     EXPECT_EQ(size, c.size) << c.sizes << " " << c.sq;
     EXPECT_EQ(AspectOption(s.context, size), c.aspect) << c.sizes << " " << c.sq;
+  }
+  // The source's own size keeps its pixels and is shown as the source is:
+  // a 16:9 DVD stays 16:9, not the 3:2 of its 720x480; a chosen size is
+  // shown at its own width over height whatever the source.
+  const struct {
+    const char* frame_size;
+    const char* display_aspect;
+    int sq;
+    const char* size;
+    const char* aspect;
+  } kept[] = {
+      {"720x480", "16:9", 2, " -s 720x480", " -aspect 1.7778"},
+      {"720x576", "4:3", 2, " -s 720x576", " -aspect 1.3333"},
+      {"720x480", "", 2, " -s 720x480", " -aspect 1.5000"},  // square pixels
+      {"720x480", "16:9", 0, " -s 320x240", " -aspect 1.3333"},
+  };
+  for (const auto& c : kept) {
+    TSetup s(102, "320x240 1280x720");
+    s.source.frame_size = c.frame_size;
+    s.source.display_aspect = c.display_aspect;
+    s.lists.size.selected = c.sq;
+    const std::string size = SizeOption(s.context);
+    EXPECT_EQ(size, c.size) << c.frame_size << " " << c.display_aspect;
+    EXPECT_EQ(AspectOption(s.context, size), c.aspect) << c.frame_size << " " << c.display_aspect;
   }
   // A space before the bracket stays in the size and not in the ratio.
   TSetup s(102, "320x240");

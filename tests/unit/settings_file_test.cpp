@@ -54,7 +54,18 @@ TEST(SettingsFile, DefaultsWhenNothingIsStored) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 27);
   EXPECT_EQ(ReadFinishAction("fresh-ipod-run"), 0);
-  EXPECT_FALSE(s.keep_shape);  // stretched, as ever, until asked
+  EXPECT_TRUE(s.keep_shape);  // a new user's pictures keep their shape
+}
+
+TEST(SettingsFile, AStoredStretchStaysAStretch) {
+  TSettings s;
+  s.keep_shape = false;
+  WriteSettings("stretching-tool", s);
+  EXPECT_FALSE(ReadSettings("stretching-tool", "/unused/").keep_shape);
+  EXPECT_FALSE(ReadKeepShape("stretching-tool"));
+  // A file from before the setting, without the key, keeps the shape.
+  WritePrivateProfileString("output", "keepshape", std::nullopt, "stretching-tool.ini");
+  EXPECT_TRUE(ReadKeepShape("stretching-tool"));
 }
 
 TEST(SettingsFile, EveryKeyRoundTrips) {
