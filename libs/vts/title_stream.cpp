@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 #include "vts.h"
 
@@ -17,9 +18,11 @@ const dvd_logger_cb kQuietLogger = {DropMessage};
 
 // Sectors read with one call when the caller's buffer takes them whole.
 constexpr int64_t kMaxDirectSectors = 512;
+// Sectors looked at for scrambling when a stream opens (half a megabyte).
+constexpr int64_t kCheckedSectors = 256;
 
-std::string Range(const TAddress& a) {
-  return "sectors " + std::to_string(a.start_sector) + ".." + std::to_string(a.end_sector);
+std::string Range(const TSectorRun& run) {
+  return RunsDescription({run});
 }
 
 std::string TitleSetName(int n) {
@@ -61,6 +64,46 @@ bool PackCarries(const uint8_t* pack, int id) {
   return false;
 }
 
+uint32_t U32At(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+// A pack whose first PES packet (video, audio or private stream 1) says its
+// payload is scrambled. Navigation packs never are; an unscrambled disc
+// leaves the two bits 0, and a decrypting read clears them.
+bool Scrambled(const uint8_t* pack) {
+  if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return false;
+  if ((pack[4] & 0xC0) != 0x40) return false;  // not an MPEG-2 pack
+  const uint8_t* p = pack + 14 + (pack[13] & 7);
+  if (p[0] != 0 || p[1] != 0 || p[2] != 1) return false;
+  const int id = p[3];
+  const bool media = id == 0xBD || (id >= 0xC0 && id <= 0xEF);
+  return media && (p[6] & 0xC0) == 0x80 && (p[6] & 0x30) != 0;
+}
+
+// A navigation pack: the pack header, the system header, then the PCI and
+// the DSI packets (private stream 2, sub-streams 0 and 1) at fixed places.
+constexpr size_t kDsi = 1031;
+constexpr size_t kDsiVobuEnd = kDsi + 8;     // the VOBU's last sector, relative
+constexpr size_t kDsiNextVobu = kDsi + 314;  // the next VOBU of the same cell
+constexpr uint32_t kEndOfCell = 0x3fffffff;
+
+bool IsNavPack(const uint8_t* pack) {
+  static constexpr uint8_t kPci[] = {0, 0, 1, 0xBF};
+  return pack[0] == 0 && pack[1] == 0 && pack[2] == 1 && pack[3] == 0xBA && pack[14] == 0 &&
+         pack[15] == 0 && pack[16] == 1 && pack[17] == 0xBB &&
+         std::memcmp(pack + 38, kPci, 4) == 0 && pack[44] == 0 &&
+         std::memcmp(pack + 1024, kPci, 4) == 0 && pack[1030] == 1;
+}
+
+// A piece of the stream: count sectors from a sector of the title VOBs,
+// starting at sector index `start` of the stream.
+struct TPiece {
+  int32_t first = 0;
+  int64_t count = 0;
+  int64_t start = 0;
+};
+
 }  // namespace
 
 struct TTitleStream::TImpl {
@@ -71,7 +114,8 @@ struct TTitleStream::TImpl {
   int64_t position = 0;
   std::string error;
   uint8_t sector[kSectorSize];
-  int64_t cached = -1;  // the sector (of the range) held in sector
+  int64_t cached = -1;  // the sector (of the stream) held in sector
+  std::vector<TPiece> pieces;
 
   ~TImpl() { Close(); }
 
@@ -82,13 +126,116 @@ struct TTitleStream::TImpl {
     dvd = nullptr;
   }
 
+  std::string Where(int64_t sector) const {
+    return "sector " + std::to_string(sector) + " of title set " +
+           TitleSetName(address.title_set) + " under " + OneLine(address.root);
+  }
+
+  // Sectors of the title VOBs, as they are on the disc.
+  bool ReadDiscSectors(int64_t first, int64_t count, uint8_t* out) {
+    ssize_t n = DVDReadBlocks(file, static_cast<int>(first), static_cast<size_t>(count), out);
+    if (n != count) {
+      error = "cannot read " + Where(first);
+      return false;
+    }
+    for (int64_t k = 0; k < count; ++k)
+      if (Scrambled(out + k * kSectorSize)) {
+        error = std::string(kEncrypted) + ": " + Where(first + k) +
+                " is scrambled (CSS) and no DVD decryption library (libdvdcss) could unscramble "
+                "it";
+        return false;
+      }
+    return true;
+  }
+
+  // Sectors of the stream, piece after piece.
   bool ReadSectors(int64_t first, int64_t count, uint8_t* out) {
-    ssize_t n = DVDReadBlocks(file, static_cast<int>(address.start_sector + first),
-                              static_cast<size_t>(count), out);
-    if (n == count) return true;
-    error = "cannot read sector " + std::to_string(address.start_sector + first) +
-            " of title set " + TitleSetName(address.title_set) + " under " + OneLine(address.root);
-    return false;
+    auto piece = std::upper_bound(pieces.begin(), pieces.end(), first,
+                                  [](int64_t at, const TPiece& p) { return at < p.start; });
+    while (count > 0 && piece != pieces.begin()) {
+      const TPiece& p = *(piece - 1);
+      const int64_t offset = first - p.start;
+      const int64_t n = std::min(count, p.count - offset);
+      if (n <= 0) return false;
+      if (!ReadDiscSectors(p.first + offset, n, out)) return false;
+      out += n * kSectorSize;
+      first += n;
+      count -= n;
+      ++piece;
+    }
+    return count == 0;
+  }
+
+  // The cells of the title set's chains that lie in an interleaved block,
+  // each once, in sector order.
+  std::vector<TSectorRun> InterleavedCells() const {
+    std::vector<TSectorRun> cells;
+    ifo_handle_t* ifo = ifoOpen(dvd, address.title_set);
+    if (!ifo) return cells;
+    const pgcit_t* table = ifo->vts_pgcit;
+    for (size_t k = 0; table && table->pgci_srp && k < table->nr_of_pgci_srp; ++k) {
+      const pgc_t* pgc = table->pgci_srp[k].pgc;
+      if (!pgc || !pgc->cell_playback) continue;
+      for (size_t j = 0; j < pgc->nr_of_cells; ++j) {
+        const cell_playback_t& cell = pgc->cell_playback[j];
+        if (cell.interleaved && cell.first_sector <= cell.last_sector &&
+            cell.last_sector <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+          cells.push_back({static_cast<int32_t>(cell.first_sector),
+                           static_cast<int32_t>(cell.last_sector)});
+      }
+    }
+    ifoClose(ifo);
+    std::sort(cells.begin(), cells.end(), [](const TSectorRun& a, const TSectorRun& b) {
+      return a.first != b.first ? a.first < b.first : a.last < b.last;
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+  }
+
+  // An interleaved cell's own VOBUs, found by following each navigation
+  // pack to the next VOBU of the same cell (the other angles' or branches'
+  // units lie between); empty when the packs do not lead through the cell.
+  std::vector<TSectorRun> CellPieces(const TSectorRun& cell) {
+    std::vector<TSectorRun> found;
+    uint8_t pack[kSectorSize];
+    for (int64_t at = cell.first; at <= cell.last;) {
+      if (DVDReadBlocks(file, static_cast<int>(at), 1, pack) != 1 || !IsNavPack(pack)) return {};
+      const int64_t last = std::min<int64_t>(at + U32At(pack + kDsiVobuEnd), cell.last);
+      found.push_back({static_cast<int32_t>(at), static_cast<int32_t>(last)});
+      const uint32_t next = U32At(pack + kDsiNextVobu);
+      if (next == kEndOfCell) break;
+      const int64_t step = next & kEndOfCell;
+      if (at + step <= last) return {};
+      at += step;
+    }
+    return found;
+  }
+
+  // The runs as pieces: an interleaved cell inside a run gives only its own
+  // VOBUs; everything else reads as named.
+  void MakePieces(const std::vector<TSectorRun>& interleaved) {
+    std::vector<TSectorRun> parts;
+    for (const TSectorRun& run : address.runs) {
+      int64_t from = run.first;
+      for (const TSectorRun& cell : interleaved) {
+        if (cell.first < from || cell.last > run.last) continue;
+        std::vector<TSectorRun> own = CellPieces(cell);
+        if (own.empty()) continue;
+        if (cell.first > from)
+          parts.push_back({static_cast<int32_t>(from), static_cast<int32_t>(cell.first - 1)});
+        parts.insert(parts.end(), own.begin(), own.end());
+        from = int64_t{cell.last} + 1;
+      }
+      if (from <= run.last) parts.push_back({static_cast<int32_t>(from), run.last});
+    }
+    pieces.clear();
+    int64_t start = 0;
+    for (const TSectorRun& part : JoinedRuns(parts)) {
+      const int64_t count = int64_t{part.last} - part.first + 1;
+      pieces.push_back({part.first, count, start});
+      start += count;
+    }
+    size = start * kSectorSize;
   }
 };
 
@@ -110,8 +257,11 @@ std::string TTitleStream::Open(const TAddress& address) {
   d.address = address;
   d.size = d.position = 0;
   d.cached = -1;
+  d.pieces.clear();
   auto fail = [&](std::string error) {
     d.Close();
+    d.size = 0;
+    d.pieces.clear();
     d.error = error;
     return error;
   };
@@ -126,11 +276,18 @@ std::string TTitleStream::Open(const TAddress& address) {
   std::string name = TitleSetName(address.title_set);
   if (!d.file)
     return fail("title set " + name + " has no title VOBs under " + OneLine(address.root));
+  if (address.runs.empty()) return fail("the DVD address names no sectors");
   ssize_t sectors = DVDFileSize(d.file);
-  if (sectors <= address.end_sector)
-    return fail(Range(address) + " lie past the end of title set " + name + " (" +
-                std::to_string(sectors < 0 ? 0 : sectors) + " sectors)");
-  d.size = (static_cast<int64_t>(address.end_sector) - address.start_sector + 1) * kSectorSize;
+  for (const TSectorRun& run : address.runs)
+    if (sectors <= run.last)
+      return fail(Range(run) + " lie past the end of title set " + name + " (" +
+                  std::to_string(sectors < 0 ? 0 : sectors) + " sectors)");
+  d.MakePieces(d.InterleavedCells());
+  // An encrypted disc that nothing here decrypts shows at its first sectors.
+  const int64_t first = std::min<int64_t>(kCheckedSectors, d.size / kSectorSize);
+  std::vector<uint8_t> check(static_cast<size_t>(first * kSectorSize));
+  if (!d.ReadSectors(0, first, check.data()) && d.error.starts_with(kEncrypted))
+    return fail(d.error);
   d.error.clear();
   return "";
 }
@@ -215,7 +372,7 @@ std::vector<uint32_t> TTitleStream::SubPicturePalette() const {
     if (!pgc || !pgc->cell_playback) continue;
     for (size_t j = 0; j < pgc->nr_of_cells && !found; ++j) {
       const cell_playback_t& cell = pgc->cell_playback[j];
-      uint32_t start = static_cast<uint32_t>(d.address.start_sector);
+      uint32_t start = static_cast<uint32_t>(d.address.runs.front().first);
       if (cell.first_sector <= start && start <= cell.last_sector) found = pgc;
     }
   }

@@ -13,6 +13,9 @@ struct TIfoCell {
   int32_t start_sector = 0;
   int32_t end_sector = 0;
   int seconds = 0;
+  // A cell of an angle block other than its first (the first angle's) is
+  // played only when another angle is chosen.
+  bool other_angle = false;
 };
 
 class IIfoLibrary {

@@ -198,7 +198,7 @@ TEST(IfoListing, DescriptionsNameTheStreamsOnTheDisc) {
   // The title's sectors carry exactly the streams the descriptions name.
   TChainView title = View(set1, 0);
   vts::TTitleStream stream;
-  ASSERT_EQ(stream.Open(vts::TAddress{1, title.Int32(0, 0), title.Int32(title.cells - 1, 4), 0, 0,
+  ASSERT_EQ(stream.Open(vts::TAddress{1, {{title.Int32(0, 0), title.Int32(title.cells - 1, 4)}}, 0, 0,
                                       fp::fixtures::DvdFolder("two_sets")}),
             "");
   for (int id : {0x80, 0xC0, 0x20}) EXPECT_GE(stream.FindStream(id, stream.Size()), 0) << id;
