@@ -87,6 +87,61 @@ constexpr size_t kDsi = 1031;
 constexpr size_t kDsiVobuEnd = kDsi + 8;     // the VOBU's last sector, relative
 constexpr size_t kDsiNextVobu = kDsi + 314;  // the next VOBU of the same cell
 constexpr uint32_t kEndOfCell = 0x3fffffff;
+constexpr size_t kPciStartTime = 57;  // the VOBU's first picture, 90 kHz
+constexpr size_t kPciEndTime = 61;    // where the VOBU's pictures end
+// How far back from a run's end its last navigation pack is looked for.
+constexpr int64_t kLastNavSearch = 4096;
+
+constexpr int64_t kClockWrap = int64_t{1} << 33;
+
+int64_t Wrapped(int64_t time) {
+  return ((time % kClockWrap) + kClockWrap) % kClockWrap;
+}
+
+// A 33-bit time stamp in the 5 bytes of a PES header: 4 bits of flags,
+// bits 32..30, a marker, 29..15, a marker, 14..0, a marker.
+void ShiftPesTime(uint8_t* p, int64_t offset) {
+  int64_t t = (int64_t{p[0]} >> 1 & 7) << 30 | int64_t{p[1]} << 22 | (int64_t{p[2]} >> 1) << 15 |
+              int64_t{p[3]} << 7 | p[4] >> 1;
+  t = Wrapped(t + offset);
+  p[0] = static_cast<uint8_t>((p[0] & 0xF1) | (t >> 29 & 0x0E));
+  p[1] = static_cast<uint8_t>(t >> 22);
+  p[2] = static_cast<uint8_t>((t >> 14 & 0xFE) | 1);
+  p[3] = static_cast<uint8_t>(t >> 7);
+  p[4] = static_cast<uint8_t>((t << 1 & 0xFE) | 1);
+}
+
+// Moves the clock of a pack (its SCR and the time stamps of its packets)
+// by offset ticks of 90 kHz, so that a run read after another goes on in
+// time where that one ends; navigation packs are left as they are.
+void ShiftPackTimes(uint8_t* pack, int64_t offset) {
+  if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
+  if ((pack[4] & 0xC4) != 0x44) return;  // not an MPEG-2 pack with its markers
+  uint8_t* scr = pack + 4;
+  int64_t base = (int64_t{scr[0]} >> 3 & 7) << 30 | (int64_t{scr[0]} & 3) << 28 |
+                 int64_t{scr[1]} << 20 | (int64_t{scr[2]} >> 3) << 15 |
+                 (int64_t{scr[2]} & 3) << 13 | int64_t{scr[3]} << 5 | scr[4] >> 3;
+  base = Wrapped(base + offset);
+  scr[0] = static_cast<uint8_t>((scr[0] & 0xC4) | (base >> 27 & 0x38) | (base >> 28 & 3));
+  scr[1] = static_cast<uint8_t>(base >> 20);
+  scr[2] = static_cast<uint8_t>((scr[2] & 0x04) | (base >> 12 & 0xF8) | (base >> 13 & 3));
+  scr[3] = static_cast<uint8_t>(base >> 5);
+  scr[4] = static_cast<uint8_t>((scr[4] & 0x07) | (base << 3 & 0xF8));
+  size_t pos = 14 + (pack[13] & 7);
+  while (pos + 9 <= kSectorSize) {
+    uint8_t* p = pack + pos;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1) return;
+    const int id = p[3];
+    const size_t length = static_cast<size_t>(p[4]) << 8 | p[5];
+    const bool media = id == 0xBD || (id >= 0xC0 && id <= 0xEF);
+    if (media && (p[6] & 0xC0) == 0x80) {
+      const int flags = p[7] >> 6;
+      if (flags >= 2 && pos + 14 <= kSectorSize) ShiftPesTime(p + 9, offset);
+      if (flags == 3 && pos + 19 <= kSectorSize) ShiftPesTime(p + 14, offset);
+    }
+    pos += 6 + length;
+  }
+}
 
 bool IsNavPack(const uint8_t* pack) {
   static constexpr uint8_t kPci[] = {0, 0, 1, 0xBF};
@@ -102,6 +157,7 @@ struct TPiece {
   int32_t first = 0;
   int64_t count = 0;
   int64_t start = 0;
+  int64_t clock_offset = 0;  // 90 kHz ticks added to its times
 };
 
 }  // namespace
@@ -158,6 +214,8 @@ struct TTitleStream::TImpl {
       const int64_t n = std::min(count, p.count - offset);
       if (n <= 0) return false;
       if (!ReadDiscSectors(p.first + offset, n, out)) return false;
+      if (p.clock_offset != 0)
+        for (int64_t k = 0; k < n; ++k) ShiftPackTimes(out + k * kSectorSize, p.clock_offset);
       out += n * kSectorSize;
       first += n;
       count -= n;
@@ -213,9 +271,67 @@ struct TTitleStream::TImpl {
 
   // The runs as pieces: an interleaved cell inside a run gives only its own
   // VOBUs; everything else reads as named.
+  // The presentation times of the VOBU whose navigation pack is at sector.
+  bool NavTimes(int64_t sector, uint32_t& start, uint32_t& end) {
+    uint8_t pack[kSectorSize];
+    if (DVDReadBlocks(file, static_cast<int>(sector), 1, pack) != 1 || !IsNavPack(pack))
+      return false;
+    start = U32At(pack + kPciStartTime);
+    end = U32At(pack + kPciEndTime);
+    return true;
+  }
+
+  // Where the pictures of a run begin and end, from its first and its last
+  // navigation pack.
+  bool RunTimes(const TSectorRun& run, uint32_t& start, uint32_t& end) {
+    uint32_t unused = 0;
+    if (!NavTimes(run.first, start, unused)) return false;
+    constexpr int64_t kChunk = 64;
+    std::vector<uint8_t> chunk(kChunk * kSectorSize);
+    const int64_t lowest = std::max<int64_t>(run.first, int64_t{run.last} - kLastNavSearch);
+    for (int64_t top = run.last; top >= lowest; top -= kChunk) {
+      const int64_t first = std::max(lowest, top - kChunk + 1);
+      const int64_t count = top - first + 1;
+      if (DVDReadBlocks(file, static_cast<int>(first), static_cast<size_t>(count),
+                        chunk.data()) != count)
+        return false;
+      for (int64_t k = count - 1; k >= 0; --k)
+        if (IsNavPack(chunk.data() + k * kSectorSize)) {
+          end = U32At(chunk.data() + k * kSectorSize + kPciEndTime);
+          return true;
+        }
+    }
+    return false;
+  }
+
+  // Each run's clock goes on where the run before it ends: cells read out
+  // of their order would otherwise jump back and forth in time, and the
+  // converter would drop what seems to come late or too early.
+  std::vector<int64_t> ClockOffsets() {
+    std::vector<int64_t> offsets(address.runs.size(), 0);
+    uint32_t previous_end = 0;
+    bool known = false;
+    for (size_t k = 0; k < address.runs.size(); ++k) {
+      if (k > 0) offsets[k] = offsets[k - 1];
+      uint32_t start = 0, end = 0;
+      if (!RunTimes(address.runs[k], start, end)) {
+        known = false;
+        continue;
+      }
+      if (known) offsets[k] += int64_t{previous_end} - start;
+      previous_end = end;
+      known = true;
+    }
+    return offsets;
+  }
+
   void MakePieces(const std::vector<TSectorRun>& interleaved) {
     std::vector<TSectorRun> parts;
-    for (const TSectorRun& run : address.runs) {
+    std::vector<int64_t> part_offsets;
+    const std::vector<int64_t> offsets =
+        address.runs.size() > 1 ? ClockOffsets() : std::vector<int64_t>(1, 0);
+    for (size_t r = 0; r < address.runs.size(); ++r) {
+      const TSectorRun& run = address.runs[r];
       int64_t from = run.first;
       for (const TSectorRun& cell : interleaved) {
         if (cell.first < from || cell.last > run.last) continue;
@@ -227,12 +343,19 @@ struct TTitleStream::TImpl {
         from = int64_t{cell.last} + 1;
       }
       if (from <= run.last) parts.push_back({static_cast<int32_t>(from), run.last});
+      part_offsets.resize(parts.size(), offsets[r]);
     }
     pieces.clear();
     int64_t start = 0;
-    for (const TSectorRun& part : JoinedRuns(parts)) {
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const TSectorRun& part = parts[k];
       const int64_t count = int64_t{part.last} - part.first + 1;
-      pieces.push_back({part.first, count, start});
+      TPiece* last = pieces.empty() ? nullptr : &pieces.back();
+      if (last && last->clock_offset == part_offsets[k] &&
+          int64_t{last->first} + last->count == part.first)
+        last->count += count;
+      else
+        pieces.push_back({part.first, count, start, part_offsets[k]});
       start += count;
     }
     size = start * kSectorSize;
