@@ -111,9 +111,10 @@ void ShiftPesTime(uint8_t* p, int64_t offset) {
   p[4] = static_cast<uint8_t>((t << 1 & 0xFE) | 1);
 }
 
-// Moves the clock of a pack (its SCR and the time stamps of its packets)
-// by offset ticks of 90 kHz, so that a run read after another goes on in
-// time where that one ends; navigation packs are left as they are.
+// Moves the clock of a pack (its SCR and the time stamps of its audio,
+// video and sub-picture packets) by offset ticks of 90 kHz, so that a run
+// read after another goes on in time where that one ends. What navigation
+// packets carry is left as it is: the converter and the player skip them.
 void ShiftPackTimes(uint8_t* pack, int64_t offset) {
   if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
   if ((pack[4] & 0xC4) != 0x44) return;  // not an MPEG-2 pack with its markers

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,36 @@ TEST(DvdEncrypted, ListsButTheJobFailsWithOneClearLine) {
                          fixtures::DvdFolder("colours_scrambled") +
                          " is scrambled (CSS) and no DVD decryption library (libdvdcss) could "
                          "unscramble it\r\n");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Scrambled sectors that come only after the first megabyte: the encoder has
+// begun, and still fails with the line and leaves no file.
+TEST(DvdEncrypted, ScrambledFurtherOnFailsTheJobToo) {
+  TScratchDir disc;
+  const std::string root = disc / "disc";
+  std::filesystem::copy(fixtures::DvdFolder("colours"), root,
+                        std::filesystem::copy_options::recursive);
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string vob = "/VIDEO_TS/VTS_01_1.VOB";
+  std::string bytes = read(root + vob);
+  const std::string scrambled = read(fixtures::DvdFolder("colours_scrambled") + vob);
+  constexpr size_t kFrom = 3000 * 2048;
+  ASSERT_GT(bytes.size(), kFrom);
+  bytes.replace(kFrom, std::string::npos, scrambled.substr(kFrom));
+  std::ofstream(root + vob, std::ios::binary | std::ios::trunc) << bytes;
+
+  TScratchDir dir;
+  TRunResult run = Convert("vts://01*0*" + std::to_string(bytes.size() / 2048 - 1) + "*0x80*0*/" +
+                               root,
+                           {"-vcodec", "mpeg4", "-s", "360x288", "-acodec", "aac"}, dir / "t.mkv");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("register.dat: " + std::string(vts::kEncrypted) + ": sector 3000 "),
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(dir.Names().empty());
 }
 
