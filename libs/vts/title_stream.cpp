@@ -184,8 +184,8 @@ struct TTitleStream::TImpl {
   }
 
   std::string Where(int64_t sector) const {
-    return "sector " + std::to_string(sector) + " of title set " +
-           TitleSetName(address.title_set) + " under " + OneLine(address.root);
+    return "sector " + std::to_string(sector) + " of title set " + TitleSetName(address.title_set) +
+           " under " + OneLine(address.root);
   }
 
   // Sectors of the title VOBs, as they are on the disc.
@@ -226,7 +226,7 @@ struct TTitleStream::TImpl {
   }
 
   // The cells of the title set's chains that lie in an interleaved block,
-  // each once, in sector order.
+  // each once, in the order of their first sectors.
   std::vector<TSectorRun> InterleavedCells() const {
     std::vector<TSectorRun> cells;
     ifo_handle_t* ifo = ifoOpen(dvd, address.title_set);
@@ -239,13 +239,15 @@ struct TTitleStream::TImpl {
         const cell_playback_t& cell = pgc->cell_playback[j];
         if (cell.interleaved && cell.first_sector <= cell.last_sector &&
             cell.last_sector <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-          cells.push_back({static_cast<int32_t>(cell.first_sector),
-                           static_cast<int32_t>(cell.last_sector)});
+          cells.push_back(
+              {static_cast<int32_t>(cell.first_sector), static_cast<int32_t>(cell.last_sector)});
       }
     }
     ifoClose(ifo);
+    // Of cells that start together the longest first: a cell of another
+    // chain that covers only part of a run's cell must not stand for it.
     std::sort(cells.begin(), cells.end(), [](const TSectorRun& a, const TSectorRun& b) {
-      return a.first != b.first ? a.first < b.first : a.last < b.last;
+      return a.first != b.first ? a.first < b.first : a.last > b.last;
     });
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     return cells;
@@ -293,8 +295,8 @@ struct TTitleStream::TImpl {
     for (int64_t top = run.last; top >= lowest; top -= kChunk) {
       const int64_t first = std::max(lowest, top - kChunk + 1);
       const int64_t count = top - first + 1;
-      if (DVDReadBlocks(file, static_cast<int>(first), static_cast<size_t>(count),
-                        chunk.data()) != count)
+      if (DVDReadBlocks(file, static_cast<int>(first), static_cast<size_t>(count), chunk.data()) !=
+          count)
         return false;
       for (int64_t k = count - 1; k >= 0; --k)
         if (IsNavPack(chunk.data() + k * kSectorSize)) {

@@ -37,8 +37,8 @@ struct TSectorRun {
 struct TAddress {
   int title_set = 0;
   std::vector<TSectorRun> runs;  // in playing order; one at least
-  int audio_id = 0;        // 0: no audio
-  int subpicture_id = 0;   // 0: no sub-picture
+  int audio_id = 0;              // 0: no audio
+  int subpicture_id = 0;         // 0: no sub-picture
   std::string root;
 };
 

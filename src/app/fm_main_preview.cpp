@@ -42,8 +42,8 @@ TPreviewItem TFmMain::PreviewItem(int row) const {
   const std::string root = DvdRootOf(info.path);
   if (!root.empty())
     item.source = info.runs.empty()
-                      ? DvdSourceAddress(TitleSetOf(info.path), info.start_sector,
-                                         info.end_sector, info.audio_id, info.subtitle_id, root)
+                      ? DvdSourceAddress(TitleSetOf(info.path), info.start_sector, info.end_sector,
+                                         info.audio_id, info.subtitle_id, root)
                       : DvdSourceAddress(TitleSetOf(info.path), info.runs, info.audio_id,
                                          info.subtitle_id, root);
   return item;

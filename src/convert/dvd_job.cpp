@@ -34,9 +34,9 @@ std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_
          audio + "*" + subtitle + "*/" + root;
 }
 
-std::string DvdSourceAddress(const std::string& title_set,
-                             const std::vector<vts::TSectorRun>& runs, const std::string& audio,
-                             const std::string& subtitle, const std::string& root) {
+std::string DvdSourceAddress(const std::string& title_set, const std::vector<vts::TSectorRun>& runs,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root) {
   return "vts://" + title_set + "*" + vts::RunsText(vts::JoinedRuns(runs)) + "*" + audio + "*" +
          subtitle + "*/" + root;
 }
@@ -56,8 +56,8 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
   // The item's own start sector: a chapter starts where its cell does. A
   // title whose cells are not one run plays them as its chain does.
   job.input = item.runs.empty()
-                  ? DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector,
-                                     item.end_sector, item.audio_id, item.subtitle_id, root)
+                  ? DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
+                                     item.audio_id, item.subtitle_id, root)
                   : DvdSourceAddress(TitleSetOf(item.ifo_path), item.runs, item.audio_id,
                                      item.subtitle_id, root);
   job.limit_opt = DurationLimit(item.seconds);

@@ -24,9 +24,9 @@ std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_
 // The same for what a chain plays: its runs of sectors in playing order,
 // each run that goes on where the one before ends joined to it, so that
 // contiguous cells give the one-run address above.
-std::string DvdSourceAddress(const std::string& title_set,
-                             const std::vector<vts::TSectorRun>& runs, const std::string& audio,
-                             const std::string& subtitle, const std::string& root);
+std::string DvdSourceAddress(const std::string& title_set, const std::vector<vts::TSectorRun>& runs,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root);
 
 // " -t hh:mm:ss".
 std::string DurationLimit(int seconds);

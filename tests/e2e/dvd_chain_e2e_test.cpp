@@ -42,17 +42,18 @@ std::string ConvertItem(const TDvdTitles& dvd, int i, const TScratchDir& dir, TR
   EXPECT_TRUE(PrepareDvdJob(DvdJobItemOf(dvd.items.at(i), "Title_01"), dir.path() + "/", ".mkv",
                             job, reason))
       << reason;
-  const std::vector<std::string> options = {"-vcodec", "mpeg4", "-qscale", "3", "-s", "360x288",
-                                            "-acodec", "aac",   "-t",      job.limit_opt.substr(4)};
+  const std::vector<std::string> options = {
+      "-vcodec", "mpeg4",   "-qscale", "3",  "-s",
+      "360x288", "-acodec", "aac",     "-t", job.limit_opt.substr(4)};
   run = Convert(job.input, options, job.output);
   return run.status == 0 ? job.output : "";
 }
 
 // Which of the disc's four colours the picture at seconds shows, by its mean.
 int ColourAt(const std::string& path, double seconds) {
-  TRunResult r = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i",
-                      "file:" + path, "-frames:v", "1", "-vf", "scale=1:1:flags=area", "-pix_fmt",
-                      "rgb24", "-f", "rawvideo", "pipe:1"});
+  TRunResult r = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
+                      "-frames:v", "1", "-vf", "scale=1:1:flags=area", "-pix_fmt", "rgb24", "-f",
+                      "rawvideo", "pipe:1"});
   if (r.out.size() != 3) return -1;
   int best = -1, best_distance = 1 << 30;
   for (int k = 0; k < 4; ++k) {
@@ -101,12 +102,12 @@ TEST_P(DvdChain, ATitleConvertsTheCellsItsChainPlaysInItsOrder) {
   EXPECT_EQ(seen, c.colours);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Discs, DvdChain,
-    ::testing::Values(TChainCase{"colours", {kRed, kGreen, kBlue, kYellow}},
-                      TChainCase{"colours_reordered", {kBlue, kRed, kGreen, kYellow}},
-                      TChainCase{"colours_angles", {kRed, kGreen, kYellow}}),
-    [](const auto& info) { return std::string(info.param.disc); });
+INSTANTIATE_TEST_SUITE_P(Discs, DvdChain,
+                         ::testing::Values(TChainCase{"colours", {kRed, kGreen, kBlue, kYellow}},
+                                           TChainCase{"colours_reordered",
+                                                      {kBlue, kRed, kGreen, kYellow}},
+                                           TChainCase{"colours_angles", {kRed, kGreen, kYellow}}),
+                         [](const auto& info) { return std::string(info.param.disc); });
 
 // A disc whose chain is one run of sectors names it as before.
 TEST(DvdChainAddress, OneRunReadsAsBefore) {
@@ -120,10 +121,10 @@ TEST(DvdChainAddress, OneRunReadsAsBefore) {
   // every cell a chapter in the chain's order.
   EXPECT_EQ(title.start_sector, dvd.items[3].start_sector);
   EXPECT_EQ(title.end_sector, dvd.items[4].end_sector);
-  EXPECT_EQ(title.runs, (std::vector<vts::TSectorRun>{
-                            {dvd.items[3].start_sector, dvd.items[3].end_sector},
-                            {dvd.items[1].start_sector, dvd.items[2].end_sector},
-                            {dvd.items[4].start_sector, dvd.items[4].end_sector}}));
+  EXPECT_EQ(title.runs,
+            (std::vector<vts::TSectorRun>{{dvd.items[3].start_sector, dvd.items[3].end_sector},
+                                          {dvd.items[1].start_sector, dvd.items[2].end_sector},
+                                          {dvd.items[4].start_sector, dvd.items[4].end_sector}}));
 }
 
 // A chapter of the reordered title is its one cell: the chain's first is
@@ -180,9 +181,9 @@ TEST(DvdEncrypted, ScrambledFurtherOnFailsTheJobToo) {
   std::ofstream(root + vob, std::ios::binary | std::ios::trunc) << bytes;
 
   TScratchDir dir;
-  TRunResult run = Convert("vts://01*0*" + std::to_string(bytes.size() / 2048 - 1) + "*0x80*0*/" +
-                               root,
-                           {"-vcodec", "mpeg4", "-s", "360x288", "-acodec", "aac"}, dir / "t.mkv");
+  TRunResult run =
+      Convert("vts://01*0*" + std::to_string(bytes.size() / 2048 - 1) + "*0x80*0*/" + root,
+              {"-vcodec", "mpeg4", "-s", "360x288", "-acodec", "aac"}, dir / "t.mkv");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.out.find("register.dat: " + std::string(vts::kEncrypted) + ": sector 3000 "),
             std::string::npos)

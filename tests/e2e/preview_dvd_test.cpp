@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "convert/dvd_job.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "ifoinfo/ifoinfo.h"
 #include "platform/tthread.h"
 #include "preview/preview.h"
-#include "vts/vts.h"
-#include "convert/dvd_job.h"
 #include "sources/dvd_titles.h"
 #include "sources/ifo_library.h"
+#include "vts/vts.h"
 
 namespace fp {
 namespace {

@@ -48,7 +48,8 @@ TEST(DvdJob, AChapterConvertsFromItsOwnSectorsIntoANewFile) {
   QTemporaryDir out;
   const std::string folder = out.path().toStdString() + "/";
   std::ofstream(folder + "Chapter_03.avi") << "taken";
-  TDvdJobItem item{"/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03", {}};
+  TDvdJobItem item{
+      "/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03", {}};
   intputrec job;
   std::string reason;
   ASSERT_TRUE(PrepareDvdJob(item, folder, ".avi", job, reason)) << reason;

@@ -30,18 +30,20 @@ TEST_P(VtsAddressGood, Parses) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, VtsAddressGood,
     ::testing::Values(
-        TGood{"vts://01*0*284311*0x80*0*//media/cdrom", {1, {{0, 284311}}, 0x80, 0, "/media/cdrom"}},
+        TGood{"vts://01*0*284311*0x80*0*//media/cdrom",
+              {1, {{0, 284311}}, 0x80, 0, "/media/cdrom"}},
         TGood{"vts://02*1578*3114*0xC1*0x21*//a/b", {2, {{1578, 3114}}, 0xC1, 0x21, "/a/b"}},
         TGood{"vts://99*7*7*0xa0*0x3f*/relative", {99, {{7, 7}}, 0xA0, 0x3F, "relative"}},
-        TGood{"vts://01*0*1*0*0*//disc with spaces/x*y", {1, {{0, 1}}, 0, 0, "/disc with spaces/x*y"}},
+        TGood{"vts://01*0*1*0*0*//disc with spaces/x*y",
+              {1, {{0, 1}}, 0, 0, "/disc with spaces/x*y"}},
         TGood{"vts://01*0*2147483647*0x88*0*//d", {1, {{0, 2147483647}}, 0x88, 0, "/d"}},
         // Runs in playing order: back before the first, one sector, then on.
         TGood{"vts://01*9000,0,7,20*9999,4999,7,30*0x80*0*//d",
               {1, {{9000, 9999}, {0, 4999}, {7, 7}, {20, 30}}, 0x80, 0, "/d"}}));
 
 TEST(VtsAddress, WrittenOutReadsBackTheSame) {
-  for (const char* text : {"vts://01*0*284311*0x80*0*//media/cdrom",
-                           "vts://07*500,0*999,99*0xC1*0x21*//a b/x*y"}) {
+  for (const char* text :
+       {"vts://01*0*284311*0x80*0*//media/cdrom", "vts://07*500,0*999,99*0xC1*0x21*//a b/x*y"}) {
     vts::TAddress a;
     ASSERT_EQ(vts::ParseAddress(text, a), "");
     EXPECT_EQ(vts::AddressText(a), text);

@@ -1,11 +1,11 @@
 // Reading a sector range of a title set's VOBs as a byte stream.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <unistd.h>
 
 #include "fixtures/dvd_fixture.h"
 #include "ifoinfo/ifoinfo.h"
