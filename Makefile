@@ -58,6 +58,7 @@ fuzz: deps
 	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-vts $(FUZZ_BUILD)/artifacts
 	@$(FUZZ_BUILD)/ifoinfo/ifo_corpus_tool decode tests/fixtures/ifo_corpus $(FUZZ_BUILD)/corpus
 	@printf '%s' '0vts://01*0*3*0x80*0x20*//media/cdrom' > $(FUZZ_BUILD)/corpus-vts/address
+	@printf '%s' '0vts://01*9,0*12,3*0x80*0*//media/cdrom' > $(FUZZ_BUILD)/corpus-vts/runs
 	@{ printf '\001\000\000\000\000\001\340\010\000\000\000\000\001\272'; \
 	  head -c 4096 /dev/zero; } > $(FUZZ_BUILD)/corpus-vts/two-sectors
 	ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \

@@ -76,12 +76,13 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
     PrintError("ffmpeg was not found (" + FfmpegDescription() + "): " + strerror(run.start_error));
     return kExitNoFfmpeg;
   }
+  // A source that could not be read whole says why, whether or not ffmpeg
+  // ended well on the cut-off input.
+  if (source.feed && !source.feed->Error().empty()) return Failed(temp, source.feed->Error());
   if (run.status != 0) {
     unlink(temp.c_str());
     return run.status;
   }
-  // ffmpeg ends well on a cut-off input too.
-  if (source.feed && !source.feed->Error().empty()) return Failed(temp, source.feed->Error());
   struct stat st;
   if (fstat(out.fd, &st) != 0 || st.st_size == 0)
     return Failed(temp, "ffmpeg ended without writing the output");

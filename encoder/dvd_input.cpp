@@ -99,8 +99,7 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
     return source;
   }
 
-  std::string range =
-      "sectors " + std::to_string(address.start_sector) + ".." + std::to_string(address.end_sector);
+  std::string range = vts::RunsDescription(address.runs);
   int64_t probe = kMinProbeBytes;
   auto present = [&](int id, const char* what) {
     int64_t at = stream->FindStream(id, kScanBytes);

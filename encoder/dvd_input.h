@@ -1,7 +1,8 @@
-// DVD source addresses ("vts://NN*start*end*audio*sub*/root"): the sectors
-// are read with libs/vts and streamed into ffmpeg's standard input as an
-// MPEG program stream; the address's audio stream is converted and its
-// sub-picture stream burnt into the picture.
+// DVD source addresses ("vts://NN*start*end*audio*sub*/root", see
+// libs/vts/vts.h): the sectors, run after run, are read with libs/vts and
+// streamed into ffmpeg's standard input as an MPEG program stream; the
+// address's audio stream is converted and its sub-picture stream burnt into
+// the picture.
 #pragma once
 
 #include <string>

@@ -55,7 +55,82 @@ std::string ParseStreamId(std::string_view text, const char* what, bool (*fits)(
   return "";
 }
 
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    size_t at = text.find(separator);
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// The start and end fields: one sector each, or lists of as many.
+std::string ParseRuns(std::string_view starts, std::string_view ends,
+                      std::vector<TSectorRun>& runs) {
+  std::vector<std::string_view> first = Split(starts, ',');
+  std::vector<std::string_view> last = Split(ends, ',');
+  if (first.size() > kMaxRuns || last.size() > kMaxRuns)
+    return "the DVD address names more than " + std::to_string(kMaxRuns) + " runs of sectors";
+  std::vector<TSectorRun> read(first.size());
+  for (size_t k = 0; k < read.size(); ++k)
+    if (std::string e = ParseSector(first[k], "the start", read[k].first); !e.empty()) return e;
+  for (size_t k = 0; k < last.size(); ++k) {
+    int32_t sector = 0;
+    if (std::string e = ParseSector(last[k], "the end", sector); !e.empty()) return e;
+    if (k < read.size()) read[k].last = sector;
+  }
+  if (first.size() != last.size())
+    return "the DVD address has " + std::to_string(first.size()) + " start sectors but " +
+           std::to_string(last.size()) + " end sectors";
+  for (const TSectorRun& run : read)
+    if (run.last < run.first)
+      return "the end sector " + std::to_string(run.last) + " comes before the start sector " +
+             std::to_string(run.first);
+  runs = std::move(read);
+  return "";
+}
+
+std::string Sectors(const std::vector<TSectorRun>& runs, int32_t TSectorRun::*which) {
+  std::string text;
+  for (const TSectorRun& run : runs) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(run.*which);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string RunsText(const std::vector<TSectorRun>& runs) {
+  return Sectors(runs, &TSectorRun::first) + "*" + Sectors(runs, &TSectorRun::last);
+}
+
+std::string AddressText(const TAddress& a) {
+  const auto id = [](int value) { return value == 0 ? std::string("0") : StreamIdText(value); };
+  char title_set[8];
+  std::snprintf(title_set, sizeof title_set, "%02d", a.title_set);
+  return std::string(kScheme) + title_set + "*" + RunsText(a.runs) + "*" + id(a.audio_id) + "*" +
+         id(a.subpicture_id) + "*/" + a.root;
+}
+
+std::vector<TSectorRun> JoinedRuns(const std::vector<TSectorRun>& runs) {
+  std::vector<TSectorRun> joined;
+  for (const TSectorRun& run : runs) {
+    if (!joined.empty() && int64_t{joined.back().last} + 1 == run.first)
+      joined.back().last = run.last;
+    else
+      joined.push_back(run);
+  }
+  return joined;
+}
+
+std::string RunsDescription(const std::vector<TSectorRun>& runs) {
+  std::string text = "sectors ";
+  for (size_t k = 0; k < runs.size(); ++k)
+    text += (k ? ", " : "") + std::to_string(runs[k].first) + ".." + std::to_string(runs[k].last);
+  return text;
+}
 
 std::string OneLine(std::string_view text) {
   std::string line;
@@ -111,11 +186,7 @@ std::string ParseAddress(std::string_view text, TAddress& address) {
   std::string_view vts = fields[0];
   if (!AllDigits(vts) || vts.size() > 2 || (a.title_set = std::stoi(std::string(vts))) < 1)
     return "the title set " + Quoted(vts) + " is not a number from 01 to 99";
-  if (std::string e = ParseSector(fields[1], "the start", a.start_sector); !e.empty()) return e;
-  if (std::string e = ParseSector(fields[2], "the end", a.end_sector); !e.empty()) return e;
-  if (a.end_sector < a.start_sector)
-    return "the end sector " + std::to_string(a.end_sector) + " comes before the start sector " +
-           std::to_string(a.start_sector);
+  if (std::string e = ParseRuns(fields[1], fields[2], a.runs); !e.empty()) return e;
   if (std::string e = ParseStreamId(fields[3], "audio", IsAudioStreamId, a.audio_id); !e.empty())
     return "the " + e;
   if (std::string e =

@@ -7,6 +7,12 @@
 // for none; root is the folder that holds VIDEO_TS, or a disc image file,
 // written after "*/", so that "vts://01*0*284311*0x80*0*//media/cdrom" has
 // the root "/media/cdrom".
+//
+// A chain whose cells do not lie in one run of sectors (cells out of order,
+// cells skipped, an angle block) is read as several runs, one after the
+// other: start and end are then lists of as many sectors, joined by ",",
+// the k-th start and the k-th end making run k. "vts://01*9000,0*9999,4999*
+// 0x80*0*//d" reads sectors 9000..9999, then 0..4999.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +25,20 @@ namespace vts {
 
 constexpr int64_t kSectorSize = 2048;
 
+// At most this many runs: a chain has at most 255 cells.
+constexpr size_t kMaxRuns = 255;
+
+struct TSectorRun {
+  int32_t first = 0;
+  int32_t last = 0;  // included
+  bool operator==(const TSectorRun&) const = default;
+};
+
 struct TAddress {
   int title_set = 0;
-  int32_t start_sector = 0;
-  int32_t end_sector = 0;  // included
-  int audio_id = 0;        // 0: no audio
-  int subpicture_id = 0;   // 0: no sub-picture
+  std::vector<TSectorRun> runs;  // in playing order; one at least
+  int audio_id = 0;              // 0: no audio
+  int subpicture_id = 0;         // 0: no sub-picture
   std::string root;
 };
 
@@ -33,6 +47,19 @@ bool IsAddress(std::string_view text);
 
 // Returns "" and fills address, or says what is wrong in one line.
 std::string ParseAddress(std::string_view text, TAddress& address);
+
+// The address's text: a parsed address written out reads back the same.
+std::string AddressText(const TAddress& address);
+
+// "start*end" of the runs: "0*99" for one run, "500,0*999,99" for two.
+std::string RunsText(const std::vector<TSectorRun>& runs);
+
+// Runs in playing order with each run that goes on where the one before
+// ends joined to it, so that a chain of contiguous cells is one run.
+std::vector<TSectorRun> JoinedRuns(const std::vector<TSectorRun>& runs);
+
+// "sectors 0..99" or "sectors 500..999, 0..99".
+std::string RunsDescription(const std::vector<TSectorRun>& runs);
 
 // text with its control characters written as "\xNN", so that a message
 // that quotes it stays one line.
@@ -46,7 +73,15 @@ std::string StreamIdText(int id);
 bool IsAudioStreamId(int id);
 bool IsSubPictureStreamId(int id);
 
-// The sectors of an address as bytes 0..Size()-1.
+// The start of the message for sectors that come back scrambled.
+constexpr std::string_view kEncrypted = "the disc is encrypted and cannot be read on this system";
+
+// The sectors of an address, run after run, as bytes 0..Size()-1. A run
+// that holds a cell of an interleaved block (the angles of an angle block,
+// or the branches of seamless branching, in turns) reads only that cell's
+// own pieces, found by following its navigation packs. Sectors that come
+// back scrambled (the disc is encrypted and nothing here decrypts it) are
+// an error starting with kEncrypted, at Open when the first sectors are.
 class TTitleStream {
  public:
   TTitleStream();
@@ -55,7 +90,7 @@ class TTitleStream {
   TTitleStream& operator=(const TTitleStream&) = delete;
 
   // Returns "" or why the sectors cannot be read (no such folder, no title
-  // VOBs, sectors past the end of the title set).
+  // VOBs, sectors past the end of the title set, an encrypted disc).
   std::string Open(const std::string& address);
   std::string Open(const TAddress& address);
 
@@ -76,8 +111,8 @@ class TTitleStream {
   int64_t FindStream(int id, int64_t limit);
 
   // The sub-picture colours (16 times 0xRRGGBB) of the program chain whose
-  // cells hold the start sector; empty when the title set's .ifo cannot
-  // tell.
+  // cells hold the first run's start sector; empty when the title set's
+  // .ifo cannot tell.
   std::vector<uint32_t> SubPicturePalette() const;
 
  private:

@@ -41,8 +41,11 @@ TPreviewItem TFmMain::PreviewItem(int row) const {
   const TConvertInfo& info = dvd.items[row];
   const std::string root = DvdRootOf(info.path);
   if (!root.empty())
-    item.source = DvdSourceAddress(TitleSetOf(info.path), info.start_sector, info.end_sector,
-                                   info.audio_id, info.subtitle_id, root);
+    item.source = info.runs.empty()
+                      ? DvdSourceAddress(TitleSetOf(info.path), info.start_sector, info.end_sector,
+                                         info.audio_id, info.subtitle_id, root)
+                      : DvdSourceAddress(TitleSetOf(info.path), info.runs, info.audio_id,
+                                         info.subtitle_id, root);
   return item;
 }
 

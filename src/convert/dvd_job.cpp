@@ -37,6 +37,13 @@ std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_
          audio + "*" + subtitle + "*/" + root;
 }
 
+std::string DvdSourceAddress(const std::string& title_set, const std::vector<vts::TSectorRun>& runs,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root) {
+  return "vts://" + title_set + "*" + vts::RunsText(vts::JoinedRuns(runs)) + "*" + audio + "*" +
+         subtitle + "*/" + root;
+}
+
 std::string DurationLimit(double seconds) {
   const int64_t ms = std::llround(std::max(0.0, seconds) * 1000);
   std::string text = " -t " + TimeText(ms / 1000);
@@ -54,9 +61,13 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
              " does not lie in a VIDEO_TS folder.";
     return false;
   }
-  // The item's own start sector: a chapter starts where its cell does.
-  job.input = DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
-                               item.audio_id, item.subtitle_id, root);
+  // The item's own start sector: a chapter starts where its cell does. A
+  // title whose cells are not one run plays them as its chain does.
+  job.input = item.runs.empty()
+                  ? DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
+                                     item.audio_id, item.subtitle_id, root)
+                  : DvdSourceAddress(TitleSetOf(item.ifo_path), item.runs, item.audio_id,
+                                     item.subtitle_id, root);
   // The disc's own playing time, frames included, where it tells one.
   job.limit_opt = DurationLimit(item.play_seconds > 0 ? item.play_seconds : item.seconds);
   job.output = CaptionJobOutput(folder, item.caption, extension);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/intputrec.h"
+#include "vts/vts.h"
 
 namespace fp {
 
@@ -17,6 +19,12 @@ std::string DvdRootOf(const std::string& ifo_path);
 
 // "vts://" title set "*" start "*" end "*" audio "*" subtitle "*/" root.
 std::string DvdSourceAddress(const std::string& title_set, int32_t start, int32_t end,
+                             const std::string& audio, const std::string& subtitle,
+                             const std::string& root);
+// The same for what a chain plays: its runs of sectors in playing order,
+// each run that goes on where the one before ends joined to it, so that
+// contiguous cells give the one-run address above.
+std::string DvdSourceAddress(const std::string& title_set, const std::vector<vts::TSectorRun>& runs,
                              const std::string& audio, const std::string& subtitle,
                              const std::string& root);
 
@@ -34,6 +42,8 @@ struct TDvdJobItem {
   int seconds = 0;  // end time minus start time
   std::string caption;
   double play_seconds = 0;  // to the frame; 0 when unknown
+  // What it plays, in order, where that is not start..end alone.
+  std::vector<vts::TSectorRun> runs;
 };
 
 // Sets the job's input, limit_opt and output (in folder, which ends with

@@ -87,7 +87,16 @@ TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
                   item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
                   caption};
   job.play_seconds = item.play_seconds;
+  job.runs = item.runs;
   return job;
+}
+
+std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells) {
+  std::vector<vts::TSectorRun> runs;
+  for (const TIfoCell& cell : cells)
+    if (!cell.other_angle && cell.start_sector >= 0 && cell.end_sector >= cell.start_sector)
+      runs.push_back({cell.start_sector, cell.end_sector});
+  return vts::JoinedRuns(runs);
 }
 
 int MainTitle(const std::vector<TConvertInfo>& items) {
@@ -173,6 +182,11 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     title.start_time = 0;
     title.end_time = seconds;
     title.play_seconds = library.ChainExactSeconds(handle, i);
+    // Cells out of sector order, skipped cells or an angle block: the chain
+    // is not read as one range from its first cell to its last.
+    std::vector<vts::TSectorRun> runs = ChainRuns(cells);
+    if (!(runs.size() == 1 && runs[0] == vts::TSectorRun{title.start_sector, title.end_sector}))
+      title.runs = std::move(runs);
     AppendItem(title);
     if (!title_view) {
       cell_map.resize(items.size());
@@ -196,6 +210,7 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
     const TIfoCell& cell = cells[j];
     if (cell.seconds > 0 && Span(cell.start_sector, cell.end_sector) >= kMinSectors) {
       TConvertInfo chapter = title;
+      chapter.runs.clear();  // a cell is one run
       chapter.subtitle_id = "0";
       chapter.start_sector = cell.start_sector;
       chapter.end_sector = cell.end_sector;

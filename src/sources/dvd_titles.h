@@ -12,6 +12,7 @@
 #include "convert/dvd_job.h"
 #include "sources/ifo_library.h"
 #include "sources/toriginalinfo.h"
+#include "vts/vts.h"
 
 namespace fp {
 
@@ -46,6 +47,9 @@ struct TConvertInfo {
   // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of
   // several title sets, each with streams of its own.
   std::shared_ptr<const TStreams> streams;
+  // A title's cells as its chain plays them (the first angle of an angle
+  // block), where they are not the one run start..end; empty otherwise.
+  std::vector<vts::TSectorRun> runs;
 };
 
 // One entry per item of the chapter view.
@@ -91,6 +95,11 @@ Toriginalinfo ListedItemInfo(const TListedItem& item);
 
 // What the job of an item needs of its record, with the row's caption.
 TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption);
+
+// The sectors a chain plays, in its order: every cell but those of an
+// angle block after its first, each cell that goes on where the one before
+// ends joined to it.
+std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells);
 
 // The sector at time seconds, interpolated inside the first chapter entry
 // whose times strictly span it; 0 when none does.

@@ -52,7 +52,11 @@ class TIfoLibrary : public IIfoLibrary {
     std::vector<TIfoCell> cells;
     for (int32_t j = 0; j < std::min(count, written); ++j) {
       const uint8_t* r = records.data() + static_cast<size_t>(j) * ifoinfo::kIfoCellRecordSize;
-      cells.push_back({Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13)});
+      // Byte 11 the block type (1: an angle block), 12 the place in the
+      // block (1 its first cell, 2 an inner, 3 its last).
+      const bool other_angle = r[11] == 1 && (r[12] == 2 || r[12] == 3);
+      cells.push_back(
+          {Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13), other_angle});
     }
     return cells;
   }

@@ -14,6 +14,9 @@ struct TIfoCell {
   int32_t end_sector = 0;
   int seconds = 0;
   double exact_seconds = 0;  // with its frames; 0 when the library tells none
+  // A cell of an angle block other than its first (the first angle's) is
+  // played only when another angle is chosen.
+  bool other_angle = false;
 };
 
 class IIfoLibrary {

@@ -147,6 +147,25 @@ TEST_F(DvdEditionE2e, ATitleOfADiscImageConverts) {
   EXPECT_NEAR(ToneHz(title), 660, 30);
 }
 
+// An encrypted disc read without decryption lists, and its job fails with
+// the reason, never "Finish", and leaves no file.
+TEST_F(DvdEditionE2e, AnEncryptedDiscIsToldNotConverted) {
+  dialogs_.AnswerChooseFolder(fixtures::DvdFolder("colours_scrambled"));
+  window_->RunCommand("dvdopen");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
+  EXPECT_EQ(window_->lv->topLevelItem(0)->text(2).toStdString(), "00:00:12");
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window_->state.converting; }, 120000));
+  EXPECT_EQ(Statuses(), std::vector<std::string>({"Failed"}));
+  const QStringList details = window_->RowDetails(0);
+  ASSERT_FALSE(details.isEmpty());
+  EXPECT_NE(details.last().toStdString().find("the disc is encrypted and cannot be read on this "
+                                              "system: "),
+            std::string::npos)
+      << Details(0);
+  EXPECT_TRUE(!fs::exists(folder_) || Names(folder_).empty());
+}
+
 TEST_F(DvdEditionE2e, NothingCheckedConvertsNothingAndStillEndsTheQueue) {
   window_->state.finish_action = 2;
   Check({});

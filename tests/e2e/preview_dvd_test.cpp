@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "convert/dvd_job.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "ifoinfo/ifoinfo.h"
 #include "platform/tthread.h"
 #include "preview/preview.h"
+#include "sources/dvd_titles.h"
+#include "sources/ifo_library.h"
 #include "vts/vts.h"
 
 namespace fp {
@@ -219,6 +222,52 @@ TEST(PreviewDvd, ShowsTheChosenSubPicture) {
   };
   const double with = box_brightness("0x20"), without = box_brightness("0");
   EXPECT_GT(with, without + 40) << with << " against " << without;
+}
+
+// The mean colour of a picture, 0xRRGGBB.
+uint32_t MeanColour(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  double sum[3] = {};
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += rgb.constScanLine(y)[3 * x + c];
+  const double n = double(rgb.width()) * rgb.height();
+  uint32_t colour = 0;
+  for (int c = 0; c < 3; ++c) colour = colour << 8 | static_cast<uint32_t>(sum[c] / n);
+  return colour;
+}
+
+// A title whose chain plays its cells out of sector order plays them in the
+// chain's order: blue, then red from 3 s on.
+TEST(PreviewDvd, PlaysTheCellsInTheChainsOrder) {
+  const std::string disc = fixtures::DvdFolder("colours_reordered");
+  TDvdTitles dvd;
+  struct : IDvdItemSink {
+    void AppendItem(int, const TListedItem&) override {}
+  } sink;
+  dvd.AddSource(disc + "/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(IfoLibrary(), sink, true);
+  ASSERT_EQ(dvd.items.size(), 1u);
+  const TConvertInfo& title = dvd.items[0];
+  const std::string address =
+      DvdSourceAddress("01", title.runs, title.audio_id, title.subtitle_id, disc);
+  // 4:3 pictures in a 16:9 pane: the mean takes the bars in, so only the
+  // strongest channel is judged.
+  const uint32_t at_4s = MeanColour(Frame(address, 4.0));
+  EXPECT_GT(at_4s >> 16 & 0xff, (at_4s & 0xff) + 40) << std::hex << at_4s;  // red over blue
+  EXPECT_GT(at_4s >> 16 & 0xff, (at_4s >> 8 & 0xff) + 40) << std::hex << at_4s;
+}
+
+// An encrypted disc read without decryption: the preview says so at once.
+TEST(PreviewDvd, TellsAnEncryptedDisc) {
+  QWidget pane;
+  pane.resize(kWidth, kHeight);
+  preview::InitPreviewWindow(&pane, kWidth, kHeight);
+  const std::string error =
+      preview::Play(("vts://01*0*100*0x80*0*/" + fixtures::DvdFolder("colours_scrambled")).c_str());
+  preview::DestroyPreviewWindow();
+  EXPECT_EQ(error.rfind(std::string(vts::kEncrypted) + ": ", 0), 0u) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
 }  // namespace

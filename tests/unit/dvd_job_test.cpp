@@ -33,6 +33,11 @@ TEST(DvdJob, TitleSetAndRootComeFromTheIfoPath) {
 TEST(DvdJob, AddressAndLimit) {
   EXPECT_EQ(DvdSourceAddress("01", 0, 284311, "0", "0", "/media/cdrom"),
             "vts://01*0*284311*0*0*//media/cdrom");
+  // What a chain plays: contiguous cells still make the one-run address.
+  EXPECT_EQ(DvdSourceAddress("01", {{0, 99}, {100, 284311}}, "0", "0", "/media/cdrom"),
+            "vts://01*0*284311*0*0*//media/cdrom");
+  EXPECT_EQ(DvdSourceAddress("03", {{5000, 5999}, {0, 4999}, {7000, 7999}}, "0x80", "0", "/d"),
+            "vts://03*5000,0,7000*5999,4999,7999*0x80*0*//d");
   EXPECT_EQ(DurationLimit(45), " -t 00:00:45");
   EXPECT_EQ(DurationLimit(3725), " -t 01:02:05");
   EXPECT_EQ(DurationLimit(360000), " -t 100:00:00");
@@ -47,13 +52,19 @@ TEST(DvdJob, AChapterConvertsFromItsOwnSectorsIntoANewFile) {
   QTemporaryDir out;
   const std::string folder = out.path().toStdString() + "/";
   std::ofstream(folder + "Chapter_03.avi") << "taken";
-  TDvdJobItem item{"/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03"};
+  TDvdJobItem item{
+      "/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03", {}};
   intputrec job;
   std::string reason;
   ASSERT_TRUE(PrepareDvdJob(item, folder, ".avi", job, reason)) << reason;
   EXPECT_EQ(job.input, "vts://02*3137*4701*0xC0*0x20*//d/a b");
   EXPECT_EQ(job.limit_opt, " -t 00:00:03");
   EXPECT_EQ(job.output, folder + "Chapter_03_1.avi");
+
+  // A title whose chain is not one run names its runs.
+  item.runs = {{5000, 5999}, {3137, 4701}};
+  ASSERT_TRUE(PrepareDvdJob(item, folder, ".avi", job, reason)) << reason;
+  EXPECT_EQ(job.input, "vts://02*5000,3137*5999,4701*0xC0*0x20*//d/a b");
 
   item.ifo_path = "/d/loose/VTS_02_0.IFO";
   EXPECT_FALSE(PrepareDvdJob(item, folder, ".avi", job, reason));

@@ -168,6 +168,48 @@ TEST(DvdListing, ChaptersCountEveryEarlierCellAndTitlesCountChapters) {
   EXPECT_EQ(dvd.cell_map[2].end_sector, 6000);
 }
 
+// A title converts what its chain plays: its cells in the chain's order, the
+// first angle of an angle block, and nothing that lies between them.
+TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
+  using R = std::vector<vts::TSectorRun>;
+  TIfoCell first_angle = Cell(3000, 5999, 10), second_angle = Cell(6000, 8999, 10);
+  second_angle.other_angle = true;
+  struct TCase {
+    const char* what;
+    std::vector<TIfoCell> cells;
+    R runs;  // empty: the one run from the first cell to the last
+  } cases[] = {
+      {"contiguous", {Cell(0, 4999, 10), Cell(5000, 9999, 10)}, {}},
+      {"out of order",
+       {Cell(5000, 7999, 10), Cell(0, 4999, 10), Cell(8000, 9999, 10)},
+       {{5000, 7999}, {0, 4999}, {8000, 9999}}},
+      {"skipping a cell", {Cell(0, 2999, 10), Cell(6000, 9999, 10)}, {{0, 2999}, {6000, 9999}}},
+      {"angle block",
+       {Cell(0, 2999, 10), first_angle, second_angle, Cell(9000, 10999, 10)},
+       {{0, 5999}, {9000, 10999}}},
+      {"played twice", {Cell(0, 4999, 10), Cell(0, 4999, 10)}, {{0, 4999}, {0, 4999}}},
+  };
+  for (const TCase& c : cases) {
+    TFakeLibrary library;
+    library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {{40, c.cells}};
+    TDvdTitles dvd;
+    TRecordingSink sink;
+    dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+    dvd.ListLastSource(library, sink, false);
+    ASSERT_EQ(dvd.items.size(), 1 + c.cells.size()) << c.what;
+    const TConvertInfo& title = dvd.items[0];
+    // The listing itself is as before: first cell to last, every cell a chapter.
+    EXPECT_EQ(title.start_sector, c.cells.front().start_sector) << c.what;
+    EXPECT_EQ(title.end_sector, c.cells.back().end_sector) << c.what;
+    EXPECT_EQ(title.runs, c.runs) << c.what;
+    EXPECT_EQ(DvdJobItemOf(title, "Title_01").runs, c.runs) << c.what;
+    for (size_t j = 1; j < dvd.items.size(); ++j) {
+      EXPECT_TRUE(dvd.items[j].runs.empty()) << c.what << ": a chapter is its one cell";
+      EXPECT_EQ(dvd.items[j].start_sector, c.cells[j - 1].start_sector) << c.what;
+    }
+  }
+}
+
 TEST(DvdListing, NumbersRunOnAcrossSourcesAndReachThreeDigits) {
   TFakeLibrary library;
   TFakeFile many;

@@ -198,9 +198,11 @@ TEST(IfoListing, DescriptionsNameTheStreamsOnTheDisc) {
   // The title's sectors carry exactly the streams the descriptions name.
   TChainView title = View(set1, 0);
   vts::TTitleStream stream;
-  ASSERT_EQ(stream.Open(vts::TAddress{1, title.Int32(0, 0), title.Int32(title.cells - 1, 4), 0, 0,
-                                      fp::fixtures::DvdFolder("two_sets")}),
-            "");
+  vts::TAddress address;
+  address.title_set = 1;
+  address.runs = {{title.Int32(0, 0), title.Int32(title.cells - 1, 4)}};
+  address.root = fp::fixtures::DvdFolder("two_sets");
+  ASSERT_EQ(stream.Open(address), "");
   for (int id : {0x80, 0xC0, 0x20}) EXPECT_GE(stream.FindStream(id, stream.Size()), 0) << id;
   for (int id : {0x81, 0xC1, 0x21}) EXPECT_EQ(stream.FindStream(id, stream.Size()), -1) << id;
 }

@@ -21,8 +21,7 @@ TEST_P(VtsAddressGood, Parses) {
   vts::TAddress a;
   ASSERT_EQ(vts::ParseAddress(c.text, a), "");
   EXPECT_EQ(a.title_set, c.address.title_set);
-  EXPECT_EQ(a.start_sector, c.address.start_sector);
-  EXPECT_EQ(a.end_sector, c.address.end_sector);
+  EXPECT_EQ(a.runs, c.address.runs);
   EXPECT_EQ(a.audio_id, c.address.audio_id);
   EXPECT_EQ(a.subpicture_id, c.address.subpicture_id);
   EXPECT_EQ(a.root, c.address.root);
@@ -31,11 +30,36 @@ TEST_P(VtsAddressGood, Parses) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, VtsAddressGood,
     ::testing::Values(
-        TGood{"vts://01*0*284311*0x80*0*//media/cdrom", {1, 0, 284311, 0x80, 0, "/media/cdrom"}},
-        TGood{"vts://02*1578*3114*0xC1*0x21*//a/b", {2, 1578, 3114, 0xC1, 0x21, "/a/b"}},
-        TGood{"vts://99*7*7*0xa0*0x3f*/relative", {99, 7, 7, 0xA0, 0x3F, "relative"}},
-        TGood{"vts://01*0*1*0*0*//disc with spaces/x*y", {1, 0, 1, 0, 0, "/disc with spaces/x*y"}},
-        TGood{"vts://01*0*2147483647*0x88*0*//d", {1, 0, 2147483647, 0x88, 0, "/d"}}));
+        TGood{"vts://01*0*284311*0x80*0*//media/cdrom",
+              {1, {{0, 284311}}, 0x80, 0, "/media/cdrom"}},
+        TGood{"vts://02*1578*3114*0xC1*0x21*//a/b", {2, {{1578, 3114}}, 0xC1, 0x21, "/a/b"}},
+        TGood{"vts://99*7*7*0xa0*0x3f*/relative", {99, {{7, 7}}, 0xA0, 0x3F, "relative"}},
+        TGood{"vts://01*0*1*0*0*//disc with spaces/x*y",
+              {1, {{0, 1}}, 0, 0, "/disc with spaces/x*y"}},
+        TGood{"vts://01*0*2147483647*0x88*0*//d", {1, {{0, 2147483647}}, 0x88, 0, "/d"}},
+        // Runs in playing order: back before the first, one sector, then on.
+        TGood{"vts://01*9000,0,7,20*9999,4999,7,30*0x80*0*//d",
+              {1, {{9000, 9999}, {0, 4999}, {7, 7}, {20, 30}}, 0x80, 0, "/d"}}));
+
+TEST(VtsAddress, WrittenOutReadsBackTheSame) {
+  for (const char* text :
+       {"vts://01*0*284311*0x80*0*//media/cdrom", "vts://07*500,0*999,99*0xC1*0x21*//a b/x*y"}) {
+    vts::TAddress a;
+    ASSERT_EQ(vts::ParseAddress(text, a), "");
+    EXPECT_EQ(vts::AddressText(a), text);
+  }
+}
+
+TEST(VtsAddress, RunsThatFollowOnAreJoined) {
+  using R = std::vector<vts::TSectorRun>;
+  EXPECT_EQ(vts::JoinedRuns(R{{0, 9}, {10, 19}, {20, 29}}), (R{{0, 29}}));
+  EXPECT_EQ(vts::JoinedRuns(R{{20, 29}, {0, 9}, {10, 19}}), (R{{20, 29}, {0, 19}}));
+  EXPECT_EQ(vts::JoinedRuns(R{{0, 9}, {11, 19}}), (R{{0, 9}, {11, 19}}));
+  // A cell played twice is read twice.
+  EXPECT_EQ(vts::JoinedRuns(R{{0, 9}, {0, 9}}), (R{{0, 9}, {0, 9}}));
+  EXPECT_EQ(vts::RunsText(R{{20, 29}, {0, 19}}), "20,0*29,19");
+  EXPECT_EQ(vts::RunsDescription(R{{20, 29}, {0, 19}}), "sectors 20..29, 0..19");
+}
 
 struct TBad {
   const char* name;
@@ -71,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"empty_sector", "vts://01**100*0*0*//x", "start sector \"\""},
         TBad{"sector_too_large", "vts://01*0*2147483648*0*0*//x", "too large"},
         TBad{"end_before_start", "vts://01*10*5*0*0*//x", "end sector 5 comes before"},
+        TBad{"second_run_backwards", "vts://01*0,10*5,9*0*0*//x", "end sector 9 comes before"},
+        TBad{"more_starts_than_ends", "vts://01*0,10*5*0*0*//x", "2 start sectors but 1 end"},
+        TBad{"empty_run", "vts://01*0,*5,6*0*0*//x", "start sector \"\""},
+        TBad{"run_list_with_space", "vts://01*0, 10*5,20*0*0*//x", "start sector \" 10\""},
         // A field that holds a line break is quoted without it.
         TBad{"line_break_in_a_field", "vts://01*0*3\n*0*0*//x", "end sector \"3\\x0A\""},
         TBad{"missing_root", "vts://01*0*5*0*0*", "no root folder"},

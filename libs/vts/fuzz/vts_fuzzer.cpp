@@ -2,12 +2,14 @@
 // Byte 0 even: the rest is an address text; a parsed address must keep to
 // its bounds and read back the same when written out again. Byte 0 odd: a
 // title set to read, laid out as
-//   byte 1      the title set asked for, 1 + (b % 3) (the files are title set 01's)
+//   byte 1      the title set asked for, 1 + (b % 3) (the files are title set 01's);
+//               with bit 7 set a second run follows, sectors 0..start
 //   bytes 2-5   start and end sector (big-endian, 16 bits each)
 //   byte 6      a stream id to look for; byte 7 the size of each read
 //   bytes 8-9   the length L of VTS_01_0.IFO, which follows
 //   the rest    VTS_01_1.VOB
-// and reading must give exactly the range's bytes or an error, never a crash.
+// and reading must give the runs' bytes (fewer where the .ifo names an
+// interleaved cell in them) or an error, never a crash.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +59,7 @@ bool Write(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 std::string Written(const vts::TAddress& a) {
-  const auto id = [](int value) {
-    return value == 0 ? std::string("0") : vts::StreamIdText(value);
-  };
-  char head[64];
-  std::snprintf(head, sizeof head, "vts://%02d*%d*%d*", a.title_set, a.start_sector, a.end_sector);
-  return head + id(a.audio_id) + "*" + id(a.subpicture_id) + "*/" + a.root;
+  return vts::AddressText(a);
 }
 
 void FuzzAddress(const std::string& text) {
@@ -73,7 +70,9 @@ void FuzzAddress(const std::string& text) {
     return;
   }
   if (a.title_set < 1 || a.title_set > 99) Fault("title set out of range");
-  if (a.start_sector < 0 || a.end_sector < a.start_sector) Fault("sectors out of order");
+  if (a.runs.empty() || a.runs.size() > vts::kMaxRuns) Fault("no runs, or too many");
+  for (const vts::TSectorRun& run : a.runs)
+    if (run.first < 0 || run.last < run.first) Fault("sectors out of order");
   if (a.audio_id != 0 && !vts::IsAudioStreamId(a.audio_id)) Fault("not an audio id");
   if (a.subpicture_id != 0 && !vts::IsSubPictureStreamId(a.subpicture_id))
     Fault("not a sub-picture id");
@@ -87,9 +86,13 @@ void FuzzReader(const uint8_t* data, size_t size) {
   if (size < 10) return;
   vts::TAddress a;
   a.title_set = 1 + data[1] % 3;
-  a.start_sector = data[2] << 8 | data[3];
-  a.end_sector = data[4] << 8 | data[5];
-  if (a.end_sector < a.start_sector) return;
+  const int32_t start = data[2] << 8 | data[3];
+  const int32_t end = data[4] << 8 | data[5];
+  if (end < start) return;
+  a.runs = {{start, end}};
+  if (data[1] & 0x80) a.runs.push_back({0, start});
+  int64_t named = 0;
+  for (const vts::TSectorRun& run : a.runs) named += (int64_t{run.last} - run.first + 1);
   a.root = Root();
   const int id = data[6];
   const int64_t chunk = 1 + data[7] * 97;
@@ -104,8 +107,9 @@ void FuzzReader(const uint8_t* data, size_t size) {
     if (stream.Size() != 0) Fault("a stream that did not open has a size");
     return;
   }
-  if (stream.Size() != (int64_t{a.end_sector} - a.start_sector + 1) * vts::kSectorSize)
-    Fault("the size is not the range's");
+  if (stream.Size() <= 0 || stream.Size() > named * vts::kSectorSize ||
+      stream.Size() % vts::kSectorSize != 0)
+    Fault("the size is not the runs'");
   std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
   int64_t total = 0;
   for (int64_t n; (n = stream.Read(buffer.data(), chunk)) != 0; total += n) {
