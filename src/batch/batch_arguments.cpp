@@ -55,6 +55,25 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
   return {};
 }
 
+bool IsDeinterlaceOption(const std::string& arg) {
+  return arg == "--deinterlace" || arg.rfind("--deinterlace=", 0) == 0;
+}
+
+// --deinterlace auto|always|never (or --deinterlace=WORD) at args[i].
+std::string TakeDeinterlace(TBatchRequest& request, const std::vector<std::string>& args,
+                            size_t& i) {
+  const size_t equals = args[i].find('=');
+  std::string word;
+  if (equals != std::string::npos)
+    word = args[i].substr(equals + 1);
+  else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+    word = args[++i];
+  if (word.empty()) return "--deinterlace needs auto, always or never";
+  request.deinterlace = ParseDeinterlace(word);
+  if (!request.deinterlace) return "--deinterlace: " + word + " is not auto, always or never";
+  return {};
+}
+
 }  // namespace
 
 TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool file_edition) {
@@ -69,6 +88,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
           (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
            *arg == "--keep-shape" || *arg == "--stretch"))
         return Bad(*arg + " is an option of --convert");
+    for (auto arg = args.begin(); arg != paths_from; ++arg)
+      if (IsDeinterlaceOption(*arg)) return Bad("--deinterlace is an option of --convert");
     request.paths = args;
     return request;
   }
@@ -90,6 +111,9 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       list = true;
     } else if (arg == "--keep-shape" || arg == "--stretch") {
       request.keep_shape = arg == "--keep-shape";
+    } else if (IsDeinterlaceOption(arg)) {
+      if (const std::string error = TakeDeinterlace(request, args, i); !error.empty())
+        return Bad(error);
     } else if (arg == "--all-titles") {
       if (file_edition) return Bad("--all-titles is for the DVD edition");
       request.all_titles = true;
@@ -127,7 +151,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   const std::string pad(exe_name.size(), ' ');
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
-                     pad + " [--keep-shape | --stretch] ";
+                     pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
+                     " ";
   text += file_edition ? "FILE|FOLDER...\n" : "[--title K | --all-titles] DVD\n";
   text += "       " + exe_name + " --list-profiles\n";
   text += "       " + exe_name + (file_edition ? " [FILE|FOLDER...]\n" : " [DVD]\n");
@@ -144,7 +169,9 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "  --channels C    \"Mono\" or \"Stereo\"\n"
       "  --output DIR    the output folder (default: the window's)\n"
       "  --keep-shape    fit the picture into the size with black bars\n"
-      "  --stretch       stretch it to the size (default: as in the settings window)\n";
+      "  --stretch       stretch it to the size (default: as in the settings window)\n"
+      "  --deinterlace D auto (make interlaced sources whole, restore telecined film),\n"
+      "                  always or never (default: as in the settings window)\n";
   if (!file_edition)
     text +=
         "  --title K       title K instead of the main title\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/deinterlace.h"
+
 namespace fp {
 
 enum class TBatchAction {
@@ -28,6 +30,7 @@ struct TBatchRequest {
   int title = 0;       // DVD edition: 0 is the main title
   bool all_titles = false;
   std::optional<bool> keep_shape;  // none: as the settings window left it
+  std::optional<TDeinterlace> deinterlace;  // likewise
   std::vector<std::string> paths;
   std::string error;
 };
