@@ -1,5 +1,6 @@
 #include "ui/fm_set.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fp {
 
@@ -49,6 +51,13 @@ TFmSet::TFmSet(QWidget* parent)
                      "where things move. Automatic makes them whole, and restores the frames of "
                      "telecined film, when the source is found interlaced; progressive sources "
                      "are left as they are."));
+  // The open list as wide as its widest entry with the style's margins.
+  int widest = 0;
+  for (int i = 0; i < cb_deinterlace->count(); ++i)
+    widest = std::max(widest, cb_deinterlace->fontMetrics().horizontalAdvance(
+                                  cb_deinterlace->itemText(i)));
+  cb_deinterlace->setMinimumWidth(widest + 48);
+  cb_deinterlace->view()->setMinimumWidth(widest + 80);
   auto* deinterlace_label = new QLabel(QStringLiteral("Deinterlace:"), this);
   deinterlace_label->setBuddy(cb_deinterlace);
   auto* deinterlace = new QHBoxLayout;
