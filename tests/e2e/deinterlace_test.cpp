@@ -4,15 +4,24 @@
 // the outputs, at the original size.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/fm_main.h"
 #include "encoder_support.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/interlaced.h"
 #include "ifoinfo/ifoinfo.h"
+#include "platform/fake_dialogs.h"
+#include "platform/fake_shell.h"
 
 namespace fp::e2e {
 namespace {
@@ -153,6 +162,58 @@ TEST(Deinterlace, ATelecinedDiscTitleToAnNtscDvdHasNoCombedPicture) {
   const TIdet after = Idet(out / "film.mpg");
   EXPECT_LT(after.interlaced, 4) << after.progressive;
   EXPECT_GT(after.progressive, 100);
+}
+
+// The window hands the settings' choice to each job; automatic adds nothing.
+TEST(Deinterlace, TheWindowsChoiceReachesTheJob) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-deint"});
+  window.show();
+  QTemporaryDir out;
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(104));  // AVI: Xvid, MP3
+  dialogs.AnswerOpenFiles({fixtures::Interlaced("pal_25i.mp4")});
+  window.RunCommand("openfiles");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  window.cb_size->setCurrentIndex(window.cb_size->count() - 1);  // the source's own size
+  for (TDeinterlace mode : {TDeinterlace::Never, TDeinterlace::Automatic}) {
+    window.deinterlace = mode;
+    window.RunCommand("converter");
+    ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
+    EXPECT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();
+    EXPECT_EQ(window.job.channels_opt,
+              mode == TDeinterlace::Never ? " -ac 2 -deinterlace never" : " -ac 2");
+    const TIdet idet = Idet(window.job.output);
+    if (mode == TDeinterlace::Never)
+      EXPECT_GT(idet.interlaced, 140) << idet.progressive;
+    else
+      EXPECT_GT(idet.progressive, 140) << idet.interlaced;
+  }
+}
+
+// The batch front reads the settings file's choice, and --deinterlace overrides it.
+TEST(Deinterlace, TheBatchFrontTakesTheSettingOrItsOption) {
+  TScratchDir dir;
+  const std::filesystem::path settings = std::filesystem::path(dir.path()) / "framepress";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "framepress.ini") << "[output]\ndeinterlace=2\n";
+  const fixtures::TEnv env = {{"XDG_CONFIG_HOME", dir.path()}};
+  const std::string clip = fixtures::Interlaced("pal_25i.mp4");
+  auto batch = [&](const std::string& folder, std::vector<std::string> more) {
+    std::vector<std::string> args = {fixtures::BinDir() + "/framepress", "--convert", "--profile",
+                                     "104", "--size", "720x576", "--output", dir / folder};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(clip);
+    return e2e::Run(args, env, 300);
+  };
+  TRunResult run = batch("stored", {});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("deinterlacing never"), std::string::npos) << run.out;
+  EXPECT_GT(Idet(dir / "stored/pal_25i.avi").interlaced, 140);
+  run = batch("asked", {"--deinterlace", "auto"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_GT(Idet(dir / "asked/pal_25i.avi").progressive, 140);
 }
 
 }  // namespace
