@@ -61,7 +61,10 @@ bool LookAt(const TInputSource& source, const std::shared_ptr<TInputFeed>& feed,
   if (!feed) args.push_back("-nostdin");
   args.insert(args.end(), {"-loglevel", "info"});
   args.insert(args.end(), source.options.begin(), source.options.end());
-  if (!feed && start_seconds > 0) args.insert(args.end(), {"-ss", Seconds(start_seconds)});
+  // From the key frame before the point on: decoding up to the point would
+  // cost more than the look itself.
+  if (!feed && start_seconds > 0)
+    args.insert(args.end(), {"-noaccurate_seek", "-ss", Seconds(start_seconds)});
   args.insert(args.end(), {"-i", feed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
                            "-frames:v", std::to_string(frames), "-vf", "idet,showinfo", "-an",
                            "-sn", "-dn", "-f", "null", "-"});
