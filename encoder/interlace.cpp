@@ -180,8 +180,9 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
     case TScan::Telecined:
       // Pictures that no field match makes whole are deinterlaced; then the
       // repeated one of each five goes.
-      return "fieldmatch=order=" + parity + ":combmatch=full,bwdif=mode=send_frame:parity=" +
-             parity + ":deint=interlaced,decimate";
+      return "fieldmatch=order=" + parity +
+             ":combmatch=full,bwdif=mode=send_frame:parity=" + parity +
+             ":deint=interlaced,decimate";
   }
   return {};
 }

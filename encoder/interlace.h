@@ -16,8 +16,8 @@ enum class TScan { Progressive, Interlaced, Telecined };
 
 // What idet and showinfo told over the samples.
 struct TScanCounts {
-  int tff = 0, bff = 0, progressive = 0;  // idet's multi-frame verdicts
-  int repeated = 0, not_repeated = 0;     // idet's repeated fields
+  int tff = 0, bff = 0, progressive = 0;                // idet's multi-frame verdicts
+  int repeated = 0, not_repeated = 0;                   // idet's repeated fields
   int flagged_interlaced = 0, flagged_progressive = 0;  // the decoder's flags
   double frame_rate = 0;                                // the source's, 0 unknown
 };

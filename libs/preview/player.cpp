@@ -133,7 +133,8 @@ class TPlayer {
     mpv_ = mpv_create();
     if (!mpv_) return "the player cannot start";
     for (const TSet& o : kOptions) mpv_set_option_string(mpv_, o.name, o.value);
-    if (const char* filter = DeinterlaceFilter(deinterlace_)) mpv_set_option_string(mpv_, "vf", filter);
+    if (const char* filter = DeinterlaceFilter(deinterlace_))
+      mpv_set_option_string(mpv_, "vf", filter);
     SetOptionsFromEnvironment();
     mpv_set_option_string(mpv_, "start", std::to_string(start_).c_str());
     start_ = 0;

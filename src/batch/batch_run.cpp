@@ -281,7 +281,8 @@ bool TBatch::Convert(int index, const std::string& folder) {
   const TJobChoices choices{
       {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
        &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
-      keep_shape_, deinterlace_};
+      keep_shape_,
+      deinterlace_};
   std::string reason;
   const bool prepared = item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, job_, reason)
                                  : PrepareFileRowJob(choices, item.caption, folder, job_, reason);

@@ -8,8 +8,8 @@
 namespace fp {
 
 TDeinterlace ReadDeinterlace(std::string_view exe_name) {
-  const std::optional<long long> value =
-      ParseInteger(GetPrivateProfileString("output", "deinterlace", "", SettingsFileName(exe_name)));
+  const std::optional<long long> value = ParseInteger(
+      GetPrivateProfileString("output", "deinterlace", "", SettingsFileName(exe_name)));
   if (value && (*value == 1 || *value == 2)) return static_cast<TDeinterlace>(*value);
   return TDeinterlace::Automatic;
 }

@@ -4,9 +4,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -44,8 +44,8 @@ TFmSet::TFmSet(QWidget* parent)
       QStringLiteral("A picture of another shape than the chosen size is fitted into it whole, "
                      "with black bars, rather than stretched to fill it."));
   cb_deinterlace = new QComboBox(this);
-  cb_deinterlace->addItems({QStringLiteral("Automatic"), QStringLiteral("Always"),
-                            QStringLiteral("Never")});
+  cb_deinterlace->addItems(
+      {QStringLiteral("Automatic"), QStringLiteral("Always"), QStringLiteral("Never")});
   cb_deinterlace->setToolTip(
       QStringLiteral("Interlaced pictures (most television and concert DVDs) show combed edges "
                      "where things move. Automatic makes them whole, and restores the frames of "
@@ -54,8 +54,8 @@ TFmSet::TFmSet(QWidget* parent)
   // The open list as wide as its widest entry with the style's margins.
   int widest = 0;
   for (int i = 0; i < cb_deinterlace->count(); ++i)
-    widest = std::max(widest, cb_deinterlace->fontMetrics().horizontalAdvance(
-                                  cb_deinterlace->itemText(i)));
+    widest = std::max(widest,
+                      cb_deinterlace->fontMetrics().horizontalAdvance(cb_deinterlace->itemText(i)));
   cb_deinterlace->setMinimumWidth(widest + 48);
   cb_deinterlace->view()->setMinimumWidth(widest + 80);
   auto* deinterlace_label = new QLabel(QStringLiteral("Deinterlace:"), this);

@@ -201,8 +201,14 @@ TEST(Deinterlace, TheBatchFrontTakesTheSettingOrItsOption) {
   const fixtures::TEnv env = {{"XDG_CONFIG_HOME", dir.path()}};
   const std::string clip = fixtures::Interlaced("pal_25i.mp4");
   auto batch = [&](const std::string& folder, std::vector<std::string> more) {
-    std::vector<std::string> args = {fixtures::BinDir() + "/framepress", "--convert", "--profile",
-                                     "104", "--size", "720x576", "--output", dir / folder};
+    std::vector<std::string> args = {fixtures::BinDir() + "/framepress",
+                                     "--convert",
+                                     "--profile",
+                                     "104",
+                                     "--size",
+                                     "720x576",
+                                     "--output",
+                                     dir / folder};
     args.insert(args.end(), more.begin(), more.end());
     args.push_back(clip);
     return e2e::Run(args, env, 300);
