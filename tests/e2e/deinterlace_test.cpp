@@ -192,6 +192,29 @@ TEST(Deinterlace, TheWindowsChoiceReachesTheJob) {
   }
 }
 
+// The DVD edition: an interlaced title listed, converted at the disc's size.
+TEST(Deinterlace, TheDvdEditionConvertsAnInterlacedTitleWhole) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-dvd-deint"});
+  window.show();
+  QTemporaryDir out;
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(104));  // AVI: Xvid, MP3
+  window.cb_size->setCurrentIndex(window.cb_size->findText("720x480(NTSC)"));
+  ASSERT_GE(window.cb_size->currentIndex(), 0);
+  dialogs.AnswerChooseFolder(fixtures::Interlaced("ntsc_29i_dvd"));
+  window.RunCommand("dvdopen");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
+  window.lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  window.RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
+  EXPECT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();
+  const TIdet idet = Idet(window.job.output);
+  EXPECT_GT(idet.progressive, 110) << idet.interlaced;
+  EXPECT_LT(idet.interlaced, 4);
+}
+
 // The batch front reads the settings file's choice, and --deinterlace overrides it.
 TEST(Deinterlace, TheBatchFrontTakesTheSettingOrItsOption) {
   TScratchDir dir;
