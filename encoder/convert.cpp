@@ -11,6 +11,7 @@
 #include "console.h"
 #include "ffmpeg_run.h"
 #include "input_source.h"
+#include "interlace.h"
 #include "options.h"
 #include "output_file.h"
 #include "picture_shape.h"
@@ -127,6 +128,7 @@ int RunConvert(const std::vector<std::string>& args) {
   }
 
   CatchStopSignals();
+  if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
   RemoveLeftovers(job.output);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output, getpid());

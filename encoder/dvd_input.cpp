@@ -79,7 +79,42 @@ std::string PaletteOption(const std::vector<uint32_t>& palette) {
   return text;
 }
 
+// A window of the same sectors, read by a stream of its own.
+class TSampleFeed : public TInputFeed {
+ public:
+  TSampleFeed(std::unique_ptr<vts::TTitleStream> stream, int64_t bytes)
+      : stream_(std::move(stream)), left_(bytes) {}
+
+  bool Next(std::string& chunk) override {
+    chunk.resize(static_cast<size_t>(std::min(kChunkBytes, left_)));
+    const int64_t n = chunk.empty() ? 0 : stream_->Read(chunk.data(), chunk.size());
+    if (n <= 0) return false;
+    chunk.resize(static_cast<size_t>(n));
+    left_ -= n;
+    return true;
+  }
+
+  std::string Error() const override { return stream_->Error(); }
+
+ private:
+  std::unique_ptr<vts::TTitleStream> stream_;
+  int64_t left_;
+};
+
+std::shared_ptr<TInputFeed> OpenSample(const vts::TAddress& address, double at, int64_t bytes) {
+  auto stream = std::make_unique<vts::TTitleStream>();
+  if (!stream->Open(address).empty()) return nullptr;
+  const int64_t sectors = stream->Size() / vts::kSectorSize;
+  if (stream->Seek(static_cast<int64_t>(at * static_cast<double>(sectors)) * vts::kSectorSize) < 0)
+    return nullptr;
+  return std::make_shared<TSampleFeed>(std::move(stream), bytes);
+}
+
 }  // namespace
+
+bool OutputTakesPicture(const TEncodeJob& job) {
+  return WantsVideo(job);
+}
 
 bool IsDvdAddress(const std::string& input) {
   return vts::IsAddress(input);
@@ -143,6 +178,7 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
   source.no_audio = !audio;
   source.ffmpeg_input = "pipe:0";
   source.feed = std::make_shared<TDvdFeed>(std::move(stream));
+  source.sample = [address](double at, int64_t bytes) { return OpenSample(address, at, bytes); };
   return source;
 }
 

@@ -18,4 +18,7 @@ bool IsDvdAddress(const std::string& input);
 // sectors do not carry is left out, with a note on stdout.
 TInputSource OpenDvdInput(const TEncodeJob& job);
 
+// False for an output that takes no picture (an audio file, or -vn).
+bool OutputTakesPicture(const TEncodeJob& job);
+
 }  // namespace encoder

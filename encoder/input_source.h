@@ -2,6 +2,8 @@
 // address ("vts://..."), a stream we feed into its standard input.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct TInputSource {
   std::vector<std::string> audio_map;
   bool no_audio = false;             // there is no audio to convert
   std::shared_ptr<TInputFeed> feed;  // set when ffmpeg reads standard input
+  // For a fed input: a feed of up to bytes of it from the share at (0..1)
+  // of its length on, to look at before converting; null when it cannot.
+  std::function<std::shared_ptr<TInputFeed>(double at, int64_t bytes)> sample;
   std::string error;                 // set when the input cannot be used
   bool bad_command = false;          // the error lies in the command line
 };

@@ -151,6 +151,16 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       job.keep_shape = true;
       continue;
     }
+    if (arg == "-deinterlace") {
+      const std::string next = i + 1 < args.size() ? args[i + 1] : "";
+      job.deinterlace = TDeinterlace::Always;
+      if (next == "auto" || next == "never" || next == "always") {
+        if (next == "auto") job.deinterlace = TDeinterlace::Auto;
+        if (next == "never") job.deinterlace = TDeinterlace::Never;
+        ++i;
+      }
+      continue;
+    }
     if (arg == "-maxab") {
       long cap = 0;
       if (i + 1 >= args.size() || !ParseBitrate(args[i + 1], cap) || cap <= 0)

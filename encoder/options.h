@@ -13,6 +13,9 @@ struct TOption {
   bool has_value = false;
 };
 
+// -deinterlace (ours): whether interlaced pictures are made whole.
+enum class TDeinterlace { Auto, Always, Never };
+
 struct TEncodeJob {
   std::string input;
   std::string output;
@@ -29,6 +32,9 @@ struct TEncodeJob {
   // -keepaspect (ours): fit the picture into the size with black bars
   // rather than stretch it.
   bool keep_shape = false;
+  // -deinterlace auto|always|never; auto when not given. An old ffmpeg's
+  // bare -deinterlace flag reads as always.
+  TDeinterlace deinterlace = TDeinterlace::Auto;
   // -maxab (ours): the audio bitrate goes no higher, in bit/s; 0 for none.
   // A device profile sets it, so that any quality the lists offer stays
   // within what the device plays.

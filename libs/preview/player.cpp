@@ -48,8 +48,23 @@ constexpr TSet kOptions[] = {
     {"idle", "yes"},
 };
 
+// The same deinterlacer as the conversions (bwdif, one picture per picture).
+const char* DeinterlaceFilter(TDeinterlace mode) {
+  switch (mode) {
+    case TDeinterlace::Flagged:
+      return "lavfi=[bwdif=mode=send_frame:deint=interlaced]";
+    case TDeinterlace::Always:
+      return "lavfi=[bwdif=mode=send_frame:deint=all]";
+    case TDeinterlace::Never:
+      break;
+  }
+  return nullptr;
+}
+
 class TPlayer {
  public:
+  void SetDeinterlace(TDeinterlace mode) { deinterlace_ = mode; }
+
   void Init(QWidget* window, int width, int height) {
     Destroy();
     view_ = new TVideoView(window);
@@ -118,6 +133,8 @@ class TPlayer {
     mpv_ = mpv_create();
     if (!mpv_) return "the player cannot start";
     for (const TSet& o : kOptions) mpv_set_option_string(mpv_, o.name, o.value);
+    if (const char* filter = DeinterlaceFilter(deinterlace_))
+      mpv_set_option_string(mpv_, "vf", filter);
     SetOptionsFromEnvironment();
     mpv_set_option_string(mpv_, "start", std::to_string(start_).c_str());
     start_ = 0;
@@ -225,6 +242,7 @@ class TPlayer {
   std::unique_ptr<TWaker> waker_;
   std::optional<vts::TAddress> dvd_;
   bool tracks_chosen_ = true;
+  TDeinterlace deinterlace_ = TDeinterlace::Flagged;
   bool ended_ = false;
   int start_ = 0;
   std::string error_;
@@ -264,6 +282,10 @@ void Stop() {
 
 void DestroyPreviewWindow() {
   Player().Destroy();
+}
+
+void SetDeinterlace(TDeinterlace mode) {
+  Player().SetDeinterlace(mode);
 }
 
 int FramesShown() {

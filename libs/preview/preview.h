@@ -34,6 +34,12 @@ void Stop();
 // Removes the video window.
 void DestroyPreviewWindow();
 
+// Interlaced pictures: made whole when the decoder flags them interlaced
+// (a disc's MPEG-2 picture flags, a file's field order), always, or never.
+enum class TDeinterlace { Flagged, Always, Never };
+// Takes effect from the next Play on.
+void SetDeinterlace(TDeinterlace mode);
+
 // Frames drawn into the video window since InitPreviewWindow.
 int FramesShown();
 

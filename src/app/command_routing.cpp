@@ -171,7 +171,10 @@ void TFmMain::OpenOutputFolder() {
 }
 
 void TFmMain::ShowSettings() {
-  state.finish_action = FmSet().Execute(state.finish_action, keep_shape);
+  int position = static_cast<int>(deinterlace);
+  state.finish_action = FmSet().Execute(state.finish_action, keep_shape, position);
+  deinterlace = static_cast<TDeinterlace>(position);
+  SetPreviewDeinterlace(deinterlace);
 }
 
 void TFmMain::ShowAbout() {

@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "preview/preview_driver.h"
 #include "profiles/catalogue.h"
+#include "profiles/deinterlace.h"
 #include "profiles/option_lists.h"
 #include "skin/skin.h"
 #include "sources/dvd_titles.h"
@@ -75,6 +76,7 @@ class TFmMain : public QWidget {
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
   bool keep_shape = false;  // jobs fit pictures with black bars
+  TDeinterlace deinterlace = TDeinterlace::Automatic;  // jobs' and the preview's
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;

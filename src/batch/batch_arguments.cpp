@@ -12,10 +12,9 @@ namespace fp {
 namespace {
 
 constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
-constexpr std::array kValueOptions = {"--profile", "--size",        "--quality",
-                                      "--audio",   "--channels",    "--output",
-                                      "--title",   "--chapter",     "--audio-track",
-                                      "--subtitle"};
+constexpr std::array kValueOptions = {"--profile",     "--size",    "--quality", "--audio",
+                                      "--channels",    "--output",  "--title",   "--chapter",
+                                      "--audio-track", "--subtitle"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -76,6 +75,25 @@ std::string TrackOptionsOfEdition(const TBatchRequest& request, bool file_editio
   return {};
 }
 
+bool IsDeinterlaceOption(const std::string& arg) {
+  return arg == "--deinterlace" || arg.rfind("--deinterlace=", 0) == 0;
+}
+
+// --deinterlace auto|always|never (or --deinterlace=WORD) at args[i].
+std::string TakeDeinterlace(TBatchRequest& request, const std::vector<std::string>& args,
+                            size_t& i) {
+  const size_t equals = args[i].find('=');
+  std::string word;
+  if (equals != std::string::npos)
+    word = args[i].substr(equals + 1);
+  else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+    word = args[++i];
+  if (word.empty()) return "--deinterlace needs auto, always or never";
+  request.deinterlace = ParseDeinterlace(word);
+  if (!request.deinterlace) return "--deinterlace: " + word + " is not auto, always or never";
+  return {};
+}
+
 }  // namespace
 
 std::vector<int> ParseNumberList(const std::string& text) {
@@ -121,8 +139,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       // that looks like an option is a typing error, not a file name (a file
       // called so opens after "--").
       if (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
-          *arg == "--keep-shape" || *arg == "--stretch")
-        return Bad(*arg + " is an option of --convert");
+          *arg == "--keep-shape" || *arg == "--stretch" || IsDeinterlaceOption(*arg))
+        return Bad(arg->substr(0, arg->find('=')) + " is an option of --convert");
       return Bad("unknown option " + arg->substr(0, arg->find('=')));
     }
     if (paths_from != args.end())
@@ -151,6 +169,9 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       list_dvd = true;
     } else if (arg == "--keep-shape" || arg == "--stretch") {
       request.keep_shape = arg == "--keep-shape";
+    } else if (IsDeinterlaceOption(arg)) {
+      if (const std::string error = TakeDeinterlace(request, args, i); !error.empty())
+        return Bad(error);
     } else if (arg == "--all-titles") {
       if (file_edition) return Bad("--all-titles is for the DVD edition");
       request.all_titles = true;
@@ -197,12 +218,11 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   const std::string pad(exe_name.size(), ' ');
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
-                     pad + " [--keep-shape | --stretch] ";
+                     pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
+                     " ";
   text += file_edition ? "FILE|FOLDER...\n"
-                       : "\n       " + pad +
-                             " [--title K [--chapter C] | --all-titles]\n"
-                             "       " +
-                             pad + " [--audio-track N] [--subtitle N] DVD\n";
+                       : "[--title K [--chapter C] | --all-titles]\n       " + pad +
+                             " [--audio-track N] [--subtitle N] DVD\n";
   if (!file_edition) text += "       " + exe_name + " --list [--title K] DVD\n";
   text += "       " + exe_name + " --list-profiles\n";
   text += "       " + exe_name + (file_edition ? " [FILE|FOLDER...]\n" : " [DVD]\n");
@@ -220,7 +240,9 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "  --channels C    \"Mono\" or \"Stereo\"\n"
       "  --output DIR    the output folder (default: the window's)\n"
       "  --keep-shape    fit the picture into the size with black bars\n"
-      "  --stretch       stretch it to the size (default: as in the settings window)\n";
+      "  --stretch       stretch it to the size (default: as in the settings window)\n"
+      "  --deinterlace D auto (make interlaced sources whole, restore telecined film),\n"
+      "                  always or never (default: as in the settings window)\n";
   if (!file_edition)
     text +=
         "  --title K       title K instead of the main title\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/deinterlace.h"
+
 namespace fp {
 
 enum class TBatchAction {
@@ -34,6 +36,7 @@ struct TBatchRequest {
   std::optional<int> audio_track;
   std::optional<int> subtitle;
   std::optional<bool> keep_shape;  // none: as the settings window left it
+  std::optional<TDeinterlace> deinterlace;  // likewise
   std::vector<std::string> paths;
   std::string error;
 };

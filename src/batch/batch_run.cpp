@@ -148,6 +148,7 @@ class TBatch {
   bool live_ = false;   // a live bar is on the terminal's last line
   bool job_ended_ = false;
   bool keep_shape_ = false;
+  TDeinterlace deinterlace_ = TDeinterlace::Automatic;
   TJobOutcome outcome_;
 };
 
@@ -377,7 +378,8 @@ bool TBatch::Convert(int index, const std::string& folder) {
   const TJobChoices choices{
       {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
        &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
-      keep_shape_};
+      keep_shape_,
+      deinterlace_};
   std::string reason;
   const bool prepared = item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, job_, reason)
                                  : PrepareFileRowJob(choices, item.caption, folder, job_, reason);
@@ -428,6 +430,9 @@ int TBatch::Run(const std::string& program_folder) {
   keep_shape_ = request_.keep_shape.value_or(ReadKeepShape(exe_name_));
   std::string chosen = ChosenText(profile_.lists);
   if (keep_shape_ && profile_.lists.size.enabled) chosen += ", keeping the picture's shape";
+  deinterlace_ = request_.deinterlace.value_or(ReadDeinterlace(exe_name_));
+  if (deinterlace_ != TDeinterlace::Automatic && profile_.lists.size.enabled)
+    chosen += std::string(", deinterlacing ") + DeinterlaceWord(deinterlace_);
   Print(stdout, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
                     "Output folder: " + WithTrailingSlash(folder) + "\n");

@@ -112,6 +112,11 @@ void KeepShape(intputrec& job) {
   if (!job.size_opt.empty()) job.size_opt += " -keepaspect";
 }
 
+void Deinterlace(intputrec& job, TDeinterlace mode) {
+  if (mode != TDeinterlace::Automatic)
+    job.channels_opt += std::string(" -deinterlace ") + DeinterlaceWord(mode);
+}
+
 void BuildJobOptions(const TOptionContext& c, intputrec& job) {
   job.size_opt = SizeOption(c);
   job.aspect_opt = AspectOption(c, job.size_opt);

@@ -6,6 +6,7 @@
 
 #include "convert/intputrec.h"
 #include "profiles/catalogue.h"
+#include "profiles/deinterlace.h"
 #include "profiles/option_lists.h"
 #include "sources/toriginalinfo.h"
 
@@ -33,6 +34,11 @@ std::string TargetOption(const TOptionContext& c);
 // Asks the encoder to fit the picture into the job's size with black bars
 // instead of stretching it (nothing when the job sets no size).
 void KeepShape(intputrec& job);
+
+// Tells the encoder how to treat interlaced pictures, after the channels
+// (the one option every job builds afresh); automatic is the encoder's own
+// way, so that command line stays as it was.
+void Deinterlace(intputrec& job, TDeinterlace mode);
 
 // The option fields of a job, in the order a job prepares them; a disc
 // profile's target replaces the profile's own option line. total_seconds,

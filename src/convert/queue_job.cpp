@@ -18,6 +18,7 @@ bool PrepareOptions(const TJobChoices& choices, intputrec& job, std::string& rea
     return false;
   }
   if (choices.keep_shape) KeepShape(job);
+  Deinterlace(job, choices.deinterlace);
   job.total_seconds = HmsToSeconds(choices.context.source->duration);
   return true;
 }

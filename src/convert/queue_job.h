@@ -17,6 +17,7 @@ namespace fp {
 struct TJobChoices {
   TOptionContext context;
   bool keep_shape = false;
+  TDeinterlace deinterlace = TDeinterlace::Automatic;
 };
 
 // The job of a file row: input, output in folder (made when missing, never

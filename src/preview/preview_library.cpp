@@ -22,6 +22,18 @@ class TMpvPreviewLibrary : public IPreviewLibrary {
 
 }  // namespace
 
+void SetPreviewDeinterlace(TDeinterlace mode) {
+  switch (mode) {
+    case TDeinterlace::Always:
+      return preview::SetDeinterlace(preview::TDeinterlace::Always);
+    case TDeinterlace::Never:
+      return preview::SetDeinterlace(preview::TDeinterlace::Never);
+    case TDeinterlace::Automatic:
+      break;
+  }
+  preview::SetDeinterlace(preview::TDeinterlace::Flagged);
+}
+
 IPreviewLibrary& MpvPreviewLibrary() {
   static TMpvPreviewLibrary library;
   return library;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "profiles/deinterlace.h"
+
 class QWidget;
 
 namespace fp {
@@ -24,5 +26,8 @@ class IPreviewLibrary {
 
 // The player on libmpv.
 IPreviewLibrary& MpvPreviewLibrary();
+
+// How the player treats interlaced pictures from the next preview on.
+void SetPreviewDeinterlace(TDeinterlace mode);
 
 }  // namespace fp

@@ -76,6 +76,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
   settings.keep_shape = ReadKeepShape(exe_name);
+  settings.deinterlace = ReadDeinterlace(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
@@ -103,7 +104,8 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"profiles", "FinishSelcet", std::to_string(settings.finish_action)},
        {"plane", "video", settings.video_page ? "1" : "0"},
        {"plane", "audio", settings.audio_page ? "1" : "0"},
-       {"output", "keepshape", settings.keep_shape ? "1" : "0"}},
+       {"output", "keepshape", settings.keep_shape ? "1" : "0"},
+       {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)}},
       SettingsFileName(exe_name));
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "profiles/deinterlace.h"
+
 namespace fp {
 
 // "Tool.beta.exe" gives "Tool.ini"; "framepress" gives "framepress.ini".
@@ -26,6 +28,7 @@ struct TSettings {
   int profile = 1;
   int finish_action = 0;
   bool keep_shape = true;  // fit pictures with black bars, not stretch them
+  TDeinterlace deinterlace = TDeinterlace::Automatic;
 };
 
 // Everything but the after-finish action, which is read once the start-up

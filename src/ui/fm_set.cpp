@@ -1,12 +1,16 @@
 #include "ui/fm_set.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fp {
 
@@ -39,6 +43,27 @@ TFmSet::TFmSet(QWidget* parent)
   ck_keepshape->setToolTip(
       QStringLiteral("A picture of another shape than the chosen size is fitted into it whole, "
                      "with black bars, rather than stretched to fill it."));
+  cb_deinterlace = new QComboBox(this);
+  cb_deinterlace->addItems(
+      {QStringLiteral("Automatic"), QStringLiteral("Always"), QStringLiteral("Never")});
+  cb_deinterlace->setToolTip(
+      QStringLiteral("Interlaced pictures (most television and concert DVDs) show combed edges "
+                     "where things move. Automatic makes them whole, and restores the frames of "
+                     "telecined film, when the source is found interlaced; progressive sources "
+                     "are left as they are."));
+  // The open list as wide as its widest entry with the style's margins.
+  int widest = 0;
+  for (int i = 0; i < cb_deinterlace->count(); ++i)
+    widest = std::max(widest,
+                      cb_deinterlace->fontMetrics().horizontalAdvance(cb_deinterlace->itemText(i)));
+  cb_deinterlace->setMinimumWidth(widest + 48);
+  cb_deinterlace->view()->setMinimumWidth(widest + 80);
+  auto* deinterlace_label = new QLabel(QStringLiteral("Deinterlace:"), this);
+  deinterlace_label->setBuddy(cb_deinterlace);
+  auto* deinterlace = new QHBoxLayout;
+  deinterlace->addWidget(deinterlace_label);
+  deinterlace->addWidget(cb_deinterlace);
+  deinterlace->addStretch();
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -53,6 +78,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->setSpacing(12);
   column->addWidget(rg_finish);
   column->addWidget(ck_keepshape);
+  column->addLayout(deinterlace);
   column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -78,6 +104,14 @@ int TFmSet::Execute(int action, bool& keep_shape) {
   ck_keepshape->setChecked(keep_shape);
   const int chosen = Execute(action);
   if (result() == QDialog::Accepted) keep_shape = ck_keepshape->isChecked();
+  return chosen;
+}
+
+int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace) {
+  const bool known = deinterlace >= 0 && deinterlace < cb_deinterlace->count();
+  cb_deinterlace->setCurrentIndex(known ? deinterlace : 0);
+  const int chosen = Execute(action, keep_shape);
+  if (result() == QDialog::Accepted) deinterlace = cb_deinterlace->currentIndex();
   return chosen;
 }
 

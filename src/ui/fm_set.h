@@ -1,11 +1,12 @@
-// The settings window: what happens after the last conversion, and whether
-// pictures keep their shape.
+// The settings window: what happens after the last conversion, whether
+// pictures keep their shape, and when interlaced pictures are made whole.
 #pragma once
 
 #include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 
@@ -21,12 +22,15 @@ class TFmSet : public QDialog {
   int Execute(int action);
   // The same, with the keep-shape setting shown and taken back with OK.
   int Execute(int action, bool& keep_shape);
+  // And the deinterlace choice, by its position (automatic, always, never).
+  int Execute(int action, bool& keep_shape, int& deinterlace);
   // The radio group's selected index, -1 when none is.
   int SelectedIndex() const;
 
   QGroupBox* rg_finish = nullptr;
   QButtonGroup* rg_finish_items = nullptr;
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
+  QComboBox* cb_deinterlace = nullptr;  // "Automatic", "Always", "Never"
   QPushButton* Button1 = nullptr;     // OK
   QPushButton* Button2 = nullptr;     // Cancel
 

@@ -1,0 +1,206 @@
+#include "interlace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "child_process.h"
+#include "console.h"
+#include "dvd_input.h"
+#include "ffmpeg_run.h"
+#include "pump.h"
+
+namespace encoder {
+namespace {
+
+// Three looks spread over the input see more than its opening titles; a
+// short input is looked at whole, once.
+constexpr double kWindows[] = {0.1, 0.45, 0.8};
+constexpr int kWindowFrames = 100;
+constexpr double kWholeBelowSeconds = 30;
+constexpr int64_t kWindowBytes = 8 << 20;  // 100 DVD pictures at 9.8 Mbit/s and more
+
+// Fewer moving pictures than this tell nothing: the flags decide.
+constexpr int kFewestJudged = 24;
+// Share of combed pictures above which the source is interlaced: low when
+// the decoder flags its pictures interlaced (slow motion combs little),
+// higher when it says progressive (idet errs on fine detail now and then).
+constexpr double kCombedFlagged = 0.04;
+constexpr double kCombedUnflagged = 0.15;
+// Share of combed pictures that must agree on which field comes first.
+constexpr double kOneOrder = 0.8;
+// 3:2 pulldown repeats a field in two pictures of five.
+constexpr double kPulldownLow = 0.2, kPulldownHigh = 0.6;
+
+int CountAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key);
+  return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size());
+}
+
+// "25 fps", "29.97 fps" in the input's stream line.
+double FrameRate(const std::string& line) {
+  const size_t fps = line.find(" fps");
+  if (fps == std::string::npos) return 0;
+  size_t start = line.rfind(' ', fps - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  return std::atof(line.substr(start, fps - start).c_str());
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+// ffmpeg over one window: the picture stream alone, through idet and
+// showinfo into nothing. Returns its log; false when a stop came first.
+bool LookAt(const TInputSource& source, const std::shared_ptr<TInputFeed>& feed,
+            double start_seconds, int frames, std::string& log) {
+  std::vector<std::string> args = {FfmpegProgram(), "-hide_banner", "-nostats"};
+  if (!feed) args.push_back("-nostdin");
+  args.insert(args.end(), {"-loglevel", "info"});
+  args.insert(args.end(), source.options.begin(), source.options.end());
+  // From the key frame before the point on: decoding up to the point would
+  // cost more than the look itself.
+  if (!feed && start_seconds > 0)
+    args.insert(args.end(), {"-noaccurate_seek", "-ss", Seconds(start_seconds)});
+  args.insert(args.end(), {"-i", feed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
+                           "-frames:v", std::to_string(frames), "-vf", "idet,showinfo", "-an",
+                           "-sn", "-dn", "-f", "null", "-"});
+  std::vector<TPipeEnd> pipes = {{2, TPipeDirection::FromChild}};
+  if (feed) pipes.push_back({0, TPipeDirection::ToChild});
+  TChild child;
+  if (StartChild(args, pipes, child) != 0) return true;  // the run itself will tell
+  TPump pump;
+  pump.Read(child.fds[0], [&](std::string_view s) { log += s; });
+  if (feed) {
+    pump.Feed({pump.AddSink(child.fds[1])},
+              [feed](std::string& chunk) { return feed->Next(chunk); });
+  }
+  if (!pump.Run()) {
+    KillChild(child);
+    return false;
+  }
+  WaitChild(child);  // a sample cut off mid-picture ends in errors: the counts stand
+  return true;
+}
+
+bool Look(const TInputSource& source, double seconds, TScanCounts& counts) {
+  const bool whole = !source.feed && seconds < kWholeBelowSeconds;
+  for (double at : kWindows) {
+    std::string log;
+    std::shared_ptr<TInputFeed> feed;
+    if (source.feed) {
+      if (!source.sample) return true;
+      feed = source.sample(at, kWindowBytes);
+      if (!feed) return true;
+    }
+    const int frames = whole ? kWindowFrames * 3 : kWindowFrames;
+    if (!LookAt(source, feed, whole ? 0 : at * seconds, frames, log)) return false;
+    AddScanLog(log, counts);
+    if (whole) break;
+  }
+  return true;
+}
+
+// The filter goes first: before a burnt-in sub-picture is laid over the
+// picture, and before the picture is fitted or scaled.
+void PutInFront(TEncodeJob& job, TInputSource& source, const std::string& filter) {
+  for (size_t i = 0; i + 1 < source.video_map.size(); ++i) {
+    if (source.video_map[i] != "-filter_complex") continue;
+    std::string& graph = source.video_map[i + 1];
+    const size_t input_end = graph.find(']');
+    if (graph.rfind("[0:v:0]", 0) == 0 && input_end != std::string::npos)
+      graph.insert(input_end + 1, filter + "[whole];[whole]");
+    return;
+  }
+  // ffmpeg takes the last -vf given.
+  for (auto o = job.options.rbegin(); o != job.options.rend(); ++o) {
+    if (o->name == "-vf" || o->name == "-filter:v") {
+      o->value = filter + "," + o->value;
+      return;
+    }
+  }
+  job.options.push_back({"-vf", filter, true});
+}
+
+}  // namespace
+
+void AddScanLog(const std::string& log, TScanCounts& counts) {
+  std::istringstream lines(log);
+  std::string line;
+  bool rate_seen = counts.frame_rate > 0;
+  while (std::getline(lines, line)) {
+    if (line.find("Multi frame detection:") != std::string::npos) {
+      counts.tff += CountAfter(line, "TFF:");
+      counts.bff += CountAfter(line, "BFF:");
+      counts.progressive += CountAfter(line, "Progressive:");
+    } else if (line.find("Repeated Fields:") != std::string::npos) {
+      counts.not_repeated += CountAfter(line, "Neither:");
+      counts.repeated += CountAfter(line, "Top:") + CountAfter(line, "Bottom:");
+    } else if (line.find("Parsed_showinfo") != std::string::npos) {
+      if (line.find(" i:P ") != std::string::npos) ++counts.flagged_progressive;
+      if (line.find(" i:T ") != std::string::npos || line.find(" i:B ") != std::string::npos)
+        ++counts.flagged_interlaced;
+    } else if (!rate_seen && line.find("Stream #0:") != std::string::npos &&
+               line.find("Video:") != std::string::npos) {
+      counts.frame_rate = FrameRate(line);
+      rate_seen = true;
+    }
+  }
+}
+
+TScan JudgeScan(const TScanCounts& c) {
+  const bool flagged = c.flagged_interlaced > c.flagged_progressive;
+  const int judged = c.tff + c.bff + c.progressive;
+  if (judged < kFewestJudged) return flagged ? TScan::Interlaced : TScan::Progressive;
+  const double combed = static_cast<double>(c.tff + c.bff) / judged;
+  const int fields = c.repeated + c.not_repeated;
+  const double repeated = fields > 0 ? static_cast<double>(c.repeated) / fields : 0;
+  // Film telecined for NTSC: 24000/1001 pictures spread over 30000/1001.
+  const bool ntsc = c.frame_rate > 29.9 && c.frame_rate < 30.05;
+  // Two fields a moment apart come in one order all along; idet's errors on
+  // fine progressive detail come in both.
+  const double one_order = static_cast<double>(std::max(c.tff, c.bff)) / (c.tff + c.bff + 1e-9);
+  if (one_order < kOneOrder) return TScan::Progressive;
+  if (ntsc && combed >= kCombedUnflagged && repeated >= kPulldownLow && repeated <= kPulldownHigh)
+    return TScan::Telecined;
+  return combed >= (flagged ? kCombedFlagged : kCombedUnflagged) ? TScan::Interlaced
+                                                                 : TScan::Progressive;
+}
+
+std::string ScanFilter(TScan scan, bool top_field_first) {
+  const std::string parity = top_field_first ? "tff" : "bff";
+  switch (scan) {
+    case TScan::Progressive:
+      return {};
+    case TScan::Interlaced:
+      return "bwdif=mode=send_frame:parity=" + parity + ":deint=all";
+    case TScan::Telecined:
+      // Pictures that no field match makes whole are deinterlaced; then the
+      // repeated one of each five goes.
+      return "fieldmatch=order=" + parity +
+             ":combmatch=full,bwdif=mode=send_frame:parity=" + parity +
+             ":deint=interlaced,decimate";
+  }
+  return {};
+}
+
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
+  if (job.deinterlace == TDeinterlace::Never || job.no_video) return true;
+  if (source.feed ? source.video_map.empty() : !OutputTakesPicture(job)) return true;
+  TScanCounts counts;
+  if (!Look(source, seconds, counts)) return false;
+  TScan scan = JudgeScan(counts);
+  if (job.deinterlace == TDeinterlace::Always && scan == TScan::Progressive)
+    scan = TScan::Interlaced;
+  const std::string filter = ScanFilter(scan, counts.tff >= counts.bff);
+  if (filter.empty()) return true;
+  PutInFront(job, source, filter);
+  PrintLine(scan == TScan::Telecined ? "Telecined film: its film frames are restored"
+                                     : "Interlaced pictures: deinterlaced");
+  return true;
+}
+
+}  // namespace encoder

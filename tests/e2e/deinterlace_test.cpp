@@ -1,0 +1,249 @@
+// register.dat making interlaced pictures whole: interlaced files and disc
+// titles deinterlaced, telecined film given back its film frames, and a
+// progressive source left exactly as it was. Judged by ffmpeg's idet over
+// the outputs, at the original size.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/fm_main.h"
+#include "encoder_support.h"
+#include "fixtures/clips.h"
+#include "fixtures/fixtures.h"
+#include "fixtures/interlaced.h"
+#include "ifoinfo/ifoinfo.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
+
+namespace fp::e2e {
+namespace {
+
+struct TIdet {
+  int interlaced = 0, progressive = 0;
+};
+
+// idet's multi-frame verdicts over the whole of path's picture.
+TIdet Idet(const std::string& path) {
+  const TRunResult run = Run({"ffmpeg", "-hide_banner", "-nostdin", "-i", path, "-map", "0:v:0",
+                              "-vf", "idet", "-an", "-f", "null", "-"});
+  TIdet idet;
+  const size_t at = run.out.find("Multi frame detection:");
+  if (at == std::string::npos) return idet;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  auto count = [&](const char* key) {
+    const size_t k = line.find(key);
+    return k == std::string::npos ? 0 : std::atoi(line.c_str() + k + std::string(key).size());
+  };
+  idet.interlaced = count("TFF:") + count("BFF:");
+  idet.progressive = count("Progressive:");
+  return idet;
+}
+
+// The program's own option fields for a file job at the source's size.
+std::vector<std::string> JobOptions(const std::string& size, std::vector<std::string> more = {}) {
+  std::vector<std::string> options = {"-r", "25", "-b", "3000000", "-ac", "2"};
+  options.insert(options.end(), more.begin(), more.end());
+  options.insert(options.end(), {"-s", size, "-ar", "48000", "-vcodec", "mpeg4"});
+  return options;
+}
+
+std::string VideoEntry(const std::string& path, const std::string& key) {
+  return Ffprobe(path, "v:0", "stream=" + key)[key];
+}
+
+TEST(Deinterlace, AnInterlacedFileComesOutWholeAndNeverKeepsItCombed) {
+  TScratchDir out;
+  const std::string source = fixtures::Interlaced("pal_25i.mp4");
+  const TRunResult whole = Convert(source, JobOptions("720x576"), out / "whole.avi");
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  EXPECT_NE(whole.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << whole.out;
+  const TIdet after = Idet(out / "whole.avi");
+  EXPECT_GT(after.progressive, 140) << after.interlaced;
+  EXPECT_LT(after.interlaced, 5);
+
+  // As before there was a choice: every picture combed.
+  const TRunResult kept =
+      Convert(source, JobOptions("720x576", {"-deinterlace", "never"}), out / "kept.avi");
+  ASSERT_EQ(kept.status, 0) << kept.out;
+  const TIdet combed = Idet(out / "kept.avi");
+  EXPECT_GT(combed.interlaced, 140) << combed.progressive;
+}
+
+// Every byte as before: no filter is put in a progressive source's way.
+TEST(Deinterlace, AProgressiveClipConvertsToTheSameBytesOnAutoAsOnNever) {
+  TScratchDir out;
+  const std::string source = fixtures::Clip("h264_aac.mp4");
+  for (const char* mode : {"auto", "never"}) {
+    const TRunResult run = Convert(source, JobOptions("640x480", {"-deinterlace", mode}),
+                                   out / (std::string(mode) + ".avi"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("deinterlaced"), std::string::npos) << run.out;
+  }
+  const std::string automatic = fixtures::ReadFileText(out / "auto.avi");
+  EXPECT_FALSE(automatic.empty());
+  EXPECT_TRUE(automatic == fixtures::ReadFileText(out / "never.avi"));
+  // Always is taken at its word.
+  const TRunResult always =
+      Convert(source, JobOptions("640x480", {"-deinterlace", "always"}), out / "always.avi");
+  ASSERT_EQ(always.status, 0) << always.out;
+  EXPECT_NE(always.out.find("Interlaced pictures: deinterlaced"), std::string::npos);
+}
+
+TEST(Deinterlace, TelecinedFilmComesOutAtFilmRateWhereTheOutputLeavesTheRateFree) {
+  TScratchDir out;
+  const std::string source = fixtures::Interlaced("ntsc_telecined.mp4");
+  const TRunResult free_rate =
+      Convert(source, {"-vcodec", "mpeg4", "-qscale", "2", "-s", "720x480"}, out / "film.mp4");
+  ASSERT_EQ(free_rate.status, 0) << free_rate.out;
+  EXPECT_NE(free_rate.out.find("Telecined film"), std::string::npos) << free_rate.out;
+  EXPECT_EQ(VideoEntry(out / "film.mp4", "r_frame_rate"), "24000/1001");
+  // 6 s of film: 144 film frames, none combed.
+  EXPECT_NEAR(std::atoi(VideoEntry(out / "film.mp4", "nb_frames").c_str()), 144, 2);
+  const TIdet film = Idet(out / "film.mp4");
+  EXPECT_LT(film.interlaced, 3) << film.progressive;
+
+  // The program's 25 pictures a second: whole film frames, one shown twice a second.
+  const TRunResult fixed = Convert(source, JobOptions("720x480"), out / "fixed.avi");
+  ASSERT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_EQ(VideoEntry(out / "fixed.avi", "r_frame_rate"), "25/1");
+  const TIdet pal = Idet(out / "fixed.avi");
+  EXPECT_LT(pal.interlaced, 3) << pal.progressive;
+  EXPECT_GT(pal.progressive, 140);
+}
+
+// Title chain's first and last sectors, from the disc's own listing.
+std::string TitleAddress(const std::string& root, int chain) {
+  const int32_t h = ifoinfo::ifoOpen((root + "/VIDEO_TS/VIDEO_TS.IFO").c_str(), 0);
+  uint8_t time[4];
+  const int n = ifoinfo::ifoGetPGCIInfo(h, chain, time);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * ifoinfo::kIfoCellRecordSize);
+  ifoinfo::ifoGetPGCICells(h, chain, records.data());
+  auto sector = [&](int cell, int at) {
+    const uint8_t* r = records.data() + cell * ifoinfo::kIfoCellRecordSize + at;
+    return std::to_string(r[0] | r[1] << 8 | r[2] << 16 | r[3] << 24);
+  };
+  return "vts://01*" + sector(0, 0) + "*" + sector(n - 1, 4) + "*0x80*0*/" + root;
+}
+
+TEST(Deinterlace, AnInterlacedDiscTitleComesOutWhole) {
+  TScratchDir out;
+  const std::string root = fixtures::Interlaced("ntsc_29i_dvd");
+  const std::string title = TitleAddress(root, 0);
+  const TRunResult whole =
+      Convert(title, JobOptions("720x480", {"-t", "00:00:04"}), out / "whole.avi");
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  const TIdet after = Idet(out / "whole.avi");
+  EXPECT_GT(after.progressive, 90) << after.interlaced;
+  EXPECT_LT(after.interlaced, 4);
+
+  const TRunResult kept = Convert(
+      title, JobOptions("720x480", {"-t", "00:00:04", "-deinterlace", "never"}), out / "kept.avi");
+  ASSERT_EQ(kept.status, 0) << kept.out;
+  EXPECT_GT(Idet(out / "kept.avi").interlaced, 90);
+}
+
+// An NTSC DVD's own rate (29.97) takes the film frames as a player shows them.
+TEST(Deinterlace, ATelecinedDiscTitleToAnNtscDvdHasNoCombedPicture) {
+  TScratchDir out;
+  const std::string root = fixtures::Interlaced("ntsc_29i_dvd");
+  const TRunResult run =
+      Convert(TitleAddress(root, 1), {"-ac", "2", "-target", "ntsc-dvd"}, out / "film.mpg");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Telecined film"), std::string::npos) << run.out;
+  EXPECT_EQ(VideoEntry(out / "film.mpg", "r_frame_rate"), "30000/1001");
+  const TIdet after = Idet(out / "film.mpg");
+  EXPECT_LT(after.interlaced, 4) << after.progressive;
+  EXPECT_GT(after.progressive, 100);
+}
+
+// The window hands the settings' choice to each job; automatic adds nothing.
+TEST(Deinterlace, TheWindowsChoiceReachesTheJob) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-deint"});
+  window.show();
+  QTemporaryDir out;
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(104));  // AVI: Xvid, MP3
+  dialogs.AnswerOpenFiles({fixtures::Interlaced("pal_25i.mp4")});
+  window.RunCommand("openfiles");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  window.cb_size->setCurrentIndex(window.cb_size->count() - 1);  // the source's own size
+  for (TDeinterlace mode : {TDeinterlace::Never, TDeinterlace::Automatic}) {
+    window.deinterlace = mode;
+    window.RunCommand("converter");
+    ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
+    EXPECT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();
+    EXPECT_EQ(window.job.channels_opt,
+              mode == TDeinterlace::Never ? " -ac 2 -deinterlace never" : " -ac 2");
+    const TIdet idet = Idet(window.job.output);
+    if (mode == TDeinterlace::Never)
+      EXPECT_GT(idet.interlaced, 140) << idet.progressive;
+    else
+      EXPECT_GT(idet.progressive, 140) << idet.interlaced;
+  }
+}
+
+// The DVD edition: an interlaced title listed, converted at the disc's size.
+TEST(Deinterlace, TheDvdEditionConvertsAnInterlacedTitleWhole) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress-dvd-deint"});
+  window.show();
+  QTemporaryDir out;
+  window.ed_output->setText(out.path());
+  ASSERT_TRUE(window.ApplyProfile(104));  // AVI: Xvid, MP3
+  window.cb_size->setCurrentIndex(window.cb_size->findText("720x480(NTSC)"));
+  ASSERT_GE(window.cb_size->currentIndex(), 0);
+  dialogs.AnswerChooseFolder(fixtures::Interlaced("ntsc_29i_dvd"));
+  window.RunCommand("dvdopen");
+  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
+  window.lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  window.RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
+  EXPECT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();
+  const TIdet idet = Idet(window.job.output);
+  EXPECT_GT(idet.progressive, 110) << idet.interlaced;
+  EXPECT_LT(idet.interlaced, 4);
+}
+
+// The batch front reads the settings file's choice, and --deinterlace overrides it.
+TEST(Deinterlace, TheBatchFrontTakesTheSettingOrItsOption) {
+  TScratchDir dir;
+  const std::filesystem::path settings = std::filesystem::path(dir.path()) / "framepress";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "framepress.ini") << "[output]\ndeinterlace=2\n";
+  const fixtures::TEnv env = {{"XDG_CONFIG_HOME", dir.path()}};
+  const std::string clip = fixtures::Interlaced("pal_25i.mp4");
+  auto batch = [&](const std::string& folder, std::vector<std::string> more) {
+    std::vector<std::string> args = {fixtures::BinDir() + "/framepress",
+                                     "--convert",
+                                     "--profile",
+                                     "104",
+                                     "--size",
+                                     "720x576",
+                                     "--output",
+                                     dir / folder};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(clip);
+    return e2e::Run(args, env, 300);
+  };
+  TRunResult run = batch("stored", {});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("deinterlacing never"), std::string::npos) << run.out;
+  EXPECT_GT(Idet(dir / "stored/pal_25i.avi").interlaced, 140);
+  run = batch("asked", {"--deinterlace", "auto"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_GT(Idet(dir / "asked/pal_25i.avi").progressive, 140);
+}
+
+}  // namespace
+}  // namespace fp::e2e
