@@ -21,6 +21,9 @@ constexpr const char* kToneMapMethod = "hable";
 // The SDR white the linear light is scaled to, in nits.
 constexpr double kReferenceWhite = 100;
 
+// The source container's bookkeeping, which means nothing in another one.
+constexpr const char* kContainerKeys[] = {"major_brand", "minor_version", "compatible_brands"};
+
 std::string OutputMuxer(const TEncodeJob& job) {
   return Lowered(job.format.empty() ? MuxerFor(job.output) : job.format);
 }
@@ -108,6 +111,8 @@ bool KeepSubtitleSoft(const TSubtitleChoice& choice, const std::string& muxer,
 void AddMetadataOptions(TEncodeJob& job, const TSourceFacts& facts) {
   // ffmpeg's own copy drops creation_time; asked for by name it is kept.
   job.options.push_back({"-map_metadata", "0", true});
+  for (const char* key : kContainerKeys)
+    job.options.push_back({"-metadata", std::string(key) + "=", true});
   if (!job.keep_location)
     for (const char* key : kLocationKeys)
       job.options.push_back({"-metadata", std::string(key) + "=", true});

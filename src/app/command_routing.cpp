@@ -171,7 +171,7 @@ void TFmMain::OpenOutputFolder() {
 }
 
 void TFmMain::ShowSettings() {
-  state.finish_action = FmSet().Execute(state.finish_action, keep_shape);
+  state.finish_action = FmSet().Execute(state.finish_action, keep_shape, keep_location);
 }
 
 void TFmMain::ShowAbout() {

@@ -75,6 +75,7 @@ class TFmMain : public QWidget {
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
   bool keep_shape = false;  // jobs fit pictures with black bars
+  bool keep_location = false;  // jobs carry a phone's place tags
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;

@@ -117,6 +117,7 @@ void TFmMain::LoadSettings() {
   video_page = settings.video_page;
   audio_page = settings.audio_page;
   keep_shape = settings.keep_shape;
+  keep_location = settings.keep_location;
   state.output_folder = settings.output_folder;
   ed_output->setText(QString::fromStdString(settings.output_folder));
   state.selected_category = settings.category;
@@ -138,6 +139,7 @@ void TFmMain::SaveSettings() {
   settings.video_page = video_page;
   settings.audio_page = audio_page;
   settings.keep_shape = keep_shape;
+  settings.keep_location = keep_location;
   if (!WriteSettings(state.exe_name, settings))
     WarnSaveFailed(SettingsFileName(state.exe_name));
   else if (!choices_saved)

@@ -112,7 +112,7 @@ void TFmMain::StartFileJob() {
 TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
   return {{state.selected_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
            &source, QLocale::system().decimalPoint().at(0).toLatin1()},
-          keep_shape};
+          keep_shape, keep_location};
 }
 
 void TFmMain::TakeOutputFolder() {

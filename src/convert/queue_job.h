@@ -17,6 +17,7 @@ namespace fp {
 struct TJobChoices {
   TOptionContext context;
   bool keep_shape = false;
+  bool keep_location = false;  // a phone's place tags are carried over
 };
 
 // The job of a file row: input, output in folder (made when missing, never

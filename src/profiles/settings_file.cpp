@@ -61,6 +61,10 @@ bool ReadKeepShape(std::string_view exe_name) {
   return ReadBool("output", "keepshape", SettingsFileName(exe_name), false);
 }
 
+bool ReadKeepLocation(std::string_view exe_name) {
+  return ReadBool("output", "keeplocation", SettingsFileName(exe_name), false);
+}
+
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder) {
   return GetPrivateProfileString("output", "path", default_output_folder,
                                  SettingsFileName(exe_name));
@@ -74,6 +78,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
   settings.keep_shape = ReadKeepShape(exe_name);
+  settings.keep_location = ReadKeepLocation(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
@@ -101,7 +106,8 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"profiles", "FinishSelcet", std::to_string(settings.finish_action)},
        {"plane", "video", settings.video_page ? "1" : "0"},
        {"plane", "audio", settings.audio_page ? "1" : "0"},
-       {"output", "keepshape", settings.keep_shape ? "1" : "0"}},
+       {"output", "keepshape", settings.keep_shape ? "1" : "0"},
+       {"output", "keeplocation", settings.keep_location ? "1" : "0"}},
       SettingsFileName(exe_name));
 }
 

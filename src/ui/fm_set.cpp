@@ -39,6 +39,10 @@ TFmSet::TFmSet(QWidget* parent)
   ck_keepshape->setToolTip(
       QStringLiteral("A picture of another shape than the chosen size is fitted into it whole, "
                      "with black bars, rather than stretched to fill it."));
+  ck_keeplocation = new QCheckBox(QStringLiteral("Keep location tags"), this);
+  ck_keeplocation->setToolTip(
+      QStringLiteral("Where a phone recorded the place a video was taken, the converted file "
+                     "keeps it too. Off, the place is left out; dates and names are kept."));
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -53,6 +57,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->setSpacing(12);
   column->addWidget(rg_finish);
   column->addWidget(ck_keepshape);
+  column->addWidget(ck_keeplocation);
   column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -78,6 +83,13 @@ int TFmSet::Execute(int action, bool& keep_shape) {
   ck_keepshape->setChecked(keep_shape);
   const int chosen = Execute(action);
   if (result() == QDialog::Accepted) keep_shape = ck_keepshape->isChecked();
+  return chosen;
+}
+
+int TFmSet::Execute(int action, bool& keep_shape, bool& keep_location) {
+  ck_keeplocation->setChecked(keep_location);
+  const int chosen = Execute(action, keep_shape);
+  if (result() == QDialog::Accepted) keep_location = ck_keeplocation->isChecked();
   return chosen;
 }
 

@@ -21,12 +21,15 @@ class TFmSet : public QDialog {
   int Execute(int action);
   // The same, with the keep-shape setting shown and taken back with OK.
   int Execute(int action, bool& keep_shape);
+  // The same, with the place-tag setting too.
+  int Execute(int action, bool& keep_shape, bool& keep_location);
   // The radio group's selected index, -1 when none is.
   int SelectedIndex() const;
 
   QGroupBox* rg_finish = nullptr;
   QButtonGroup* rg_finish_items = nullptr;
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
+  QCheckBox* ck_keeplocation = nullptr;  // carry a phone's place tags
   QPushButton* Button1 = nullptr;     // OK
   QPushButton* Button2 = nullptr;     // Cancel
 
