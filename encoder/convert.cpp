@@ -10,6 +10,7 @@
 #include "completeness.h"
 #include "console.h"
 #include "ffmpeg_run.h"
+#include "file_streams.h"
 #include "input_source.h"
 #include "interlace.h"
 #include "options.h"
@@ -91,6 +92,8 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
   if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected);
       !shortfall.empty())
     return Failed(temp, shortfall);
+  // A file that tells no date of its own keeps the one it had on disk.
+  if (!source.feed && facts.read && !facts.has_date) CopyModificationTime(job.input, out.fd);
   std::string used;
   if (int err = PublishFile(out.fd, temp, job.output, used))
     return Failed(temp, "cannot name the output: " + std::string(strerror(err)));
@@ -112,8 +115,14 @@ int RunConvert(const std::vector<std::string>& args) {
     return source.bad_command ? kExitBadCommand : kExitFailed;
   }
   if (source.no_audio) job.no_audio = true;
-  KeepShape(job, source);
   const TSourceFacts facts = source.feed ? TSourceFacts{} : ReadSourceFacts(job.input);
+  if (!source.feed) {
+    if (std::string error = MapFileStreams(job, source, facts); !error.empty()) {
+      PrintError(error);
+      return kExitFailed;
+    }
+  }
+  KeepShape(job, source);
   TRoute route = RouteOf(job);
   // A silent video has no audio to make AMR of: its 3GP gets the video alone.
   if (route == TRoute::Amr3gp && !source.feed && !facts.has_audio) {

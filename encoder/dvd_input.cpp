@@ -52,14 +52,6 @@ bool Contains(const auto& table, const std::string& value) {
   return std::find(std::begin(table), std::end(table), value) != std::end(table);
 }
 
-// An audio container takes no picture, and a mapped one would fail the job.
-bool WantsVideo(const TEncodeJob& job) {
-  for (const TOption& o : job.options)
-    if (o.name == "-vn") return false;
-  if (!job.format.empty()) return !Contains(kAudioOnlyFormats, Lowered(job.format));
-  return !Contains(kAudioOnlyExtensions, Lowered(SplitOutputName(job.output).ext));
-}
-
 // ffmpeg names an MPEG audio stream by its whole start code (0x1c0..), the
 // private streams by their sub-stream id.
 std::string MapOf(int id) {
@@ -111,6 +103,14 @@ std::shared_ptr<TInputFeed> OpenSample(const vts::TAddress& address, double at, 
 }
 
 }  // namespace
+
+// An audio container takes no picture, and a mapped one would fail the job.
+bool WantsVideo(const TEncodeJob& job) {
+  for (const TOption& o : job.options)
+    if (o.name == "-vn") return false;
+  if (!job.format.empty()) return !Contains(kAudioOnlyFormats, Lowered(job.format));
+  return !Contains(kAudioOnlyExtensions, Lowered(SplitOutputName(job.output).ext));
+}
 
 bool OutputTakesPicture(const TEncodeJob& job) {
   return WantsVideo(job);

@@ -35,6 +35,7 @@ std::vector<std::string> Head(const TInputSource& input) {
   Append(args, {"-loglevel", "error", "-y"});
   Append(args, input.options);
   Append(args, {"-i", input.ffmpeg_input});
+  Append(args, input.extra_inputs);
   return args;
 }
 
@@ -111,6 +112,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
   std::vector<std::string> args = Head(input);
   Append(args, input.video_map);
   Append(args, input.audio_map);
+  Append(args, input.subtitle_map);
   AppendMuxer(args, out);
   Append(args, Flatten(job.options));
   AppendProgress(args);
@@ -203,7 +205,8 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOu
     Append(mux, {"-map", "0:v:0?"});
   else
     Append(mux, input.video_map);
-  Append(mux, {"-map", "1:a:0"});
+  Append(mux, {"-map", std::to_string(1 + input.extra_inputs.size() / 2) + ":a:0"});
+  Append(mux, input.subtitle_map);
   AppendMuxer(mux, out);
   Append(mux, Flatten(video_options));
   Append(mux, {"-c:a", "copy"});

@@ -29,6 +29,9 @@ struct TInputSource {
   // empty: ffmpeg chooses.
   std::vector<std::string> video_map;
   std::vector<std::string> audio_map;
+  std::vector<std::string> subtitle_map;  // a subtitle kept as a stream
+  // More inputs after the first ("-i" and a subtitle file).
+  std::vector<std::string> extra_inputs;
   bool no_audio = false;             // there is no audio to convert
   std::shared_ptr<TInputFeed> feed;  // set when ffmpeg reads standard input
   // For a fed input: a feed of up to bytes of it from the share at (0..1)
@@ -39,5 +42,8 @@ struct TInputSource {
 };
 
 TInputSource OpenInputSource(const TEncodeJob& job);
+
+// False when the output takes no picture: -vn, or an audio container.
+bool WantsVideo(const TEncodeJob& job);
 
 }  // namespace encoder

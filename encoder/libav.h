@@ -6,6 +6,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -18,7 +20,14 @@ namespace encoder {
   X(avutil, av_strerror)                 \
   X(avutil, av_rescale)                  \
   X(avutil, av_get_pix_fmt_name)         \
+  X(avutil, av_dict_get)                 \
+  X(avutil, av_display_rotation_get)     \
+  X(avutil, av_color_transfer_name)      \
+  X(avutil, av_color_primaries_name)     \
+  X(avutil, av_color_space_name)         \
+  X(avutil, av_color_range_name)         \
   X(avcodec, avcodec_get_name)           \
+  X(avcodec, avcodec_descriptor_get)     \
   X(avcodec, av_packet_alloc)            \
   X(avcodec, av_packet_free)             \
   X(avcodec, av_packet_unref)            \

@@ -169,6 +169,25 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       ++i;
       continue;
     }
+    if (arg == "-keeplocation") {
+      job.keep_location = true;
+      continue;
+    }
+    if (arg == "-audiotrack" || arg == "-subtitle") {
+      int& track = arg == "-audiotrack" ? job.audio_track : job.subtitle_track;
+      char* end = nullptr;
+      const long n = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+      if (i + 1 >= args.size() || *end != '\0' || n < 1 || n > 999)
+        return arg + " needs a track number from 1";
+      track = static_cast<int>(n);
+      ++i;
+      continue;
+    }
+    if (arg == "-subfile") {
+      if (i + 1 >= args.size()) return "-subfile needs a subtitle file";
+      job.subtitle_file = args[++i];
+      continue;
+    }
     if (arg == "-i") {
       if (i + 1 >= args.size()) return "-i needs an input file";
       if (!job.input.empty()) return "only one input is accepted";

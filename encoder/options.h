@@ -39,6 +39,14 @@ struct TEncodeJob {
   // A device profile sets it, so that any quality the lists offer stays
   // within what the device plays.
   long max_audio_bitrate = 0;
+  // A file's tracks (ours): -audiotrack N converts its Nth audio track and
+  // -subtitle N shows its Nth subtitle track (both from 1, as the program
+  // lists them); -subfile PATH shows a subtitle file instead. 0: not given.
+  int audio_track = 0;
+  int subtitle_track = 0;
+  std::string subtitle_file;
+  // -keeplocation (ours): a phone's place tags are carried over too.
+  bool keep_location = false;
 };
 
 // Parses args (the command line without the program's name). Returns an

@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "libav.h"
+#include "stream_facts.h"
 
 namespace encoder {
 namespace {
@@ -114,28 +115,71 @@ void EstimateMissingRates(AVFormatContext* ic, int64_t total, std::vector<int64_
   for (unsigned i : missing) rates[i] = av->av_rescale(rest, bytes[i], missing_bytes);
 }
 
+// "(tv, bt2020nc/bt2020/smpte2084)" as ffmpeg writes it after the pixel
+// format, when the stream tells its colours; the transfer tells HDR.
+std::string ColourText(const AVCodecParameters* par) {
+  const char* range = par->color_range != AVCOL_RANGE_UNSPECIFIED
+                          ? av->av_color_range_name(par->color_range)
+                          : nullptr;
+  const bool colours = par->color_space != AVCOL_SPC_UNSPECIFIED ||
+                       par->color_primaries != AVCOL_PRI_UNSPECIFIED ||
+                       par->color_trc != AVCOL_TRC_UNSPECIFIED;
+  if (!range && !colours) return {};
+  std::string text = "(";
+  if (range) text += range;
+  if (colours) {
+    auto name = [](const char* n) { return std::string(n ? n : "unknown"); };
+    if (range) text += ", ";
+    text += name(av->av_color_space_name(par->color_space)) + "/" +
+            name(av->av_color_primaries_name(par->color_primaries)) + "/" +
+            name(av->av_color_transfer_name(par->color_trc));
+  }
+  return NoLowercaseX(text + ")");
+}
+
 std::string VideoLine(const AVStream* st, int64_t rate) {
   const AVCodecParameters* par = st->codecpar;
   std::string line = "Video: " + NoLowercaseX(av->avcodec_get_name(par->codec_id));
   if (const char* pix = av->av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
-    line += ", " + NoLowercaseX(pix);
-  if (par->width > 0 && par->height > 0) line += Format(", %dx%d", par->width, par->height);
-  // Pixels that are not square, as ffmpeg tells them: the picture's shape
-  // is its display aspect, not its width over its height.
-  AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio
-                                                   : par->sample_aspect_ratio;
-  if (par->width > 0 && par->height > 0 && sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
-    int64_t dar_w = static_cast<int64_t>(par->width) * sar.num;
-    int64_t dar_h = static_cast<int64_t>(par->height) * sar.den;
-    const int64_t divisor = std::gcd(dar_w, dar_h);
-    line += Format(" [SAR %d:%d DAR %" PRId64 ":%" PRId64 "]", sar.num, sar.den, dar_w / divisor,
-                   dar_h / divisor);
+    line += ", " + NoLowercaseX(pix) + ColourText(par);
+  // The size it is seen at: a phone's portrait clip is stored lying down.
+  if (par->width > 0 && par->height > 0) {
+    const bool swap = SwapsSides(RotationOf(*av, st));
+    const int width = swap ? par->height : par->width;
+    const int height = swap ? par->width : par->height;
+    line += Format(", %dx%d", width, height);
+    // Pixels that are not square, as ffmpeg tells them: the picture's shape
+    // is its display aspect, not its width over its height. Turned upright,
+    // a pixel's sides swap too.
+    AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio
+                                                     : par->sample_aspect_ratio;
+    if (swap) std::swap(sar.num, sar.den);
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
+      const int64_t dar_w = static_cast<int64_t>(width) * sar.num;
+      const int64_t dar_h = static_cast<int64_t>(height) * sar.den;
+      const int64_t divisor = std::gcd(dar_w, dar_h);
+      line += Format(" [SAR %d:%d DAR %" PRId64 ":%" PRId64 "]", sar.num, sar.den,
+                     dar_w / divisor, dar_h / divisor);
+    }
   }
   if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
   AVRational fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
                                                                             : st->r_frame_rate;
   if (fps.num > 0 && fps.den > 0) line += ", " + Fps(fps);
   return line;
+}
+
+std::string SubtitleLine(const AVStream* st) {
+  std::string line = "Subtitle: " + std::string(av->avcodec_get_name(st->codecpar->codec_id));
+  if (IsPictureSubtitle(*av, st)) line += " (picture)";
+  return line;
+}
+
+// "(eng)" after the stream's number, as ffmpeg writes a language.
+std::string LanguageText(const AVStream* st) {
+  const std::string language = MetadataValue(*av, st->metadata, "language");
+  if (language.empty() || language == "und" || language.size() > 8) return {};
+  return "(" + BannerSafe(language) + ")";
 }
 
 std::string AudioLine(const AVStream* st, int64_t rate) {
@@ -170,11 +214,18 @@ std::string Banner(AVFormatContext* ic) {
   text += "\r\n";
   for (unsigned i = 0; i < ic->nb_streams; ++i) {
     const AVStream* st = ic->streams[i];
-    if (!Shown(st)) continue;
-    text += Format("    Stream #0:%u: ", i);
-    text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i])
-                                                           : AudioLine(st, rates[i]);
+    const bool subtitle = st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
+    if (!Shown(st) && !subtitle) continue;
+    text += Format("    Stream #0:%u", i) + LanguageText(st) + ": ";
+    if (subtitle)
+      text += SubtitleLine(st);
+    else
+      text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i])
+                                                             : AudioLine(st, rates[i]);
     text += "\r\n";
+    // A track's title names it in the program's lists.
+    if (std::string title = MetadataValue(*av, st->metadata, "title"); !title.empty())
+      text += "      title           \xE2\x88\xB6 " + BannerSafe(title) + "\r\n";
   }
   return text;
 }
@@ -242,9 +293,38 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
   ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
   if (av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr) < 0) return facts;
   if (av->avformat_find_stream_info(ic, nullptr) >= 0) {
-    facts.has_audio = false;
-    for (unsigned i = 0; i < ic->nb_streams; ++i)
-      if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) facts.has_audio = true;
+    facts.read = true;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+      const AVStream* st = ic->streams[i];
+      const int index = static_cast<int>(i);
+      switch (st->codecpar->codec_type) {
+        case AVMEDIA_TYPE_AUDIO:
+          ++facts.audio_streams;
+          break;
+        case AVMEDIA_TYPE_VIDEO:
+          if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+            // Covers are JPEG or PNG pictures wherever they are kept.
+            const AVCodecID codec = st->codecpar->codec_id;
+            if (facts.cover_stream < 0 && (codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_PNG))
+              facts.cover_stream = index;
+          } else if (facts.video_stream < 0) {
+            facts.video_stream = index;
+            facts.rotation = RotationOf(*av, st);
+            facts.hdr = IsHdrTransfer(st->codecpar->color_trc);
+            facts.peak_nits = PeakNits(st);
+          }
+          break;
+        case AVMEDIA_TYPE_SUBTITLE:
+          facts.subtitles.push_back(
+              {index, IsPictureSubtitle(*av, st), av->avcodec_get_name(st->codecpar->codec_id)});
+          break;
+        default:
+          break;
+      }
+    }
+    facts.has_audio = facts.audio_streams > 0;
+    for (const char* key : {"creation_time", "date"})
+      if (!MetadataValue(*av, ic->metadata, key).empty()) facts.has_date = true;
     if (ic->duration > 0) facts.seconds = static_cast<double>(ic->duration) / AV_TIME_BASE;
   }
   av->avformat_close_input(&ic);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "stream_facts.h"
 
 namespace encoder {
 
@@ -10,9 +13,25 @@ namespace encoder {
 // 1 either way, as ffmpeg's is when it is given an input and no output.
 int RunProbe(const std::string& path);
 
+struct TSubtitleFacts {
+  int index = 0;         // the stream's number in the file
+  bool picture = false;  // pictures, not text
+  std::string codec;
+};
+
 struct TSourceFacts {
   bool has_audio = true;  // true when it cannot be told
   double seconds = -1;    // the duration; negative when unknown
+  // The rest is known only when the streams could be read.
+  bool read = false;
+  int video_stream = -1;  // the first picture that is not a cover
+  int cover_stream = -1;  // an attached picture (a song's cover)
+  int audio_streams = 0;
+  std::vector<TSubtitleFacts> subtitles;  // in file order
+  TRotation rotation;                     // of the video stream
+  bool hdr = false;                       // PQ or HLG
+  double peak_nits = 0;                   // from the stream's metadata; 0: none
+  bool has_date = false;                  // a creation time or date in the metadata
 };
 // What a conversion needs to know of its input file before and after.
 TSourceFacts ReadSourceFacts(const std::string& path);

@@ -20,7 +20,7 @@
 namespace preview {
 namespace {
 
-enum TReply : uint64_t { kTimePos = 1, kTrackList };
+enum TReply : uint64_t { kTimePos = 1, kTrackList, kRotate };
 
 struct TSet {
   const char* name;
@@ -29,8 +29,26 @@ struct TSet {
 
 // A player that plays what it is given and nothing of its own: no user
 // configuration, no scripts, no key bindings, no terminal.
+// The filter that shows a picture stored with a clockwise display rotation
+// upright, as a player would.
+const char* UprightFilter(int64_t clockwise) {
+  switch ((clockwise % 360 + 360) % 360) {
+    case 90:
+      return "lavfi=[transpose=clock]";
+    case 180:
+      return "lavfi=[hflip,vflip]";
+    case 270:
+      return "lavfi=[transpose=cclock]";
+    default:
+      return "";
+  }
+}
+
 constexpr TSet kOptions[] = {
     {"vo", "libmpv"},
+    // The software renderer cannot turn a picture (mpv aborts on a phone's
+    // portrait clip); a filter turns it instead, see UprightFilter.
+    {"video-rotate", "no"},
     // The desktop's audio output, or silence where there is none.
     {"audio-fallback-to-null", "yes"},
     {"audio-client-name", "Framepress"},
@@ -153,6 +171,7 @@ class TPlayer {
     if (!view_->Attach(mpv_, [this] { waker_->Wake(); }))
       return "the player cannot draw into the window";
     mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, kRotate, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64);
     if (dvd) mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
     mpv_set_wakeup_callback(mpv_, &TPlayer::OnWakeup, this);
     const char* args[] = {"loadfile", source.c_str(), nullptr};
@@ -204,6 +223,8 @@ class TPlayer {
         auto* p = static_cast<mpv_event_property*>(event.data);
         if (event.reply_userdata == kTimePos && p->format == MPV_FORMAT_DOUBLE && callback_)
           callback_(*static_cast<double*>(p->data));
+        else if (event.reply_userdata == kRotate && p->format == MPV_FORMAT_INT64)
+          mpv_set_property_string(mpv_, "vf", UprightFilter(*static_cast<int64_t*>(p->data)));
         else if (event.reply_userdata == kTrackList && !tracks_chosen_ && dvd_)
           tracks_chosen_ = ChooseDvdTracks(mpv_, *dvd_);
         break;

@@ -32,11 +32,16 @@ void TFmMain::PlaceOutputButtons(const QRect& field) {
 void TFmMain::ApplyFileModeArrangement() {
   lv->headerItem()->setText(0, QStringLiteral("File Name"));
   lv_checkboxes = false;
-  lv->setGeometry(layout::kListFileMode);
-  cb_audio->hide();
-  cb_subtitle->hide();
-  PlaceOutputButtons(layout::kOutputFileMode);
+  // A file offers its audio tracks and subtitles in the same lists as a DVD
+  // item, so the output row moves below the list as in the title mode.
+  lv->setGeometry(layout::kListTitleMode);
+  cb_audio->setGeometry(layout::kAudioList);
+  cb_audio->show();
+  cb_subtitle->setGeometry(layout::kSubtitleList);
+  cb_subtitle->show();
+  PlaceOutputButtons(layout::kOutputTitleMode);
   for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, false);
+  for (const char* name : layout::kTrackObjects) ShowSkinObject(name, true);
   for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, true);
   state.sub_panel_offset = layout::kSubPanelOffset;
 }

@@ -172,7 +172,7 @@ void TFmMain::OpenOutputFolder() {
 
 void TFmMain::ShowSettings() {
   int position = static_cast<int>(deinterlace);
-  state.finish_action = FmSet().Execute(state.finish_action, keep_shape, position);
+  state.finish_action = FmSet().Execute(state.finish_action, keep_shape, position, keep_location);
   deinterlace = static_cast<TDeinterlace>(position);
   SetPreviewDeinterlace(deinterlace);
 }

@@ -77,6 +77,7 @@ class TFmMain : public QWidget {
   bool audio_page = true;
   bool keep_shape = false;  // jobs fit pictures with black bars
   TDeinterlace deinterlace = TDeinterlace::Automatic;  // jobs' and the preview's
+  bool keep_location = false;  // jobs carry a phone's place tags
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;

@@ -14,6 +14,7 @@
 #include "convert/file_job.h"
 #include "convert/queue_job.h"
 #include "sources/dvd_location.h"
+#include "sources/file_tracks.h"
 #include "sources/ifo_library.h"
 #include "ui/eliding_combo.h"
 
@@ -230,7 +231,17 @@ int TFmMain::FirstSelectedRow() const {
 
 void TFmMain::lvClick() {
   const int count = lv->topLevelItemCount();
-  if (count == 0 || state.converting || state.FileMode()) return;
+  if (count == 0 || state.converting) return;
+  if (state.FileMode()) {
+    // A file row offers its own tracks, as a DVD item does.
+    const int selected = FirstSelectedRow();
+    if (selected >= 0 && selected < static_cast<int>(originalinfo.size())) {
+      const TTrackLists lists = FileTrackLists(originalinfo[selected]);
+      RefillSilently(cb_audio, lists.audio, lists.audio_selected);
+      RefillSilently(cb_subtitle, lists.subtitles, lists.subtitle_selected);
+    }
+    return;
+  }
   std::vector<bool>& marks = dvd.Marks(state.title_view);
   marks.resize(count);
   for (int row = 0; row < count; ++row)
@@ -247,13 +258,23 @@ void TFmMain::FillTrackLists(int p) {
 
 void TFmMain::cb_audioChange() {
   const int row = FirstSelectedRow();
-  if (row < 0 || state.FileMode()) return;
+  if (row < 0) return;
+  if (state.FileMode()) {
+    if (row < static_cast<int>(originalinfo.size()) && cb_audio->currentIndex() >= 0)
+      originalinfo[row].audio_choice = cb_audio->currentIndex();
+    return;
+  }
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
 }
 
 void TFmMain::cb_subtitleChange() {
   const int row = FirstSelectedRow();
-  if (row < 0 || state.FileMode()) return;
+  if (row < 0) return;
+  if (state.FileMode()) {
+    if (row < static_cast<int>(originalinfo.size()) && cb_subtitle->currentIndex() >= 0)
+      originalinfo[row].subtitle_choice = cb_subtitle->currentIndex();
+    return;
+  }
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
 }
 

@@ -119,6 +119,7 @@ void TFmMain::LoadSettings() {
   keep_shape = settings.keep_shape;
   deinterlace = settings.deinterlace;
   SetPreviewDeinterlace(deinterlace);
+  keep_location = settings.keep_location;
   state.output_folder = settings.output_folder;
   ed_output->setText(QString::fromStdString(settings.output_folder));
   state.selected_category = settings.category;
@@ -141,6 +142,7 @@ void TFmMain::SaveSettings() {
   settings.audio_page = audio_page;
   settings.keep_shape = keep_shape;
   settings.deinterlace = deinterlace;
+  settings.keep_location = keep_location;
   if (!WriteSettings(state.exe_name, settings))
     WarnSaveFailed(SettingsFileName(state.exe_name));
   else if (!choices_saved)

@@ -113,7 +113,8 @@ TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
   return {{state.selected_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
            &source, QLocale::system().decimalPoint().at(0).toLatin1()},
           keep_shape,
-          deinterlace};
+          deinterlace,
+          keep_location};
 }
 
 void TFmMain::TakeOutputFolder() {

@@ -6,9 +6,11 @@
 
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
+#include "convert/probe_tracks.h"
 #include "profiles/estimate.h"
 #include "sources/dvd_location.h"
 #include "sources/file_sources.h"
+#include "sources/file_tracks.h"
 #include "ui/log_window.h"
 
 namespace fp {
@@ -27,7 +29,11 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
   TEncoderRunner& runner = Runner();
   runner.ProbeMedia(path, job.encoder_path, job.work_dir);
   runner.WaitForProbe();
-  const std::optional<Toriginalinfo> info = SourceFromProbe(path, runner.probe);
+  std::optional<Toriginalinfo> info = SourceFromProbe(path, runner.probe);
+  if (info) {
+    ReadProbeTracks(runner.LastProbe().output, *info);
+    AddSubtitleFiles(*info);
+  }
   if (!info) {
     if (why) *why = NotAddedReason(runner.LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
     return false;
@@ -41,7 +47,8 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
   item->setText(1, QString::fromStdString(info->frame_size));
   item->setText(2, QString::fromStdString(info->duration));
   item->setText(kStatusColumn, QStringLiteral("Status"));
-  item->setToolTip(0, QString::fromStdString(path));
+  // HDR pictures are tone-mapped for ordinary screens; the row says so.
+  item->setToolTip(0, QString::fromStdString(info->hdr ? path + "\nHDR" : path));
   RefreshOutputSize(state.current_item);
   return true;
 }

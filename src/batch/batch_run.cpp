@@ -18,6 +18,7 @@
 #include "convert/encoder_output.h"
 #include "convert/encoder_runner.h"
 #include "convert/file_job.h"
+#include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
 #include "platform/program_info.h"
@@ -28,6 +29,7 @@
 #include "sources/dvd_location.h"
 #include "sources/dvd_titles.h"
 #include "sources/file_sources.h"
+#include "sources/file_tracks.h"
 #include "sources/ifo_library.h"
 
 namespace fp {
@@ -167,9 +169,12 @@ std::optional<int> TBatch::FileItems() {
     item.caption = ItemName(file);
     runner_->ProbeMedia(file, job_.encoder_path, job_.work_dir);
     runner_->WaitForProbe();
-    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, runner_->probe))
+    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, runner_->probe)) {
       item.info = *info;
-    else
+      // The tracks a file offers, for a chosen audio track or subtitle.
+      ReadProbeTracks(runner_->LastProbe().output, item.info);
+      AddSubtitleFiles(item.info);
+    } else
       item.not_added =
           NotAddedReason(runner_->LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
     items_.push_back(std::move(item));
@@ -379,7 +384,8 @@ bool TBatch::Convert(int index, const std::string& folder) {
       {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
        &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
       keep_shape_,
-      deinterlace_};
+      deinterlace_,
+      ReadKeepLocation(exe_name_)};
   std::string reason;
   const bool prepared = item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, job_, reason)
                                  : PrepareFileRowJob(choices, item.caption, folder, job_, reason);

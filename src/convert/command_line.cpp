@@ -25,15 +25,19 @@ std::string QuoteIfSpaced(std::string_view text) {
 std::string JobCommandLine(const intputrec& job) {
   return QuoteIfSpaced(job.encoder_path) + " -y " + " -i " + QuoteIfSpaced(job.input) +
          job.video_opt + job.audio_bitrate_opt + job.channels_opt + job.aspect_opt + job.limit_opt +
-         job.size_opt + " " + job.audio_rate_opt + job.format_opt + " " + QuoteIfSpaced(job.output);
+         job.size_opt + " " + job.audio_rate_opt + job.format_opt + job.track_opt +
+         (job.subtitle_file.empty() ? "" : " -subfile " + QuoteIfSpaced(job.subtitle_file)) + " " +
+         QuoteIfSpaced(job.output);
 }
 
 std::vector<std::string> JobArguments(const intputrec& job) {
   std::vector<std::string> args = {job.encoder_path, "-y", "-i", job.input};
   for (const std::string* option :
        {&job.video_opt, &job.audio_bitrate_opt, &job.channels_opt, &job.aspect_opt, &job.limit_opt,
-        &job.size_opt, &job.audio_rate_opt, &job.format_opt})
+        &job.size_opt, &job.audio_rate_opt, &job.format_opt, &job.track_opt})
     AppendWords(args, *option);
+  // A path stays one argument, whatever it holds.
+  if (!job.subtitle_file.empty()) args.insert(args.end(), {"-subfile", job.subtitle_file});
   args.push_back(job.output);
   return args;
 }

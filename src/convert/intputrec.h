@@ -19,6 +19,11 @@ struct intputrec {
   std::string channels_opt;       // " -ac N"
   std::string aspect_opt;         // " -aspect R" or empty
   std::string limit_opt;          // " -t hh:mm:ss" for DVD items, else empty
+  // A file's chosen tracks and what else it keeps (" -audiotrack 2
+  // -subtitle 1 -keeplocation"), and a subtitle file to show; empty for the
+  // defaults and for DVD items.
+  std::string track_opt;
+  std::string subtitle_file;
 };
 
 }  // namespace fp

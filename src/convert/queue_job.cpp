@@ -4,6 +4,7 @@
 
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
+#include "convert/track_options.h"
 #include "profiles/estimate.h"
 
 namespace fp {
@@ -33,12 +34,16 @@ bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
   job.output =
       FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension);
   job.limit_opt.clear();
+  job.track_opt = TrackOptions(*context.source, job.subtitle_file);
+  if (choices.keep_location) job.track_opt += " -keeplocation";
   return PrepareOptions(choices, job, reason);
 }
 
 bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
                       const std::string& folder, intputrec& job, std::string& reason) {
   if (!PrepareOutputFolder(folder, reason)) return false;
+  job.track_opt.clear();
+  job.subtitle_file.clear();
   if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason))
     return false;
   return PrepareOptions(choices, job, reason);

@@ -18,6 +18,7 @@ struct TJobChoices {
   TOptionContext context;
   bool keep_shape = false;
   TDeinterlace deinterlace = TDeinterlace::Automatic;
+  bool keep_location = false;  // a phone's place tags are carried over
 };
 
 // The job of a file row: input, output in folder (made when missing, never

@@ -63,6 +63,10 @@ bool ReadKeepShape(std::string_view exe_name) {
   return ReadBool("output", "keepshape", SettingsFileName(exe_name), true);
 }
 
+bool ReadKeepLocation(std::string_view exe_name) {
+  return ReadBool("output", "keeplocation", SettingsFileName(exe_name), false);
+}
+
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder) {
   return GetPrivateProfileString("output", "path", default_output_folder,
                                  SettingsFileName(exe_name));
@@ -77,6 +81,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.audio_page = ReadBool("plane", "audio", file, true);
   settings.keep_shape = ReadKeepShape(exe_name);
   settings.deinterlace = ReadDeinterlace(exe_name);
+  settings.keep_location = ReadKeepLocation(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
@@ -105,7 +110,8 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"plane", "video", settings.video_page ? "1" : "0"},
        {"plane", "audio", settings.audio_page ? "1" : "0"},
        {"output", "keepshape", settings.keep_shape ? "1" : "0"},
-       {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)}},
+       {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)},
+       {"output", "keeplocation", settings.keep_location ? "1" : "0"}},
       SettingsFileName(exe_name));
 }
 

@@ -29,6 +29,7 @@ struct TSettings {
   int finish_action = 0;
   bool keep_shape = true;  // fit pictures with black bars, not stretch them
   TDeinterlace deinterlace = TDeinterlace::Automatic;
+  bool keep_location = false;  // carry a phone's place tags into the outputs
 };
 
 // Everything but the after-finish action, which is read once the start-up
@@ -40,6 +41,8 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
 int ReadFinishAction(std::string_view exe_name);
 // Whether jobs keep the picture's shape (black bars), touching nothing.
 bool ReadKeepShape(std::string_view exe_name);
+// Whether outputs keep the place tags of their sources, touching nothing.
+bool ReadKeepLocation(std::string_view exe_name);
 // The output folder alone, touching nothing: a running window may be saving.
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder);
 

@@ -2,8 +2,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fp {
+
+// An audio or subtitle track of a file, as the probe tells it.
+struct TFileTrack {
+  std::string language;  // "eng", or "" when the file does not say
+  std::string codec;     // "aac", "subrip", "dvd_subtitle" ...
+  int channels = 0;      // audio
+  bool picture = false;  // a subtitle made of pictures
+  std::string title;     // the track's own name, or ""
+  std::string path;      // a subtitle file beside the source
+};
 
 struct Toriginalinfo {
   std::string path;           // a file's full path (file rows only)
@@ -13,6 +24,14 @@ struct Toriginalinfo {
   std::string audio_bitrate;  // kb/s in decimal digits (file rows only)
   // How the picture is shown ("16:9"), when its pixels are not square.
   std::string display_aspect;
+  // File rows: the tracks to choose from, in the file's order (a subtitle
+  // file beside it last), and the choices: an audio position (0, the
+  // first) and a subtitle position (0 for none, else 1 + a subtitles index).
+  std::vector<TFileTrack> audio_tracks = {};
+  std::vector<TFileTrack> subtitles = {};
+  int audio_choice = 0;
+  int subtitle_choice = 0;
+  bool hdr = false;  // a PQ or HLG picture
 };
 
 }  // namespace fp

@@ -64,6 +64,10 @@ TFmSet::TFmSet(QWidget* parent)
   deinterlace->addWidget(deinterlace_label);
   deinterlace->addWidget(cb_deinterlace);
   deinterlace->addStretch();
+  ck_keeplocation = new QCheckBox(QStringLiteral("Keep location tags"), this);
+  ck_keeplocation->setToolTip(
+      QStringLiteral("Where a phone recorded the place a video was taken, the converted file "
+                     "keeps it too. Off, the place is left out; dates and names are kept."));
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -79,6 +83,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->addWidget(rg_finish);
   column->addWidget(ck_keepshape);
   column->addLayout(deinterlace);
+  column->addWidget(ck_keeplocation);
   column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -108,10 +113,24 @@ int TFmSet::Execute(int action, bool& keep_shape) {
 }
 
 int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace) {
+  bool keep_location = ck_keeplocation->isChecked();
+  return Execute(action, keep_shape, deinterlace, keep_location);
+}
+
+int TFmSet::Execute(int action, bool& keep_shape, bool& keep_location) {
+  int deinterlace = cb_deinterlace->currentIndex();
+  return Execute(action, keep_shape, deinterlace, keep_location);
+}
+
+int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_location) {
   const bool known = deinterlace >= 0 && deinterlace < cb_deinterlace->count();
   cb_deinterlace->setCurrentIndex(known ? deinterlace : 0);
+  ck_keeplocation->setChecked(keep_location);
   const int chosen = Execute(action, keep_shape);
-  if (result() == QDialog::Accepted) deinterlace = cb_deinterlace->currentIndex();
+  if (result() == QDialog::Accepted) {
+    deinterlace = cb_deinterlace->currentIndex();
+    keep_location = ck_keeplocation->isChecked();
+  }
   return chosen;
 }
 

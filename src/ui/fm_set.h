@@ -24,6 +24,10 @@ class TFmSet : public QDialog {
   int Execute(int action, bool& keep_shape);
   // And the deinterlace choice, by its position (automatic, always, never).
   int Execute(int action, bool& keep_shape, int& deinterlace);
+  // The same, with the place-tag setting too.
+  int Execute(int action, bool& keep_shape, bool& keep_location);
+  // Every setting of the window at once.
+  int Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_location);
   // The radio group's selected index, -1 when none is.
   int SelectedIndex() const;
 
@@ -31,6 +35,7 @@ class TFmSet : public QDialog {
   QButtonGroup* rg_finish_items = nullptr;
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
   QComboBox* cb_deinterlace = nullptr;  // "Automatic", "Always", "Never"
+  QCheckBox* ck_keeplocation = nullptr;  // carry a phone's place tags
   QPushButton* Button1 = nullptr;     // OK
   QPushButton* Button2 = nullptr;     // Cancel
 

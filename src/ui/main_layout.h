@@ -48,5 +48,7 @@ constexpr int kSubPanelOffset = 220;
 constexpr const char* kFileOnlyObjects[] = {"openfiles", "openfolder", "file"};
 constexpr const char* kTitleOnlyObjects[] = {"dvdopen", "ifoopen", "dvdfile", "chapter",
                                              "cutter",  "audio",   "subtitle"};
+// The track lists' labels, which files show too.
+constexpr const char* kTrackObjects[] = {"audio", "subtitle"};
 
 }  // namespace fp::layout

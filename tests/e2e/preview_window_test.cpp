@@ -245,5 +245,32 @@ TEST_F(PreviewWindowE2e, ATitleOfADiscImagePlays) {
       << Text(window_->held.hint).toStdString();
 }
 
+// A phone's portrait clip, stored lying down, plays upright: a tall picture
+// between dark sides, where the stored one would fill the pane's width.
+TEST_F(PreviewWindowE2e, APortraitPhoneClipPlaysUpright) {
+  AddAndSelect("portrait_90.mp4");
+  PlayWhile([&] {
+    QImage pane;
+    auto lit = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < pane.height(); ++y) n += qGray(pane.pixel(x, y)) > 100;
+      return n;
+    };
+    // The picture shows; then it is upright for good.
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+          pane = Pane().convertToFormat(QImage::Format_RGB32);
+          return LitPercent(pane) > 10 && lit(pane.width() / 10) == 0;
+        },
+        5000));
+    PumpEventsUntil([] { return false; }, 300);
+    pane = Pane().convertToFormat(QImage::Format_RGB32);
+    const int w = pane.width();
+    EXPECT_EQ(lit(w / 10), 0) << "the left side shows picture";
+    EXPECT_EQ(lit(w - 1 - w / 10), 0) << "the right side shows picture";
+    EXPECT_GT(lit(w / 2), pane.height() / 2);
+  });
+}
+
 }  // namespace
 }  // namespace fp

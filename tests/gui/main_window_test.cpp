@@ -258,15 +258,14 @@ TEST_F(MainWindowTest, EachEditionHasItsArrangement) {
     auto window = Make(c.exe_name);
     EXPECT_EQ(window->state.FileMode(), c.file_mode) << c.exe_name;
     EXPECT_EQ(window->lv->headerItem()->text(0), c.file_mode ? "File Name" : "Title");
-    EXPECT_EQ(window->lv->geometry(), QRect(12, 89, 537, c.file_mode ? 356 : 333));
+    // Files offer their tracks in the same lists as DVD items.
+    EXPECT_EQ(window->lv->geometry(), QRect(12, 89, 537, 333));
     EXPECT_EQ(window->lv_checkboxes, !c.file_mode);
-    EXPECT_EQ(window->cb_audio->isVisible(), !c.file_mode);
-    EXPECT_EQ(window->cb_subtitle->isVisible(), !c.file_mode);
-    EXPECT_EQ(window->ed_output->pos(), c.file_mode ? QPoint(422, 66) : QPoint(82, 470));
-    if (!c.file_mode) {
-      EXPECT_EQ(window->cb_audio->geometry(), QRect(400, 61, 148, 22));
-      EXPECT_EQ(window->cb_subtitle->geometry(), QRect(596, 61, 144, 22));
-    }
+    EXPECT_TRUE(window->cb_audio->isVisible());
+    EXPECT_TRUE(window->cb_subtitle->isVisible());
+    EXPECT_EQ(window->ed_output->pos(), QPoint(82, 470));
+    EXPECT_EQ(window->cb_audio->geometry(), QRect(400, 61, 148, 22));
+    EXPECT_EQ(window->cb_subtitle->geometry(), QRect(596, 61, 144, 22));
     EXPECT_EQ(window->state.sub_panel_offset, 220);
   }
 }

@@ -1,0 +1,81 @@
+#include "convert/probe_tracks.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace fp {
+
+namespace {
+
+// The banner writes a file's own texts with this in place of ":".
+constexpr std::string_view kRatio = "\xE2\x88\xB6";
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The text up to the first of stops, trimmed.
+std::string_view UpTo(std::string_view text, std::string_view stops) {
+  return Trimmed(text.substr(0, text.find_first_of(stops)));
+}
+
+int Channels(std::string_view line) {
+  if (line.find(", mono") != std::string_view::npos) return 1;
+  if (line.find(", stereo") != std::string_view::npos) return 2;
+  const size_t at = line.find(" channels");
+  if (at == std::string_view::npos) return 0;
+  const size_t start = line.rfind(' ', at - 1);
+  return std::atoi(std::string(line.substr(start + 1, at - start - 1)).c_str());
+}
+
+}  // namespace
+
+void ReadProbeTracks(std::string_view banner, Toriginalinfo& info) {
+  info.audio_tracks.clear();
+  info.subtitles.clear();
+  info.hdr = false;
+  bool video_seen = false;
+  TFileTrack* last = nullptr;  // the track a title line names
+  size_t start = 0;
+  while (start < banner.size()) {
+    size_t end = banner.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = banner.size();
+    const std::string_view line = banner.substr(start, end - start);
+    start = end + 1;
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.substr(0, 5) == "title" && last) {
+      const size_t ratio = trimmed.find(kRatio);
+      if (ratio != std::string_view::npos)
+        last->title = std::string(Trimmed(trimmed.substr(ratio + kRatio.size())));
+      continue;
+    }
+    if (trimmed.substr(0, 10) != "Stream #0:") continue;
+    last = nullptr;
+    std::string_view rest = trimmed.substr(10);
+    TFileTrack track;
+    const size_t open = rest.find('(');
+    const size_t colon = rest.find(": ");
+    if (colon == std::string_view::npos) continue;
+    if (open < colon) track.language = std::string(UpTo(rest.substr(open + 1), ")"));
+    rest = rest.substr(colon + 2);
+    if (rest.substr(0, 6) == "Audio:") {
+      track.codec = std::string(UpTo(rest.substr(6), ","));
+      track.channels = Channels(rest);
+      info.audio_tracks.push_back(track);
+      last = &info.audio_tracks.back();
+    } else if (rest.substr(0, 9) == "Subtitle:") {
+      track.codec = std::string(UpTo(Trimmed(rest.substr(9)), " ,"));
+      track.picture = rest.find("(picture)") != std::string_view::npos;
+      info.subtitles.push_back(track);
+      last = &info.subtitles.back();
+    } else if (rest.substr(0, 6) == "Video:" && !video_seen) {
+      video_seen = true;
+      info.hdr = rest.find("smpte2084") != std::string_view::npos ||
+                 rest.find("arib-std-b67") != std::string_view::npos;
+    }
+  }
+}
+
+}  // namespace fp
