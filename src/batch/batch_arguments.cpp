@@ -67,11 +67,10 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
   return {};
 }
 
-// The track options a file of the file edition cannot take yet.
+// A file always plays a sound track: "none" is for discs.
 std::string TrackOptionsOfEdition(const TBatchRequest& request, bool file_edition) {
-  if (!file_edition) return {};
-  if (request.audio_track) return "--audio-track is for the DVD edition";
-  if (request.subtitle) return "--subtitle is for the DVD edition";
+  if (file_edition && request.audio_track == 0)
+    return "--audio-track: a file's audio tracks count from 1";
   return {};
 }
 

@@ -159,6 +159,26 @@ std::string TBatch::Head(int index) const {
          items_[index].shown;
 }
 
+// A track choice of the command line for a file, numbered as the window's
+// lists number them; why not when the file has no such track.
+std::string ChooseFileTracks(const TBatchRequest& request, Toriginalinfo& info) {
+  if (request.audio_track) {
+    const int n = *request.audio_track;
+    if (n > static_cast<int>(info.audio_tracks.size()))
+      return "--audio-track " + std::to_string(n) + ": the file has " +
+             std::to_string(info.audio_tracks.size()) + " audio tracks";
+    info.audio_choice = n - 1;
+  }
+  if (request.subtitle) {
+    const int n = *request.subtitle;
+    if (n > static_cast<int>(info.subtitles.size()))
+      return "--subtitle " + std::to_string(n) + ": the file has " +
+             std::to_string(info.subtitles.size()) + " subtitles";
+    info.subtitle_choice = n;
+  }
+  return {};
+}
+
 std::optional<int> TBatch::FileItems() {
   std::vector<std::string> paths;
   for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
@@ -174,6 +194,7 @@ std::optional<int> TBatch::FileItems() {
       // The tracks a file offers, for a chosen audio track or subtitle.
       ReadProbeTracks(runner_->LastProbe().output, item.info);
       AddSubtitleFiles(item.info);
+      item.not_added = ChooseFileTracks(request_, item.info);
     } else
       item.not_added =
           NotAddedReason(runner_->LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
@@ -335,7 +356,8 @@ std::optional<int> TBatch::DvdItems() {
       }
       TBatchItem item;
       // A title is named as in the title view, a chapter as in the chapter view.
-      item.caption = disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
+      item.caption =
+          disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
       item.shown = disc.dvd.cell_map[i].title ? item.caption : shown_title + " " + item.caption;
       TListedItem listed = disc.listed.items[i];
       listed.caption = item.caption;

@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "app/fm_main.h"
+#include "common/fake_dialogs.h"
+#include "common/fake_shell.h"
 #include "convert/probe_tracks.h"
 #include "encoder_support.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
-#include "common/fake_dialogs.h"
-#include "common/fake_shell.h"
 #include "platform/tthread.h"
 
 namespace fp::e2e {
@@ -118,8 +118,8 @@ TEST(FileStreams, AnyStoredTurnIsListedAndConvertedUpright) {
     EXPECT_EQ(BannerSize(clip), "720x1280");
     TScratchDir dir;
     const std::string out = dir / "out.avi";
-    TRunResult r = Convert(clip, With(kAvi, {"-s", "640x480", "-aspect", "1.3333", "-keepaspect"}),
-                           out);
+    TRunResult r =
+        Convert(clip, With(kAvi, {"-s", "640x480", "-aspect", "1.3333", "-keepaspect"}), out);
     ASSERT_EQ(r.status, 0) << r.out;
     ExpectUprightSquare(out, c.check_mark);
     // Pillarboxed: the bars at the sides, the picture in the middle.
@@ -174,7 +174,8 @@ TEST(FileStreams, ASongsCoverIsNoVideoAndStaysWhereItBelongs) {
     TRunResult r = Convert(song, {"-ab", "128000", "-vn", "-acodec", codec}, out);
     ASSERT_EQ(r.status, 0) << name << ": " << r.out;
     EXPECT_EQ(Ffprobe(out, "v:0", "stream=codec_name")["codec_name"], "mjpeg") << name;
-    EXPECT_EQ(Ffprobe(out, "v:0", "stream_disposition=attached_pic")["DISPOSITION:attached_pic"], "1")
+    EXPECT_EQ(Ffprobe(out, "v:0", "stream_disposition=attached_pic")["DISPOSITION:attached_pic"],
+              "1")
         << name;
   }
   // One that does not (WAV) gets the audio alone.
@@ -234,13 +235,12 @@ TEST(FileStreams, EveryAudioTrackAndSubtitleCanBeChosen) {
     const char* codec;  // "" : burnt in
     const char* language;
   };
-  for (const TSoft& s : {TSoft{"text.mkv", "1", "subrip", "eng"},
-                         TSoft{"picture.mkv", "2", "dvd_subtitle", "ger"},
-                         TSoft{"text.mp4", "1", "mov_text", "eng"},
-                         TSoft{"picture.mp4", "2", "", ""}}) {
+  for (const TSoft& s :
+       {TSoft{"text.mkv", "1", "subrip", "eng"}, TSoft{"picture.mkv", "2", "dvd_subtitle", "ger"},
+        TSoft{"text.mp4", "1", "mov_text", "eng"}, TSoft{"picture.mp4", "2", "", ""}}) {
     const std::string out = dir / s.name;
-    TRunResult r = Convert(clip, {"-vcodec", "libx264", "-acodec", "aac", "-subtitle", s.subtitle},
-                           out);
+    TRunResult r =
+        Convert(clip, {"-vcodec", "libx264", "-acodec", "aac", "-subtitle", s.subtitle}, out);
     ASSERT_EQ(r.status, 0) << s.name << r.out;
     auto sub = Ffprobe(out, "s:0", "stream=codec_name:stream_tags=language");
     EXPECT_EQ(sub["codec_name"], s.codec) << s.name;
@@ -254,6 +254,35 @@ TEST(FileStreams, EveryAudioTrackAndSubtitleCanBeChosen) {
   TRunResult r = Convert(clip, With(kAvi, {"-audiotrack", "3"}), dir / "none.avi");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("no audio track 3"), std::string::npos) << r.out;
+}
+
+// The batch front chooses a file's tracks by the numbers its lists show.
+TEST(FileStreams, TheBatchFrontChoosesAFilesTracks) {
+  TScratchDir dir, config;
+  auto run = [&](std::vector<std::string> choice) {
+    std::vector<std::string> argv = {"env",
+                                     "XDG_CONFIG_HOME=" + config.path(),
+                                     fixtures::BinDir() + "/framepress",
+                                     "--convert",
+                                     "--profile",
+                                     "2",
+                                     "--size",
+                                     "720x576",
+                                     "--output",
+                                     dir.path()};
+    argv.insert(argv.end(), choice.begin(), choice.end());
+    argv.push_back(fixtures::Clip("tracks.mkv"));
+    fs::remove(dir / "tracks.avi");
+    return e2e::Run(argv, {}, 300);
+  };
+  TRunResult r = run({"--audio-track", "2", "--subtitle", "2"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NEAR(ToneHz(dir / "tracks.avi"), 880, 880 * 0.05);
+  EXPECT_GT(Brightest(dir / "tracks.avi", 280, 460, 440, 500), 150);
+  r = run({"--audio-track", "3"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("--audio-track 3: the file has 2 audio tracks"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "tracks.avi"));
 }
 
 TEST(FileStreams, TheWindowOffersAFilesTracksAndASubtitleBesideIt) {
@@ -296,11 +325,13 @@ TEST(FileStreams, TheWindowOffersAFilesTracksAndASubtitleBesideIt) {
   EXPECT_GT(Blob(g, 200, 255).Width(), 10) << "the subtitle beside the file is burnt in";
 
   // Soft in Matroska.
-  TRunResult r = Convert(clip, {"-vcodec", "libx264", "-acodec", "aac", "-subfile", dir / "holiday.srt"},
-                         dir / "soft.mkv");
+  TRunResult r =
+      Convert(clip, {"-vcodec", "libx264", "-acodec", "aac", "-subfile", dir / "holiday.srt"},
+              dir / "soft.mkv");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Ffprobe(dir / "soft.mkv", "s:0", "stream=codec_name")["codec_name"], "subrip");
-  EXPECT_EQ(Ffprobe(dir / "soft.mkv", "s:0", "stream_disposition=default")["DISPOSITION:default"], "1");
+  EXPECT_EQ(Ffprobe(dir / "soft.mkv", "s:0", "stream_disposition=default")["DISPOSITION:default"],
+            "1");
 }
 
 // --- Dates and names ---
@@ -354,9 +385,9 @@ TEST(FileStreams, AnHdr10SourceIsToneMappedForAnSdrProfile) {
   // ffmpeg's own tone mapping, and what a plain conversion makes of it.
   const std::string reference = dir / "reference.avi", plain = dir / "plain.avi";
   ASSERT_EQ(e2e::Run({"ffmpeg", "-v", "error", "-i", clip, "-vf",
-                 "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                 "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p",
-                 "-c:v", "mpeg4", "-b:v", "2000k", reference})
+                      "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                      "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p",
+                      "-c:v", "mpeg4", "-b:v", "2000k", reference})
                 .status,
             0);
   ASSERT_EQ(e2e::Run({"ffmpeg", "-v", "error", "-i", clip, "-c:v", "mpeg4", "-b:v", "2000k", plain})
