@@ -53,6 +53,15 @@ std::string DurationLimit(double seconds) {
   return text + fraction;
 }
 
+TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
+  TDvdJobItem job{item.path,     item.start_sector, item.end_sector,
+                  item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
+                  caption};
+  job.play_seconds = item.play_seconds;
+  job.runs = item.runs;
+  return job;
+}
+
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
                    intputrec& job, std::string& reason) {
   const std::string root = DvdRootOf(item.ifo_path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/intputrec.h"
+#include "sources/dvd_titles.h"
 #include "vts/vts.h"
 
 namespace fp {
@@ -45,6 +46,9 @@ struct TDvdJobItem {
   // What it plays, in order, where that is not start..end alone.
   std::vector<vts::TSectorRun> runs;
 };
+
+// What the job of an item needs of its record, with the row's caption.
+TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption);
 
 // Sets the job's input, limit_opt and output (in folder, which ends with
 // "/", never over an existing file); false with the reason when the item's

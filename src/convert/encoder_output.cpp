@@ -54,21 +54,6 @@ void ScanLines(std::string& pending, OnLineEnd on_line_end) {
 
 }  // namespace
 
-int HmsToSeconds(std::string_view text) {
-  int64_t hours, minutes, seconds;
-  if (!ToInt64(Piece(text, 0, 2), hours) || !ToInt64(Piece(text, 3, 2), minutes) ||
-      !ToInt64(Piece(text, 6, 2), seconds))
-    return 0;
-  return static_cast<int>(hours * 3600 + minutes * 60 + seconds);
-}
-
-std::string TimeText(int64_t seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
-  return text;
-}
-
 int64_t ParseProgressSeconds(std::string_view text) {
   const size_t p = text.find("time=");
   const size_t q = text.find("bitrate=");

@@ -8,12 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace fp {
+#include "platform/numbers.h"
+#include "sources/probe_results.h"
 
-// "hh:mm:ss" to seconds; 0 when a piece is not a number.
-int HmsToSeconds(std::string_view text);
-// Seconds as "hh:mm:ss", each part at least two digits; hours run past 99.
-std::string TimeText(int64_t seconds);
+namespace fp {
 
 // Whole seconds of the first "time=" field when a "bitrate=" follows it;
 // 0 when there is none, it is not a number, or it is above 100000.
@@ -33,23 +31,6 @@ std::string DisplayAspectText(std::string_view text);
 // Lines that are not progress lines are kept in tail (the last tail_limit).
 void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_seconds,
                  std::deque<std::string>& tail, size_t tail_limit);
-
-struct TProbeResults {
-  std::string probe_duration;    // "hh:mm:ss"
-  std::string probe_total_kbps;  // digits, or empty
-  std::string probe_video_kbps;
-  std::string probe_audio_kbps;
-  std::string probe_size;  // "WxH", or empty
-  std::string probe_display_aspect;  // "16:9" for pixels that are not square, or empty
-};
-
-// How a probe ended, for telling why a file was not added.
-struct TProbeOutcome {
-  bool started = false;
-  std::string start_error;  // why the encoder could not be started
-  bool timed_out = false;   // it had to be ended at the deadline
-  std::string output;       // everything it printed
-};
 
 // Probe text: every line end refreshes the results from the whole pending
 // text; complete lines are then dropped from pending.

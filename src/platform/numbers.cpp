@@ -1,6 +1,7 @@
 #include "platform/numbers.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace fp {
 
@@ -12,6 +13,33 @@ std::optional<long long> ParseInteger(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+namespace {
+
+// A piece of a time text as an integer, leading blanks allowed.
+bool TimePiece(std::string_view text, size_t pos, int64_t& value) {
+  text = pos < text.size() ? text.substr(pos, 2) : std::string_view();
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const std::optional<long long> number = ParseInteger(text);
+  if (number) value = *number;
+  return number.has_value();
+}
+
+}  // namespace
+
+int HmsToSeconds(std::string_view text) {
+  int64_t hours, minutes, seconds;
+  if (!TimePiece(text, 0, hours) || !TimePiece(text, 3, minutes) || !TimePiece(text, 6, seconds))
+    return 0;
+  return static_cast<int>(hours * 3600 + minutes * 60 + seconds);
+}
+
+std::string TimeText(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
+  return text;
 }
 
 }  // namespace fp

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "convert/encoder_output.h"
+#include "platform/numbers.h"
 #include "sources/display_shape.h"
 
 namespace fp {
@@ -80,15 +80,6 @@ Toriginalinfo ListedItemInfo(const TListedItem& item) {
   info.duration = TimeText(item.seconds);
   info.display_aspect = item.display_aspect;
   return info;
-}
-
-TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
-  TDvdJobItem job{item.path,     item.start_sector, item.end_sector,
-                  item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
-                  caption};
-  job.play_seconds = item.play_seconds;
-  job.runs = item.runs;
-  return job;
 }
 
 std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells) {

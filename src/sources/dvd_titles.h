@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/dvd_job.h"
 #include "sources/ifo_library.h"
 #include "sources/toriginalinfo.h"
 #include "vts/vts.h"
@@ -92,9 +91,6 @@ int MainTitle(const std::vector<TConvertInfo>& items);
 
 // A listed item's row information: its frame size and time text.
 Toriginalinfo ListedItemInfo(const TListedItem& item);
-
-// What the job of an item needs of its record, with the row's caption.
-TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption);
 
 // The sectors a chain plays, in its order: every cell but those of an
 // angle block after its first, each cell that goes on where the one before

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/encoder_output.h"
+#include "sources/probe_results.h"
 #include "sources/toriginalinfo.h"
 
 namespace fp {

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "convert/dvd_job.h"
+
 namespace fp {
 namespace {
 
