@@ -71,7 +71,7 @@ TEST_F(BatchTest, ThreeClipsOneBrokenMakeTwoFilesAndExitOne) {
   // Every line says something: the profile and its choices, progress, an
   // item's end, the summary; nothing else, no blank line.
   const std::regex choices(
-      R"(Choices: size 320x240, quality .+, audio .+, channels (Mono|Stereo))");
+      R"(Choices: size 320x240, quality .+, audio .+, channels (Mono|Stereo), keeping the picture's shape)");
   const std::regex progress(R"(\[[13]/3\] \S+ +\d{1,3}%(  \d+\.\dx)?(  \d+:\d\d left)?)");
   const std::regex converted(R"(\[[13]/3\] (h264_aac|short_640x480)\.mp4  converted: )" + Out() +
                              R"(/\1\.avi \(\d+:\d\d(, \d+\.\dx)?\))");
