@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace fp {
 
@@ -18,6 +19,11 @@ struct TItemProgress {
 // bar_width of 0; the speed and the time left once they are known. With a
 // width above 0 the head is shortened so that the line fits in it.
 std::string ProgressLine(const TItemProgress& progress, int bar_width, int width = 0);
+
+// text as it may reach a terminal: every control character (C0, DEL, C1) and
+// every byte that is not part of a UTF-8 character shown as \xHH, so that no
+// name can move the cursor, recolour the screen or overwrite a line.
+std::string ShownText(std::string_view text);
 
 // "2 converted, 1 failed", with stopped and not started items when there are any.
 std::string BatchSummary(int converted, int failed, int stopped, int not_started);

@@ -51,6 +51,11 @@ void Print(FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+// One line on stderr; the names in it are the user's and are shown escaped.
+void Tell(const std::string& line) {
+  Print(stderr, ShownText(line) + "\n");
+}
+
 std::string Absolute(const std::string& path) {
   return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path.c_str())).toStdString();
 }
@@ -76,7 +81,7 @@ bool LoadBatchProfile(int n, const std::string& exe_name, const std::string& pro
                 ProfileSettingsFileName(exe_name), profile.lists, profile.rate_slots,
                 profile.format_opt);
   } catch (const TCatalogueError& error) {
-    Print(stderr, DropExeSuffix(exe_name) + ": " + error.what() + "\n");
+    Tell(DropExeSuffix(exe_name) + ": " + error.what());
     return false;
   }
   return true;
@@ -185,7 +190,7 @@ std::optional<int> TBatch::FileItems() {
   for (const std::string& file : FilesToAdd(paths)) {
     if (interrupted) return kBatchSomeFailed;
     TBatchItem item;
-    item.shown = std::filesystem::path(file).filename().string();
+    item.shown = ShownText(std::filesystem::path(file).filename().string());
     item.caption = ItemName(file);
     runner_->ProbeMedia(file, job_.encoder_path, job_.work_dir);
     runner_->WaitForProbe();
@@ -201,7 +206,7 @@ std::optional<int> TBatch::FileItems() {
     items_.push_back(std::move(item));
   }
   if (items_.empty()) {
-    Print(stderr, name_ + ": the folders named hold no video files\n");
+    Tell(name_ + ": the folders named hold no video files");
     return kBatchSomeFailed;
   }
   return std::nullopt;
@@ -259,11 +264,11 @@ std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string&
     const std::string& odd =
         sorted.others.empty() ? sorted.ifo_files.front() : sorted.others.front();
     std::error_code error;
-    Print(stderr, name + ": " + odd +
-                      (std::filesystem::exists(odd, error)
-                           ? " is not a DVD: give one folder that holds a DVD, a disc image "
-                             "(.iso), or .ifo files\n"
-                           : " is not found\n"));
+    Tell(name + ": " + odd +
+         (std::filesystem::exists(odd, error)
+              ? " is not a DVD: give one folder that holds a DVD, a disc image (.iso), or .ifo "
+                "files"
+              : " is not found"));
     return kBatchBadArguments;
   }
   const auto list = [&](const std::string& path) {
@@ -274,7 +279,7 @@ std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string&
     if (const std::optional<std::string> mount = OpticalMountOf(sorted.disc, ReadMountTable()))
       WaitForDrive(*mount, kDriveWaitMs, [] { return interrupted.load(); });
     if (!SearchDvdFolder(sorted.disc, list, [] {})) {
-      Print(stderr, name + ": Can't find DVD disc. (" + sorted.disc + ")\n");
+      Tell(name + ": Can't find DVD disc. (" + sorted.disc + ")");
       return kBatchSomeFailed;
     }
   } else {
@@ -283,12 +288,12 @@ std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string&
   for (int i = 0; i < static_cast<int>(out.dvd.cell_map.size()); ++i)
     if (out.dvd.cell_map[i].title) out.titles.push_back(i);
   if (out.titles.empty()) {
-    Print(stderr, name + ": the DVD holds no title to convert\n");
+    Tell(name + ": the DVD holds no title to convert");
     return kBatchSomeFailed;
   }
   if (request.title > static_cast<int>(out.titles.size())) {
-    Print(stderr, name + ": --title " + std::to_string(request.title) + ": the DVD has " +
-                      std::to_string(out.titles.size()) + " titles\n");
+    Tell(name + ": --title " + std::to_string(request.title) + ": the DVD has " +
+         std::to_string(out.titles.size()) + " titles");
     return kBatchBadArguments;
   }
   return std::nullopt;
@@ -341,9 +346,8 @@ std::optional<int> TBatch::DvdItems() {
           for (const int row : chapters)
             have += (have.empty() ? "" : ", ") +
                     std::to_string(ChapterNumber(disc.listed.items[row].caption));
-          Print(stderr, name_ + ": --chapter " + std::to_string(wanted) + ": " + shown_title +
-                            (have.empty() ? " has no chapters" : " has the chapters " + have) +
-                            "\n");
+          Tell(name_ + ": --chapter " + std::to_string(wanted) + ": " + shown_title +
+               (have.empty() ? " has no chapters" : " has the chapters " + have));
           return kBatchBadArguments;
         }
         rows.push_back(*found);
@@ -351,7 +355,7 @@ std::optional<int> TBatch::DvdItems() {
     }
     for (const int i : rows) {
       if (const std::string error = ChooseTracks(request_, k + 1, disc.dvd, i); !error.empty()) {
-        Print(stderr, name_ + ": " + error + "\n");
+        Tell(name_ + ": " + error);
         return kBatchBadArguments;
       }
       TBatchItem item;
@@ -373,9 +377,30 @@ std::string TBatch::OutputFolder() const {
   const std::string home = QDir::homePath().toStdString();
   if (request_.output.empty())
     return AbsoluteOutputFolder(ReadOutputFolder(exe_name_, DefaultOutputFolder()), home);
-  // Typed on a command line, a relative folder is the current folder's.
-  if (request_.output.front() == '~') return AbsoluteOutputFolder(request_.output, home);
-  return AbsoluteOutputFolder(Absolute(request_.output), home);
+  // Typed on a command line, the folder is taken as given, spaces and all
+  // (the shell has already parsed it); a relative one is the current folder's.
+  const std::string& given = request_.output;
+  if (given == "~" || given.rfind("~/", 0) == 0)
+    return std::filesystem::path(home + given.substr(1)).lexically_normal().string();
+  return Absolute(given);
+}
+
+// Why folder cannot hold the outputs, or empty: it, or the nearest of its
+// parents that exists, is not a folder.
+std::string OutputFolderFault(const std::string& folder) {
+  namespace fs = std::filesystem;
+  for (fs::path path = folder; !path.empty(); path = path.parent_path()) {
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found) {
+      if (path == path.parent_path()) return {};
+      continue;
+    }
+    // A folder, or one that cannot be looked into: the job tells why then.
+    if (type == fs::file_type::directory || type == fs::file_type::none) return {};
+    return path == fs::path(folder) ? "it is not a folder" : path.string() + " is not a folder";
+  }
+  return {};
 }
 
 void TBatch::ShowProgress(int points) {
@@ -398,7 +423,7 @@ void TBatch::ShowProgress(int points) {
 bool TBatch::Convert(int index, const std::string& folder) {
   const TBatchItem& item = items_[index];
   auto fail = [&](const std::string& why) {
-    Print(stdout, EndLive() + Head(index) + "  failed: " + why + "\n");
+    Print(stdout, EndLive() + Head(index) + "  failed: " + ShownText(why) + "\n");
     return false;
   };
   if (!item.not_added.empty()) return fail(item.not_added);
@@ -440,7 +465,7 @@ bool TBatch::Convert(int index, const std::string& folder) {
   const int seconds = HmsToSeconds(item.info.duration);
   char speed[32] = "";
   if (took > 0 && seconds > 0) std::snprintf(speed, sizeof speed, ", %.1fx", seconds / took);
-  Print(stdout, EndLive() + Head(index) + "  converted: " + FinalOutput(outcome_, job_.output) +
+  Print(stdout, EndLive() + Head(index) + "  converted: " + ShownText(FinalOutput(outcome_, job_.output)) +
                     " (" + ClockText(took) + speed + ")\n");
   return true;
 }
@@ -450,11 +475,17 @@ int TBatch::Run(const std::string& program_folder) {
     return kBatchSomeFailed;
   job_.format_opt = profile_.format_opt;
   if (const std::string error = ApplyTypedChoices(request_, profile_.lists); !error.empty()) {
-    Print(stderr, name_ + ": " + error + "\n");
+    Tell(name_ + ": " + error);
+    return kBatchBadArguments;
+  }
+  const std::string folder = OutputFolder();
+  // A file in the folder's place would fail every item, after each was probed.
+  if (const std::string error = request_.output.empty() ? "" : OutputFolderFault(folder);
+      !error.empty()) {
+    Tell(name_ + ": --output " + request_.output + ": " + error);
     return kBatchBadArguments;
   }
   if (const std::optional<int> status = file_edition_ ? FileItems() : DvdItems()) return *status;
-  const std::string folder = OutputFolder();
   keep_shape_ = request_.keep_shape.value_or(ReadKeepShape(exe_name_));
   std::string chosen = ChosenText(profile_.lists);
   if (keep_shape_ && profile_.lists.size.enabled) chosen += ", keeping the picture's shape";
@@ -463,7 +494,7 @@ int TBatch::Run(const std::string& program_folder) {
     chosen += std::string(", deinterlacing ") + DeinterlaceWord(deinterlace_);
   Print(stdout, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
-                    "Output folder: " + WithTrailingSlash(folder) + "\n");
+                    "Output folder: " + ShownText(WithTrailingSlash(folder)) + "\n");
   std::vector<int> seconds;
   for (const TBatchItem& item : items_) seconds.push_back(HmsToSeconds(item.info.duration));
   queue_.Start(seconds, std::vector<bool>(items_.size(), true));
@@ -485,19 +516,20 @@ int TBatch::Run(const std::string& program_folder) {
 }  // namespace
 
 int ListProfiles(const std::string& exe_name, const std::string& program_folder) {
-  Print(stdout,
-        "Profiles by number, with the choices of --size, --quality, --audio and\n"
-        "--channels (* marks the one taken when none is given):\n");
+  // Told whole or not at all: a damaged catalogue lists nothing.
+  std::string text =
+      "Profiles by number, with the choices of --size, --quality, --audio and\n"
+      "--channels (* marks the one taken when none is given):\n";
   for (int n = kFirstProfile; n <= kLastProfile; ++n) {
     if (!ProfileDisplayName(n)) continue;
     TProfile profile;
     if (!LoadBatchProfile(n, exe_name, program_folder, profile)) return kBatchSomeFailed;
-    std::string text = std::to_string(n) + "  " + profile.name + "\n";
+    text += std::to_string(n) + "  " + profile.name + "\n";
     for (size_t i = 0; i < kChoiceOptions.size(); ++i)
       if (const TOptionList& list = *ListsInOrder(profile.lists)[i]; list.enabled)
         text += "     " + std::string(kChoiceOptions[i]) + ": " + ChoiceLine(list) + "\n";
-    Print(stdout, text);
   }
+  Print(stdout, text);
   return kBatchAllConverted;
 }
 
@@ -522,10 +554,10 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
     if (tracks.audio.empty()) text += " none";
     text += "\n";
     for (size_t n = 0; n < tracks.audio.size(); ++n)
-      text += "    " + std::to_string(n + 1) + "  " + tracks.audio[n] + "\n";
+      text += "    " + std::to_string(n + 1) + "  " + ShownText(tracks.audio[n]) + "\n";
     text += "  --subtitle:\n";
     for (size_t n = 0; n < tracks.subtitles.size(); ++n)
-      text += "    " + std::to_string(n) + "  " + tracks.subtitles[n] + "\n";
+      text += "    " + std::to_string(n) + "  " + ShownText(tracks.subtitles[n]) + "\n";
   }
   Print(stdout, text);
   return kBatchAllConverted;
@@ -557,7 +589,8 @@ std::optional<int> BatchMain(int argc, char** argv, std::vector<std::string>& wi
       Print(stdout, BatchUsage(name, file_edition));
       return kBatchAllConverted;
     case TBatchAction::Bad:
-      Print(stderr, name + ": " + request.error + "\n\n" + BatchUsage(name, file_edition));
+      Print(stderr, ShownText(name + ": " + request.error) + "\n\n" +
+                        BatchUsage(ShownText(name), file_edition));
       return kBatchBadArguments;
     case TBatchAction::ListProfiles:
     case TBatchAction::ListDvd:

@@ -46,6 +46,16 @@ bool IsText(std::string_view line) {
   return true;
 }
 
+// A cut line up to the character the cut may have split.
+std::string_view WholeCharacters(std::string_view line) {
+  for (size_t back = 1; back <= 3 && back <= line.size(); ++back) {
+    const auto c = static_cast<unsigned char>(line[line.size() - back]);
+    if ((c & 0xc0) == 0x80) continue;  // inside a character: look further back
+    return c >= 0xc0 ? line.substr(0, line.size() - back) : line;
+  }
+  return line;
+}
+
 // What is wrong with line number (from 1) of the catalogue, or empty.
 std::string LineFault(long number, const std::string& line) {
   if (!IsText(line)) return "it is not text";
@@ -56,6 +66,26 @@ std::string LineFault(long number, const std::string& line) {
     if (place == 2 && !AllDigits(piece)) return "\"" + piece + "\" is not a bitrate";
   }
   return {};
+}
+
+// "56 (PSP-PSP MPEG-4 Video(*.mp4))", or the number alone for a filler.
+std::string ProfileWords(int n) {
+  const char* name = ProfileDisplayName(n);
+  return std::to_string(n) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+// A file that stops before the last block's line ends was cut short (a copy
+// or a download broken off): the lines it ends in may look whole, an option
+// line cut at a space most of all, so it is refused rather than half used.
+std::string CutFault(long whole_lines, bool cut_line) {
+  const long complete = whole_lines / 4;
+  const std::string last =
+      complete == 0 ? "no profile is complete"
+                    : "the last complete profile is " + ProfileWords(static_cast<int>(complete));
+  if (whole_lines % 4 == 0 && !cut_line)
+    return "it ends after " + std::to_string(complete) + " of the " +
+           std::to_string(kLastProfile) + " profiles; " + last;
+  return "it ends inside the block of profile " + std::to_string(complete + 1) + "; " + last;
 }
 
 }  // namespace
@@ -74,9 +104,19 @@ TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n) {
   const long first = 4L * n - 3;
   std::string line;
   long number = 0;
+  long whole_lines = 0;  // lines that their line end closes
   while (std::getline(file, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Without its line end the last line may be cut anywhere, so only bytes
+    // that are no text are held against it here; the cut is told below.
+    if (file.eof()) {
+      if (!IsText(WholeCharacters(line)))
+        throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged at line " +
+                              std::to_string(number) + ": it is not text.");
+      break;
+    }
+    ++whole_lines;
     if (const std::string fault = LineFault(number, line); !fault.empty())
       throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged at line " +
                             std::to_string(number) + ": " + fault + ".");
@@ -86,6 +126,9 @@ TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n) {
     if (number == first + 3) block.option_line = line;
   }
   if (number == 0) throw TCatalogueError("The profile catalogue \"" + path + "\" is empty.");
+  if (whole_lines < 4L * kLastProfile)
+    throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged: " +
+                          CutFault(whole_lines, number > whole_lines) + ".");
   return block;
 }
 

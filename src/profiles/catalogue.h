@@ -19,7 +19,7 @@ class TCatalogueError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Lines of profile n's block; a line the file ends before is missing.
+// Lines of profile n's block; missing for a number outside 1..131.
 struct TCatalogueBlock {
   std::optional<std::string> size_line;
   std::optional<std::string> rate_line;
@@ -27,7 +27,7 @@ struct TCatalogueBlock {
 };
 
 // Reads the block of profile n; raises TCatalogueError when the file cannot
-// be opened.
+// be opened, is damaged, or is cut short of the last profile's line end.
 TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n);
 
 // The pieces of a size or rate line: cut at single spaces, an empty piece

@@ -100,9 +100,13 @@ std::string NotAddedText(const std::vector<TNotAdded>& files) {
 }
 
 bool FolderAccepts(std::string_view file_name) {
-  static constexpr std::string_view kExtensions[] = {".avi", ".mpg", ".vob", ".mpeg", ".3gp",
-                                                     ".mp4", ".flv", ".rm",  ".m4v",  ".rmvb",
-                                                     ".wmv", ".asf", ".qt",  ".asx"};
+  // The old fourteen, then the rest of what Add Files offers (so that a
+  // folder of .mkv or .mov files is not passed over), then what cameras,
+  // browsers and players make today.
+  static constexpr std::string_view kExtensions[] = {
+      ".avi", ".mpg",  ".vob",  ".mpeg", ".3gp",  ".mp4",  ".flv",  ".rm",  ".m4v", ".rmvb",
+      ".wmv", ".asf",  ".qt",   ".asx",  ".mov",  ".dat",  ".3g2",  ".ram", ".mkv", ".mjpg",
+      ".mjpeg", ".ts", ".m2ts", ".h264", ".xwmv", ".yuv",  ".m4a",  ".webm", ".mts", ".ogv"};
   const size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return false;
   const std::string extension = LowerAscii(file_name.substr(dot));

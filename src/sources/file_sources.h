@@ -30,7 +30,8 @@ struct TNotAdded {
 // The text of the one box that lists the files an add left out.
 std::string NotAddedText(const std::vector<TNotAdded>& files);
 
-// Add Folder takes these extensions, in any letter case, and no others.
+// Add Folder (and a dropped folder) takes the extensions of Add Files' filter
+// and today's .webm, .mts and .ogv, in any letter case, and no others.
 bool FolderAccepts(std::string_view file_name);
 // The folder's accepted files (not its subfolders), by name.
 std::vector<std::string> FolderVideoFiles(const std::string& folder);

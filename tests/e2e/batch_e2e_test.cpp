@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -48,6 +49,31 @@ class BatchTest : public testing::Test {
     return names;
   }
   std::string Out() const { return out_.path().toStdString(); }
+  // The program in a folder of its own (found from its own file), beside
+  // the encoder and the catalogue given: the built ones when empty.
+  std::string OwnProgram(const QTemporaryDir& dir, const std::string& catalogue,
+                         const std::string& encoder_script = "") {
+    const fs::path folder = dir.path().toStdString();
+    std::error_code linked;
+    fs::create_hard_link(fixtures::BinDir() + "/framepress", folder / "framepress", linked);
+    if (linked) fs::copy_file(fixtures::BinDir() + "/framepress", folder / "framepress");
+    if (catalogue.empty())
+      fs::copy_file(fixtures::BinDir() + "/profiles.qel", folder / "profiles.qel");
+    else
+      std::ofstream(folder / "profiles.qel", std::ios::binary) << catalogue;
+    if (encoder_script.empty()) {
+      fs::create_symlink(fixtures::BinDir() + "/register.dat", folder / "register.dat");
+    } else {
+      std::ofstream(folder / "register.dat") << encoder_script;
+      fs::permissions(folder / "register.dat", fs::perms::owner_all);
+    }
+    return (folder / "framepress").string();
+  }
+  TRunResult RunOwn(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = Command("framepress", args);
+    argv[argv.size() - args.size() - 1] = program;
+    return e2e::Run(argv, {}, 300);
+  }
 
   QTemporaryDir config_, out_;
 };
@@ -144,6 +170,87 @@ TEST_F(BatchTest, ListsTheNumberedProfilesWithTheirChoices) {
   EXPECT_NE(run.out.find("112  Video CD"), std::string::npos);
   EXPECT_NE(run.out.find("--size: 1 PAL *, 2 NTSC\n"), std::string::npos);
   EXPECT_NE(run.out.find("131  "), std::string::npos);
+}
+
+// A catalogue cut inside an option line (a broken-off copy) still reads
+// line by line; listing and converting refuse it, naming the last profile
+// that came through whole, and nothing is probed or made.
+TEST_F(BatchTest, ACutCatalogueIsRefusedNamingTheLastCompleteProfile) {
+  std::string whole;
+  {
+    std::ifstream file(fixtures::BinDir() + "/profiles.qel", std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  size_t cut = 0;  // just after "-vcodec " in the option line of profile 57
+  for (int line = 1; line < 4 * 57; ++line) cut = whole.find('\n', cut) + 1;
+  cut = whole.find(' ', whole.find("-vcodec", cut)) + 1;
+  const QTemporaryDir program;
+  const std::string program_path = OwnProgram(program, whole.substr(0, cut));
+  const fs::path folder = program.path().toStdString();
+
+  const std::string expected = "framepress: The profile catalogue \"" +
+                               (folder / "profiles.qel").string() +
+                               "\" is damaged: it ends inside the block of profile 57; the last "
+                               "complete profile is 56 (PSP-PSP MPEG-4 Video(*.mp4)).\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list-profiles"},
+        {"--convert", "--profile", "2", "--output", Out(), fixtures::Clip("h264_aac.mp4")}}) {
+    SCOPED_TRACE(args.front());
+    const TRunResult run = RunOwn(program_path, args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out, expected);
+  }
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+// The output folder is the one typed, trailing space and all, and a name
+// made to drive a terminal (clear the screen, overwrite the line) is shown
+// escaped on every line while the files keep their bytes.
+TEST_F(BatchTest, TheOutputFolderIsAsGivenAndNamesAreShownEscaped) {
+  const QTemporaryDir sources;
+  const std::string name = "in\x1b[2Jx\rclip";
+  const std::string source = sources.path().toStdString() + "/" + name + ".mp4";
+  fs::copy_file(fixtures::Clip("short_640x480.mp4"), source);
+  const std::string folder = Out() + "/dir ";
+  const TRunResult run = Run(
+      "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", folder, source});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(folder + "/" + name + ".avi")) << run.out;
+  EXPECT_EQ(OutputFiles(), std::set<std::string>{"dir "});
+  EXPECT_EQ(run.out.find_first_of("\x1b\r"), std::string::npos) << run.out;
+  const std::string shown = "in\\x1b[2Jx\\x0dclip";
+  EXPECT_NE(run.out.find("Output folder: " + folder + "/\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[1/1] " + shown + ".mp4  converted: " + folder + "/" + shown + ".avi"),
+            std::string::npos)
+      << run.out;
+}
+
+// An --output that is a file, or lies under one, is refused before any
+// source is probed: the encoder never runs and the file is untouched.
+TEST_F(BatchTest, AnOutputThatIsAFileIsABadArgument) {
+  const QTemporaryDir program;
+  const std::string marker = program.path().toStdString() + "/ran";
+  const std::string framepress =
+      OwnProgram(program, "", "#!/bin/sh\ntouch '" + marker + "'\nexit 1\n");
+  const std::string file = Out() + "/notes.txt";
+  std::ofstream(file) << "keep\n";
+  const struct {
+    std::string output;
+    std::string says;
+  } cases[] = {
+      {file, "--output " + file + ": it is not a folder"},
+      {file + "/sub", "--output " + file + "/sub: " + file + " is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const TRunResult run = RunOwn(
+        framepress, {"--convert", "--profile", "2", "--output", c.output, fixtures::Clip("h264_aac.mp4")});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out, "framepress: " + c.says + "\n");
+    EXPECT_FALSE(fs::exists(marker));
+  }
+  std::ifstream kept(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep\n");
 }
 
 TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {

@@ -215,17 +215,33 @@ TEST_F(FileEditionTest, DroppedFilesAndFoldersAreAddedAsTheDialogsWould) {
   window_->state.converting = false;
 }
 
+// A folder of today's formats is taken whole, through Add Folder and dropped.
 TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
-  for (const char* name : {"one.AVI", "two.mpg", "three.mov", "four.txt", "five.rmvb"})
+  for (const char* name : {"one.AVI", "two.mpg", "three.mov", "four.txt", "five.rmvb", "six.mkv",
+                           "seven.webm", "eight.M2TS", "nine.mts", "ten.ogv", "eleven.ts",
+                           "twelve.m4v", "thirteen.vob", "fourteen.srt"})
     Source(name);
   std::filesystem::create_directory(sources_.path().toStdString() + "/sub.avi");
+  const QStringList expected({"eight", "eleven", "five", "nine", "one", "seven", "six", "ten",
+                              "thirteen", "three", "twelve", "two"});
+  const auto names = [&] {
+    QStringList names;
+    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+      names << window_->lv->topLevelItem(row)->text(0);
+    return names;
+  };
   dialogs_.AnswerChooseFolder(sources_.path().toStdString());
   window_->RunCommand("openfolder");
   EXPECT_EQ(dialogs_.calls.back().title, "File Directory");
-  QStringList names;
-  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-    names << window_->lv->topLevelItem(row)->text(0);
-  EXPECT_EQ(names, QStringList({"five", "one", "two"}));
+  EXPECT_EQ(names(), expected);
+
+  dialogs_.AnswerConfirm(true);
+  window_->RunCommand("clear");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 0);
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {sources_.path().toStdString()}));
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return window_->lv->topLevelItemCount() == expected.size(); }, 10000));
+  EXPECT_EQ(names(), expected);
 }
 
 TEST_F(FileEditionTest, RemoveAndClearKeepTheRecordsAligned) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <iterator>
 
 #include "main_window_support.h"
 #include "platform/ini_file.h"
@@ -166,6 +167,33 @@ TEST_F(ProfileWindowTest, ADamagedCatalogueIsShownAndChangesNoList) {
   EXPECT_NE(dialogs_.calls[0].text.find("line 1"), std::string::npos) << dialogs_.calls[0].text;
   EXPECT_EQ(Entries(window->cb_size), sizes);
   EXPECT_EQ(window->state.applied_profile, 103);
+}
+
+// At start-up a catalogue cut inside an option line is told, naming the
+// last profile that came through whole, and no profile is applied.
+TEST_F(ProfileWindowTest, ACutCatalogueAtStartUpIsToldNamingTheLastCompleteProfile) {
+  const std::string path = folder_.path().toStdString() + "/profiles.qel";
+  std::string whole;
+  {
+    std::ifstream file(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  // Cut after " -f " in the option line of profile 103, the start-up one.
+  size_t cut = 0;
+  for (int line = 1; line < 4 * 103; ++line) cut = whole.find('\n', cut) + 1;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, cut + 4);
+  auto window = Make("framepress");
+  WritePrivateProfileString("profiles", "selcetsubindex", "103", SettingsFileName(exe_));
+  dialogs_.calls.clear();
+  window->RealLoadSettings();  // (the folder has no picker images: told first)
+  ASSERT_FALSE(dialogs_.calls.empty());
+  EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kError);
+  EXPECT_EQ(dialogs_.calls.back().text,
+            "The profile catalogue \"" + path +
+                "\" is damaged: it ends inside the block of profile 103; the last complete "
+                "profile is 102 (AVI - H264 Movie(*.avi)).");
+  EXPECT_EQ(window->state.applied_profile, 0);
+  EXPECT_EQ(window->job.format_opt, "");
 }
 
 TEST_F(ProfileWindowTest, ASaveThatFailsIsToldOnceWhenItFails) {

@@ -327,6 +327,29 @@ TEST(BatchProgress, LongNamesAreShortenedToTheWidth) {
   EXPECT_EQ(ProgressLine(wide, 0, 54), "[1/1] " + std::string(38, 'x') + "...    0%");
 }
 
+// A name cannot drive the terminal: controls and stray bytes are shown as
+// \xHH, letters of any script pass as they are.
+TEST(BatchProgress, ShownTextEscapesControlsAndStrayBytes) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"plain clip.mp4", "plain clip.mp4"},
+      {"red\x1b[31m.mp4", "red\\x1b[31m.mp4"},
+      {"over\rwrite\nline\t.mp4", "over\\x0dwrite\\x0aline\\x09.mp4"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},  // U+009B, a C1 control
+      {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x8e\xac"},
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},  // U+00A0 is no control
+      {"latin1 caf\xe9", "latin1 caf\\xe9"},  // not UTF-8
+      {"csi8\x9b" "2J", "csi8\\x9b2J"},  // an 8-bit CSI
+      {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+      {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+      {"cut\xe2\x82", "cut\\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownText(c.name), c.shown) << c.name;
+}
+
 TEST(BatchProgress, SummaryTellsOnlyWhatHappened) {
   EXPECT_EQ(BatchSummary(3, 0, 0, 0), "3 converted");
   EXPECT_EQ(BatchSummary(2, 1, 0, 0), "2 converted, 1 failed");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "profiles/profile_table.h"
 
@@ -151,14 +152,60 @@ TEST_F(CatalogueFileTest, ReadsTheBlockOfItsNumber) {
   EXPECT_FALSE(ReadCatalogueBlock(path, 0).size_line);
 }
 
-TEST_F(CatalogueFileTest, AShortFileLeavesTheMissingLinesOut) {
-  const std::string path = Write(2);
-  EXPECT_FALSE(ReadCatalogueBlock(path, 3).size_line);
-  std::ofstream(path, std::ios::app) << "label\r\n320x240\r\n";
-  const TCatalogueBlock block = ReadCatalogueBlock(path, 3);
-  EXPECT_EQ(block.size_line, "320x240");
-  EXPECT_FALSE(block.rate_line);
-  EXPECT_FALSE(block.option_line);
+// A catalogue cut short is refused whole, wherever the cut falls, and the
+// refusal names the last profile that came through.
+TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
+  std::string whole;
+  {
+    const std::string path = Write(131);
+    std::ifstream file(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  // The place just after the text of line `line` (from 1), before its line end.
+  const auto end_of_line = [&](int line) {
+    size_t at = 0;
+    for (int k = 1; k < line; ++k) at = whole.find('\n', at) + 1;
+    return whole.find("\r\n", at);
+  };
+  const struct {
+    const char* name;
+    size_t keep;  // bytes kept
+    const char* expected;
+  } cases[] = {
+      // " -opt 57" cut after its space still reads as an option line.
+      {"inside an option line", end_of_line(4 * 57) - 2,
+       "ends inside the block of profile 57; the last complete profile is 56 "
+       "(PSP-PSP MPEG-4 Video(*.mp4))"},
+      {"between CR and LF", end_of_line(4 * 30) + 1,
+       "ends inside the block of profile 30; the last complete profile is 29 "
+       "(iPod(480×320)MPEG-4 Codec(*.mp4))"},
+      {"before the last line end", whole.size() - 2,
+       "ends inside the block of profile 131; the last complete profile is 130 "
+       "(MKV - MPEG Movie(*.mkv))"},
+      {"after a filler", end_of_line(4 * 26) + 2,
+       "ends after 26 of the 131 profiles; the last complete profile is 26."},
+      {"at a block's end", end_of_line(4 * 100) + 2,
+       "ends after 100 of the 131 profiles; the last complete profile is 100 "
+       "(SWF - SWF Format(*.swf))"},
+      {"inside the first line", 3, "ends inside the block of profile 1; no profile is complete"},
+  };
+  const std::string path = dir_.path().toStdString() + "/profiles.qel";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, c.keep);
+    for (const int n : {1, 131}) {  // before the cut and after it
+      try {
+        ReadCatalogueBlock(path, n);
+        ADD_FAILURE() << "no error";
+      } catch (const TCatalogueError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("\"" + path + "\" is damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << whole << "more\n";
+  EXPECT_EQ(ReadCatalogueBlock(path, 131).option_line, " -opt 131");
 }
 
 TEST_F(CatalogueFileTest, AMissingFileIsAnError) {

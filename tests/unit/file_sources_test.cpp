@@ -47,10 +47,15 @@ TEST(SourceFromProbe, FillsTheGapsOfTheProbe) {
 TEST(FileSources, NamesExtensionsAndSelection) {
   EXPECT_EQ(ItemName("/v/My Clip.final.AVI"), "My Clip.final");
   EXPECT_EQ(ItemName("/v/noext"), "noext");
-  for (const char* name : {"a.AVI", "b.mpg", "c.Vob", "d.mpeg", "e.3gp", "f.mp4", "g.flv", "h.rm",
-                           "i.m4v", "j.rmvb", "k.wmv", "l.asf", "m.qt", "n.asx"})
+  // The old fourteen, the rest of Add Files' filter, and today's formats.
+  for (const char* name :
+       {"a.AVI", "b.mpg", "c.Vob", "d.mpeg", "e.3gp", "f.mp4", "g.flv", "h.rm", "i.m4v", "j.rmvb",
+        "k.wmv", "l.asf", "m.qt", "n.asx", "a.mov", "b.MKV", "c.ts", "d.m2ts", "e.3g2", "f.dat",
+        "g.ram", "h.mjpg", "i.mjpeg", "j.h264", "k.xwmv", "l.yuv", "m.m4a", "n.webm", "o.MTS",
+        "p.ogv", "film.final.mkv"})
     EXPECT_TRUE(FolderAccepts(name)) << name;
-  for (const char* name : {"a.mov", "b.mkv", "c.txt", "avi", "d.avi.part", "e.ts"})
+  for (const char* name :
+       {"c.txt", "avi", "d.avi.part", "e.mkv.part", "f.srt", "g.jpg", "mkv", ".webm.tmp", "h.mp"})
     EXPECT_FALSE(FolderAccepts(name)) << name;
 
   EXPECT_EQ(SelectionAfterRemove(5, {0, 2, 3}), 1);  // the row now where the last one was
