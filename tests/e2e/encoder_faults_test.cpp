@@ -190,6 +190,18 @@ TEST(EncoderDiskFull, AFailedWriteOfTheAmrFileSaysWhy) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
+// ffmpeg writes through a descriptor; its complaint names the user's file.
+TEST(EncoderDiskFull, AFailedWriteNamesTheOutputFile) {
+  TScratchDir dir;
+  const TRunResult r = e2e::Run(
+      {"sh", "-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" -y -i \"$1\" -vcodec mpeg4 \"$2\"",
+       kEncoder, fixtures::Clip("h264_aac.mp4"), dir / "full.avi"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find(dir / "full.avi"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("/proc/self/fd/"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
 TEST(EncoderLeftovers, TemporaryFilesOfGoneRunsAreRemovedAndLiveOnesKept) {
   TScratchDir dir;
   const std::string gone = ".clip.part-" + std::to_string(GonePid()) + ".avi";
