@@ -7,8 +7,9 @@
 namespace encoder {
 namespace {
 
+// Streams of a whole file end a frame or an audio packet apart, never seconds.
 constexpr double kToleranceSeconds = 2.0;
-constexpr double kToleranceShare = 0.02;
+constexpr double kGuessedShare = 0.02;
 
 // A non-negative decimal number, all of text.
 bool Decimal(const std::string& text, double& value) {
@@ -53,10 +54,10 @@ double ExpectedSeconds(double source_seconds, const std::string& limit, const st
   return expected;
 }
 
-std::string ShortfallMessage(double reached, double expected) {
+std::string ShortfallMessage(double reached, double expected, bool guessed) {
   if (expected <= 0 || reached < 0) return {};
   const double missing = expected - reached;
-  if (missing <= kToleranceSeconds || missing <= expected * kToleranceShare) return {};
+  if (missing <= kToleranceSeconds || (guessed && missing <= expected * kGuessedShare)) return {};
   char text[96];
   std::snprintf(text, sizeof text, "the source ended at %.2f s of %.2f s", reached, expected);
   return text;

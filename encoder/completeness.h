@@ -15,8 +15,10 @@ double DurationSeconds(const std::string& text);
 // when not given). Negative when nothing can be told.
 double ExpectedSeconds(double source_seconds, const std::string& limit, const std::string& start);
 
-// The message for an output that fell short of expected by more than 2 s and
-// 2%, e.g. "the source ended at 6.05 s of 20.00 s"; empty when it did not.
-std::string ShortfallMessage(double reached, double expected);
+// The message for an output that fell short of expected by more than 2 s,
+// e.g. "the source ended at 6.05 s of 20.00 s"; empty when it did not. A
+// duration guessed from the bitrate (guessed) may be off by a share of
+// itself: then 2% is allowed too.
+std::string ShortfallMessage(double reached, double expected, bool guessed = false);
 
 }  // namespace encoder

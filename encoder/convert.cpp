@@ -88,8 +88,10 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
   struct stat st;
   if (fstat(out.fd, &st) != 0 || st.st_size == 0)
     return Failed(temp, "ffmpeg ended without writing the output");
-  const double expected = ExpectedSeconds(facts.seconds, job.duration_limit, StartOffset(job));
-  if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected);
+  const double expected =
+      ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
+  if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected,
+                                               facts.seconds_guessed);
       !shortfall.empty())
     return Failed(temp, shortfall);
   // A file that tells no date of its own keeps the one it had on disk.

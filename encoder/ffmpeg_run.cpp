@@ -79,6 +79,14 @@ std::vector<TPipeEnd> WithOutput(const TOutputTarget& out, std::vector<TPipeEnd>
   return pipes;
 }
 
+// ffmpeg's messages about the output name it was given; the user knows the
+// output by its own name.
+TLinePassThrough OutputMessages(const TEncodeJob& job, const TOutputTarget& out) {
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(kOutputFd);
+  return TLinePassThrough({"file:" + descriptor, descriptor, "file:" + out.temp, out.temp},
+                          job.output);
+}
+
 void AppendProgress(std::vector<std::string>& args) {
   Append(args, {"-progress", "pipe:" + std::to_string(kProgressFd), "-nostats"});
 }
@@ -127,7 +135,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
                  child);
   if (result.start_error != 0) return result;
 
-  TLinePassThrough messages;
+  TLinePassThrough messages = OutputMessages(job, out);
   TProgressReprinter progress;
   TPump pump;
   pump.Read(child.fds[0], [&](std::string_view s) { messages.Feed(s); });
@@ -231,7 +239,8 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOu
   }
 
   TAmrNbEncoder amr(amr_mode);
-  TLinePassThrough decoder_messages, muxer_messages;
+  TLinePassThrough decoder_messages;
+  TLinePassThrough muxer_messages = OutputMessages(job, out);
   TProgressReprinter progress;
   TPump pump;
   int amr_sink = pump.AddSink(muxer.fds[2]);

@@ -163,6 +163,20 @@ void CopyModificationTime(const std::string& path, int fd) {
   futimens(fd, times);
 }
 
+double OutputSeconds(const TEncodeJob& job, const TSourceFacts& facts) {
+  if (!facts.read) return facts.seconds;
+  double end = -1;
+  bool told = true;
+  auto take = [&](double stream_end) {
+    told = told && stream_end > 0;
+    end = std::max(end, stream_end);
+  };
+  if (WantsVideo(job) && !job.no_video && facts.video_stream >= 0) take(facts.video_end);
+  const size_t track = static_cast<size_t>(std::max(job.audio_track, 1));
+  if (!job.no_audio && track <= facts.audio_ends.size()) take(facts.audio_ends[track - 1]);
+  return told && end > 0 ? end : facts.seconds;
+}
+
 std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts) {
   if (!facts.read) return {};  // ffmpeg chooses, and tells what it cannot read
   AddMetadataOptions(job, facts);

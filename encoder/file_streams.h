@@ -17,6 +17,12 @@ namespace encoder {
 // job cannot run (a chosen track the file does not have), or "".
 std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts);
 
+// How far into the source the output should reach: where the streams it
+// takes end (a video whose audio runs on still ends with its picture when
+// the output drops the audio), else the file's duration; negative when
+// unknown.
+double OutputSeconds(const TEncodeJob& job, const TSourceFacts& facts);
+
 // The filters that bring a PQ or HLG picture to BT.709 for an SDR screen;
 // peak_nits from the stream's metadata, 0 to let the frames tell.
 std::string ToneMapFilter(double peak_nits);

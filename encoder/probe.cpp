@@ -281,6 +281,18 @@ int RunProbe(const std::string& path) {
 }  // namespace encoder
 
 namespace encoder {
+namespace {
+
+// Where st ends, counted from the file's start; negative when unknown.
+double StreamEnd(const AVFormatContext* ic, const AVStream* st) {
+  if (st->duration == AV_NOPTS_VALUE || st->duration <= 0) return -1;
+  const int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+  double end = static_cast<double>(start + st->duration) * av_q2d(st->time_base);
+  if (ic->start_time != AV_NOPTS_VALUE) end -= static_cast<double>(ic->start_time) / AV_TIME_BASE;
+  return end > 0 ? end : -1;
+}
+
+}  // namespace
 
 TSourceFacts ReadSourceFacts(const std::string& path) {
   TSourceFacts facts;
@@ -300,6 +312,7 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
       switch (st->codecpar->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
           ++facts.audio_streams;
+          facts.audio_ends.push_back(StreamEnd(ic, st));
           break;
         case AVMEDIA_TYPE_VIDEO:
           if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
@@ -309,6 +322,7 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
               facts.cover_stream = index;
           } else if (facts.video_stream < 0) {
             facts.video_stream = index;
+            facts.video_end = StreamEnd(ic, st);
             facts.rotation = RotationOf(*av, st);
             facts.hdr = IsHdrTransfer(st->codecpar->color_trc);
             facts.peak_nits = PeakNits(st);
@@ -326,6 +340,7 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
     for (const char* key : {"creation_time", "date"})
       if (!MetadataValue(*av, ic->metadata, key).empty()) facts.has_date = true;
     if (ic->duration > 0) facts.seconds = static_cast<double>(ic->duration) / AV_TIME_BASE;
+    facts.seconds_guessed = ic->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
   }
   av->avformat_close_input(&ic);
   return facts;

@@ -22,6 +22,7 @@ struct TSubtitleFacts {
 struct TSourceFacts {
   bool has_audio = true;  // true when it cannot be told
   double seconds = -1;    // the duration; negative when unknown
+  bool seconds_guessed = false;  // told from the bitrate and the file's size
   // The rest is known only when the streams could be read.
   bool read = false;
   int video_stream = -1;  // the first picture that is not a cover
@@ -32,6 +33,10 @@ struct TSourceFacts {
   bool hdr = false;                       // PQ or HLG
   double peak_nits = 0;                   // from the stream's metadata; 0: none
   bool has_date = false;                  // a creation time or date in the metadata
+  // Where each stream ends, in seconds from the file's start (which is where
+  // ffmpeg's output time starts); negative when the file does not tell.
+  double video_end = -1;          // of video_stream
+  std::vector<double> audio_ends;  // of each audio track, in file order
 };
 // What a conversion needs to know of its input file before and after.
 TSourceFacts ReadSourceFacts(const std::string& path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace encoder {
@@ -28,15 +29,28 @@ class TProgressReprinter {
 // Formats one progress line, e.g. "frame=12 time=3.40 bitrate=800.0kbits/s\r".
 std::string ProgressLine(std::string_view frame, long long time_us, std::string_view bitrate);
 
-// Passes ffmpeg's message lines through, each ended by CR LF.
+// Passes ffmpeg's message lines through, each ended by CR LF, with control
+// characters and bytes that are not UTF-8 written as \xNN, and the names
+// ffmpeg was given for the output (a descriptor's, the hidden temporary
+// file's) told as the output's own name.
 class TLinePassThrough {
  public:
+  TLinePassThrough() = default;
+  TLinePassThrough(std::vector<std::string> given_names, std::string output)
+      : given_names_(std::move(given_names)), output_(std::move(output)) {}
   void Feed(std::string_view chunk);
   // Prints an unterminated last line.
   void Flush();
 
  private:
+  void Print(std::string_view line) const;
+
   std::string pending_;
+  std::vector<std::string> given_names_;  // longest first where one holds another
+  std::string output_;
 };
+
+// text with control characters and bytes that are not UTF-8 as \xNN.
+std::string PrintableText(std::string_view text);
 
 }  // namespace encoder

@@ -1,6 +1,9 @@
 #include "convert/encoder_runner.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -80,6 +83,36 @@ class TWaiter : public TThread {
   std::function<void(int)> on_end_;
 };
 
+// The hidden file register.dat writes beside the output until it is done:
+// "dir/.stem.part-PID.ext" (the stem cut to keep the name within 255 bytes).
+std::string EncoderTemporaryName(const std::string& output, long pid) {
+  const size_t slash = output.rfind('/');
+  const std::string dir = slash == std::string::npos ? "./" : output.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = file.size();
+  std::string stem = file.substr(0, dot);
+  const std::string tail = ".part-" + std::to_string(pid) + file.substr(dot);
+  constexpr size_t kMaxNameBytes = 255;
+  if (1 + stem.size() + tail.size() > kMaxNameBytes)
+    stem.resize(kMaxNameBytes > 1 + tail.size() ? kMaxNameBytes - 1 - tail.size() : 0);
+  return dir + "." + stem + tail;
+}
+
+// An encoder killed outright cannot clean up: what it started goes, and so
+// does its half-written file.
+void CleanUpAfterKilledEncoder(pid_t pid, const std::string& output, const std::string& work_dir) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);  // its group outlives it while an ffmpeg of it runs
+  if (output.empty()) return;
+  std::string temp = EncoderTemporaryName(output, pid);
+  if (temp.front() != '/' && !work_dir.empty())
+    temp = work_dir + (work_dir.back() == '/' ? "" : "/") + temp;
+  struct stat st;
+  if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+    unlink(temp.c_str());
+}
+
 }  // namespace
 
 // The thread classes of a job and of a probe.
@@ -145,6 +178,8 @@ void TEncoderRunner::StartEncoder(const intputrec& job) {
   ReapRetired();
   command_line_ = JobCommandLine(job);
   total_seconds_ = job.total_seconds;
+  output_ = job.output;
+  work_dir_ = job.work_dir;
   tail_.clear();
   log_.Clear();
 
@@ -198,6 +233,7 @@ void TEncoderRunner::OnJobText(std::string& pending) {
 }
 
 void TEncoderRunner::OnJobEnded(int status) {
+  if (WIFSIGNALED(status)) CleanUpAfterKilledEncoder(job_->process.Pid(), output_, work_dir_);
   // Forget the process; its threads end by themselves once this returns.
   retired_jobs_.push_back(std::move(job_));
   TJobOutcome outcome;

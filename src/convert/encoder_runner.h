@@ -105,6 +105,8 @@ class TEncoderRunner {
   std::string command_line_;
   std::string probe_command_line_;
   int total_seconds_ = 0;
+  std::string output_;    // the running job's output, as the encoder was given it
+  std::string work_dir_;  // where the encoder ran
   std::deque<std::string> tail_;
   TJobLog log_;
   std::unique_ptr<TJobRun> job_;

@@ -26,4 +26,9 @@ class TJobLog {
   size_t dropped_ = 0;
 };
 
+// An encoder's line as it may be shown: control characters and bytes that
+// are not UTF-8 written as \xNN, so that a broken program's output cannot
+// steer a terminal or spoil a text.
+std::string PrintableLine(std::string_view line);
+
 }  // namespace fp

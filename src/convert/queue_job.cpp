@@ -1,9 +1,11 @@
 #include "convert/queue_job.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
+#include "convert/job_log.h"
 #include "convert/track_options.h"
 #include "profiles/estimate.h"
 
@@ -61,8 +63,17 @@ bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned) {
 }
 
 std::vector<std::string> FailureDetails(const TJobOutcome& outcome) {
-  if (!outcome.last_lines.empty()) return outcome.last_lines;
-  return {outcome.started ? "The encoder ended without an output file." : outcome.start_error};
+  std::vector<std::string> details;
+  for (const std::string& line : outcome.last_lines) details.push_back(PrintableLine(line));
+  if (outcome.started && outcome.signal != 0) {
+    const char* name = strsignal(outcome.signal);
+    details.push_back("The encoder was killed by signal " + std::to_string(outcome.signal) +
+                      (name ? std::string(" (") + name + ")" : std::string()) + ".");
+  }
+  if (details.empty())
+    details.push_back(outcome.started ? "The encoder ended without an output file."
+                                      : outcome.start_error);
+  return details;
 }
 
 }  // namespace fp

@@ -64,6 +64,82 @@ TEST(EncoderShortSource, AWholeSourceAndADurationLimitPass) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"limited.avi", "whole.avi"}));
 }
 
+// A long file that lost only its last seconds: too few for a share of its
+// length to notice, too many to call it converted.
+TEST(EncoderShortSource, ALongSourceMissingSecondsOfItsEndFails) {
+  TScratchDir dir;
+  const TRunResult r = Convert(fixtures::Clip("cut_300s.mp4"), kQuickAvi, dir / "long.avi");
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("register.dat: the source ended at "), std::string::npos);
+  EXPECT_NE(r.out.find(" s of 300.0"), std::string::npos);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// Whole files whose streams end a little or a lot apart, as cameras,
+// encoders and editors leave them, made small and short with ffmpeg.
+struct TWholeClip {
+  const char* name;
+  std::vector<std::string> make;  // ffmpeg arguments before the output file
+  std::vector<std::string> convert;
+};
+
+const std::vector<TWholeClip>& WholeClips() {
+  static const std::vector<TWholeClip> clips = {
+      // The sound runs on 3 s after the picture; a silent output ends with it.
+      {"audio_longer.mp4",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=25:d=3", "-f", "lavfi", "-i",
+        "sine=d=6:sample_rate=44100", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"},
+       {"-s", "96x72", "-vcodec", "mpeg4", "-an"}},
+      {"audio_longer_kept.mp4",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=25:d=3", "-f", "lavfi", "-i",
+        "sine=d=6:sample_rate=44100", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"},
+       {"-s", "96x72", "-vcodec", "mpeg4", "-acodec", "mp2"}},
+      // The picture runs on after the sound; an audio file ends with the sound.
+      {"video_longer.mp4",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=25:d=6", "-f", "lavfi", "-i",
+        "sine=d=3:sample_rate=44100", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"},
+       {"-vn", "-acodec", "libmp3lame", "-ab", "64000"}},
+      // B-frames: an edit list, and the picture's timestamps start late.
+      {"bframes.mp4",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=25:d=3", "-f", "lavfi", "-i",
+        "sine=d=3:sample_rate=48000", "-c:v", "libx264", "-preset", "medium", "-bf", "3",
+        "-c:a", "aac"},
+       {"-s", "96x72", "-vcodec", "mpeg4", "-acodec", "mp2"}},
+      // A phone's variable frame rate: bursts of frames and gaps.
+      {"variable_rate.mkv",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=30:d=4,select='lt(mod(n,10),4)+gte(n,100)'",
+        "-f", "lavfi", "-i", "sine=d=4:sample_rate=48000", "-vsync", "vfr", "-c:v", "libx264",
+        "-preset", "ultrafast", "-c:a", "libvorbis"},
+       {"-r", "25", "-s", "96x72", "-vcodec", "mpeg4", "-acodec", "mp2"}},
+      // A broadcast cut: the sound starts half a second after the picture,
+      // timestamps from 1.4 s.
+      {"audio_late.ts",
+       {"-f", "lavfi", "-i", "testsrc2=s=96x72:r=25:d=3", "-itsoffset", "0.5", "-f", "lavfi",
+        "-i", "sine=d=3:sample_rate=48000", "-c:v", "mpeg2video", "-c:a", "mp2"},
+       {"-s", "96x72", "-vcodec", "mpeg4", "-acodec", "mp2"}},
+  };
+  return clips;
+}
+
+TEST(EncoderShortSource, WholeSourcesWhoseStreamsEndApartPass) {
+  TScratchDir dir;
+  for (const TWholeClip& clip : WholeClips()) {
+    SCOPED_TRACE(clip.name);
+    std::vector<std::string> make = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+                                     "-y"};
+    make.insert(make.end(), clip.make.begin(), clip.make.end());
+    make.push_back(dir / clip.name);
+    const TRunResult made = e2e::Run(make);
+    ASSERT_EQ(made.status, 0) << made.out;
+    const std::string output = dir / (std::string(clip.name) + ".out" +
+                                      (clip.convert.front() == "-vn" ? ".mp3" : ".avi"));
+    const TRunResult r = Convert(dir / clip.name, clip.convert, output);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(output));
+  }
+}
+
 TEST(EncoderNotAFile, AFifoIsRefusedAtOnceByProbeAndConversion) {
   TScratchDir dir;
   const std::string fifo = dir / "pipe.avi";
@@ -111,6 +187,18 @@ TEST(EncoderDiskFull, AFailedWriteOfTheAmrFileSaysWhy) {
                 fixtures::Clip("h264_aac.mp4"), dir / "voice.amr"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HasLine(r.out, "register.dat: cannot write the output: File too large")) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// ffmpeg writes through a descriptor; its complaint names the user's file.
+TEST(EncoderDiskFull, AFailedWriteNamesTheOutputFile) {
+  TScratchDir dir;
+  const TRunResult r = e2e::Run(
+      {"sh", "-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" -y -i \"$1\" -vcodec mpeg4 \"$2\"",
+       kEncoder, fixtures::Clip("h264_aac.mp4"), dir / "full.avi"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find(dir / "full.avi"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("/proc/self/fd/"), std::string::npos) << r.out;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
 
 #include "convert/command_line.h"
+#include "convert/queue_job.h"
 #include "fixtures/processes.h"
 
 namespace fp {
@@ -100,6 +102,31 @@ exit 3
   EXPECT_EQ(outcome.last_lines, (std::vector<std::string>{"Conversion failed!"}));
   EXPECT_GE(creep_stops_, 1);
   EXPECT_TRUE(reports_.empty());
+}
+
+// An encoder killed outright leaves its hidden half-written file and a
+// broken program's bytes behind: the runner knows its pid and cleans up, and
+// the failure tells the kill, in printable text.
+TEST_F(EncoderRunnerTest, AKilledEncoderLeavesNoTemporaryFileAndTheFailureSaysSo) {
+  const std::string encoder = Script("enc", R"(
+for a; do out="$a"; done
+dir="${out%/*}"; name="${out##*/}"
+printf 'half' > "$dir/.${name%.*}.part-$$.${name##*.}"
+printf 'time=1.00 bitrate=1\r'
+printf 'bad \033[2J\351\r\n'
+kill -9 $$
+)");
+  TEncoderRunner runner(Hooks());
+  runner.StartEncoder(Job(encoder));
+  ASSERT_TRUE(WaitForFinished(1));
+  const TJobOutcome& outcome = outcomes_.at(0);
+  EXPECT_EQ(outcome.signal, SIGKILL);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"enc"});
+  const std::vector<std::string> details = FailureDetails(outcome);
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_EQ(details[0], "bad \\x1B[2J\\xE9");
+  EXPECT_EQ(details[1].rfind("The encoder was killed by signal 9", 0), 0u) << details[1];
 }
 
 TEST_F(EncoderRunnerTest, ZeroDurationGivesMinusOne) {
