@@ -92,6 +92,8 @@ class DvdEditionE2e : public ::testing::Test {
 
 TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
   window_->state.finish_action = 1;
+  // Stretched, the subtitle's box stays where the disc draws it.
+  window_->keep_shape = false;
   window_->RunCommand("chapter");
   ASSERT_EQ(window_->lv->topLevelItemCount(), 7);
   // Title_01 with Chapter_01..03, then Title_05 of the second title set.
