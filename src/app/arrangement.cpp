@@ -29,17 +29,22 @@ void TFmMain::PlaceOutputButtons(const QRect& field) {
   }
 }
 
-void TFmMain::ApplyFileModeArrangement() {
-  lv->headerItem()->setText(0, QStringLiteral("File Name"));
-  lv_checkboxes = false;
-  // A file offers its audio tracks and subtitles in the same lists as a DVD
-  // item, so the output row moves below the list as in the title mode.
+// The list with the track lists above it and the output row below it.
+void TFmMain::PlaceListWithTracks() {
   lv->setGeometry(layout::kListTitleMode);
   cb_audio->setGeometry(layout::kAudioList);
   cb_audio->show();
   cb_subtitle->setGeometry(layout::kSubtitleList);
   cb_subtitle->show();
   PlaceOutputButtons(layout::kOutputTitleMode);
+}
+
+void TFmMain::ApplyFileModeArrangement() {
+  lv->headerItem()->setText(0, QStringLiteral("File Name"));
+  lv_checkboxes = false;
+  // A file offers its audio tracks and subtitles in the same lists as a DVD
+  // item, so the output row moves below the list as in the title mode.
+  PlaceListWithTracks();
   for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, false);
   for (const char* name : layout::kTrackObjects) ShowSkinObject(name, true);
   for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, true);
@@ -49,12 +54,7 @@ void TFmMain::ApplyFileModeArrangement() {
 void TFmMain::ApplyTitleModeArrangement() {
   lv->headerItem()->setText(0, QStringLiteral("Title"));
   lv_checkboxes = true;
-  lv->setGeometry(layout::kListTitleMode);
-  cb_audio->setGeometry(layout::kAudioList);
-  cb_audio->show();
-  cb_subtitle->setGeometry(layout::kSubtitleList);
-  cb_subtitle->show();
-  PlaceOutputButtons(layout::kOutputTitleMode);
+  PlaceListWithTracks();
   for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, false);
   for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, true);
   state.sub_panel_offset = layout::kSubPanelOffset;

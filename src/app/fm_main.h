@@ -75,9 +75,9 @@ class TFmMain : public QWidget {
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
-  bool keep_shape = false;  // jobs fit pictures with black bars
+  bool keep_shape = false;                             // jobs fit pictures with black bars
   TDeinterlace deinterlace = TDeinterlace::Automatic;  // jobs' and the preview's
-  bool keep_location = false;  // jobs carry a phone's place tags
+  bool keep_location = false;                          // jobs carry a phone's place tags
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;
   TOptionLists lists;
@@ -207,6 +207,7 @@ class TFmMain : public QWidget {
   void FitColumnsToCaptions();
   void ApplyFileModeArrangement();
   void ApplyTitleModeArrangement();
+  void PlaceListWithTracks();
   void PlaceOutputButtons(const QRect& field);
   void ShowSkinObject(const char* name, bool visible);
   void PopUp(QMenu* menu, int left, int top);

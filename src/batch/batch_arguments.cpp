@@ -68,7 +68,7 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
 }
 
 // A file always plays a sound track: "none" is for discs.
-std::string TrackOptionsOfEdition(const TBatchRequest& request, bool file_edition) {
+std::string FileTrackError(const TBatchRequest& request, bool file_edition) {
   if (file_edition && request.audio_track == 0)
     return "--audio-track: a file's audio tracks count from 1";
   return {};
@@ -196,7 +196,7 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
     request.action = TBatchAction::ListProfiles;
     return request;
   }
-  if (const std::string error = TrackOptionsOfEdition(request, file_edition); !error.empty())
+  if (const std::string error = FileTrackError(request, file_edition); !error.empty())
     return Bad(error);
   if (list_dvd) {
     if (request.paths.empty()) return Bad("--list needs a DVD");

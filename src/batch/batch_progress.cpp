@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "convert/queue_progress.h"
+#include "platform/text.h"
 
 namespace fp {
 
@@ -15,33 +16,6 @@ std::string Prefix(const std::string& text, size_t count) {
   if (count >= text.size()) return text;
   while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xc0) == 0x80) --count;
   return text.substr(0, count);
-}
-
-// The length of the UTF-8 character at the start of text, or 0 when it
-// starts with a byte that begins none.
-size_t CharacterLength(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char c = byte(0);
-  if (c < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xbf;  // the bounds of the second byte
-  if (c >= 0xc2 && c <= 0xdf) {
-    length = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    length = 3;
-    if (c == 0xe0) low = 0xa0;   // no overlong forms
-    if (c == 0xed) high = 0x9f;  // no surrogates
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    length = 4;
-    if (c == 0xf0) low = 0x90;
-    if (c == 0xf4) high = 0x8f;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-  return length;
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
@@ -60,7 +34,7 @@ std::string ShownText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const size_t length = CharacterLength(text);
+    const size_t length = Utf8Length(text, 0);
     const auto c = static_cast<unsigned char>(text[0]);
     // U+0080..U+009F, the C1 controls, are 0xc2 0x80..0x9f in UTF-8.
     const bool control = length == 0 || (length == 1 && (c < 0x20 || c == 0x7f)) ||
