@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <thread>
 
 #include "profiles/profile_table.h"
 
@@ -14,7 +15,8 @@ namespace {
 constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
 constexpr std::array kValueOptions = {"--profile",     "--size",    "--quality", "--audio",
                                       "--channels",    "--output",  "--title",   "--chapter",
-                                      "--audio-track", "--subtitle"};
+                                      "--audio-track", "--subtitle", "--jobs",
+                                      "--list-file",   "--report"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -52,6 +54,20 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
     request.chapters = ParseNumberList(value);
     if (request.chapters.empty())
       return "--chapter: " + value + " is not a chapter number or a list of them (as 1,3-5)";
+  } else if (option == "--jobs") {
+    // More encoders than cores only take memory: none finishes sooner.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    request.jobs = PositiveNumber(value);
+    if (request.jobs == 0) return "--jobs: " + value + " is not a number of jobs";
+    if (request.jobs > cores)
+      return "--jobs: " + value + " is more than this machine's " + std::to_string(cores) +
+             " processor cores";
+  } else if (option == "--list-file") {
+    if (!file_edition) return "--list-file is for the file edition";
+    request.list_file = value;
+  } else if (option == "--report") {
+    if (value != "json") return "--report: " + value + " is not a report kind (json)";
+    request.json_report = true;
   } else if (option == "--audio-track" || option == "--subtitle") {
     // Parsed alike in both editions; what an edition offers is judged below.
     const std::optional<int> track = ParseTrackNumber(value);
@@ -207,10 +223,21 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
   if (request.title != 0 && request.all_titles) return Bad("--title and --all-titles go alone");
   if (!request.chapters.empty() && request.all_titles)
     return Bad("--chapter is of one title: the main title or --title K, not --all-titles");
-  if (request.paths.empty())
+  if (request.paths.empty() && request.list_file.empty())
     return Bad(file_edition ? "--convert needs the files to convert" : "--convert needs a DVD");
   request.action = TBatchAction::Convert;
   return request;
+}
+
+std::vector<std::string> ListFileItems(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) items.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
 }
 
 std::string BatchUsage(const std::string& exe_name, bool file_edition) {
@@ -218,8 +245,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
                      pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
-                     " ";
-  text += file_edition ? "FILE|FOLDER...\n"
+                     " [--jobs N] [--report json]\n" + "       " + pad + " ";
+  text += file_edition ? "[--list-file F] FILE|FOLDER...\n"
                        : "[--title K [--chapter C] | --all-titles]\n       " + pad +
                              " [--audio-track N] [--subtitle N] DVD\n";
   if (!file_edition) text += "       " + exe_name + " --list [--title K] DVD\n";
@@ -241,7 +268,12 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "  --keep-shape    fit the picture into the size with black bars\n"
       "  --stretch       stretch it to the size (default: as in the settings window)\n"
       "  --deinterlace D auto (make interlaced sources whole, restore telecined film),\n"
-      "                  always or never (default: as in the settings window)\n";
+      "                  always or never (default: as in the settings window)\n"
+      "  --jobs N        convert N items at the same time (default 1)\n"
+      "  --report json   one JSON line per item on standard output (source, output,\n"
+      "                  status, reason, seconds); the other lines go to standard error\n";
+  if (file_edition)
+    text += "  --list-file F   also the items named in F, one per line (- for standard input)\n";
   if (!file_edition)
     text +=
         "  --title K       title K instead of the main title\n"

@@ -38,6 +38,10 @@ struct TBatchRequest {
   std::optional<bool> keep_shape;  // none: as the settings window left it
   std::optional<TDeinterlace> deinterlace;  // likewise
   std::vector<std::string> paths;
+  // File edition: a file naming further items, one per line; "-" for standard input.
+  std::string list_file;
+  int jobs = 1;              // items converted at the same time
+  bool json_report = false;  // one JSON line per item on standard output
   std::string error;
 };
 
@@ -50,6 +54,9 @@ std::optional<int> ParseTrackNumber(const std::string& text);
 
 // args are the program's arguments without the program's name.
 TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool file_edition);
+
+// The items of a list file's text: one per line, as given, empty lines left out.
+std::vector<std::string> ListFileItems(const std::string& text);
 
 // The usage text for the edition started as exe_name.
 std::string BatchUsage(const std::string& exe_name, bool file_edition);

@@ -49,6 +49,32 @@ std::string ShownText(std::string_view text) {
   return out;
 }
 
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  char escape[8];
+  while (!text.empty()) {
+    const size_t length = Utf8Length(text, 0);
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+      out += escape;
+      text.remove_prefix(1);
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out + "\"";
+}
+
 std::string ProgressLine(const TItemProgress& progress, int bar_width, int width) {
   const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
   std::string tail = "  ";

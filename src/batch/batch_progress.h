@@ -25,6 +25,11 @@ std::string ProgressLine(const TItemProgress& progress, int bar_width, int width
 // name can move the cursor, recolour the screen or overwrite a line.
 std::string ShownText(std::string_view text);
 
+// text as a JSON string, quotes included. A byte that is not part of a UTF-8
+// character is written as the lone surrogate U+DC00 + byte, as Python's
+// "surrogateescape" reads it back, so names of any bytes can be joined on.
+std::string JsonString(std::string_view text);
+
 // "2 converted, 1 failed", with stopped and not started items when there are any.
 std::string BatchSummary(int converted, int failed, int stopped, int not_started);
 

@@ -8,8 +8,10 @@
 #include <QLocale>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -89,11 +91,33 @@ bool LoadBatchProfile(int n, const std::string& exe_name, const std::string& pro
 
 // One item of the queue: a probed file or a listed DVD title.
 struct TBatchItem {
-  std::string shown;  // the name on its lines
+  std::string source;  // the file, or the DVD, as the report names it
+  std::string shown;   // the name on its lines
   std::string caption;
   Toriginalinfo info;
   std::optional<TDvdJobItem> dvd;
   std::string not_added;  // why a file could not be read as a video
+};
+
+// How an item ended, for the summary and the report.
+enum class TItemEnd { NotStarted, Converted, Failed, Stopped };
+
+struct TItemResult {
+  TItemEnd end = TItemEnd::NotStarted;
+  std::string output;
+  std::string reason;
+  double seconds = 0;
+};
+
+// One encoder and the item it converts; several run side by side with --jobs.
+struct TSlot {
+  std::unique_ptr<TEncoderRunner> runner;
+  intputrec job;
+  TJobOutcome outcome;
+  int index = -1;  // the item under way, -1 when free
+  bool ended = false;
+  double started = 0;
+  int next_tenth = 1;  // plain lines: the next tenth to print
 };
 
 class TBatch {
@@ -104,17 +128,23 @@ class TBatch {
         exe_name_(exe_name),
         name_(DropExeSuffix(exe_name)),
         file_edition_(IsFileEdition(exe_name)),
-        terminal_(isatty(STDOUT_FILENO) != 0) {
+        // With a report on standard output, what a person reads goes to standard error.
+        lines_(request.json_report ? stderr : stdout),
+        terminal_(isatty(fileno(lines_)) != 0) {
     job_.encoder_path = program_folder + "/register.dat";
     job_.work_dir = program_folder + "/";
-    TRunnerHooks hooks;
-    hooks.ShowProgress = [this](int points) { ShowProgress(points); };
-    hooks.JobFinished = [this](const TJobOutcome& outcome) {
-      outcome_ = outcome;
-      job_ended_ = true;
-    };
-    // A missing part is told on the line of each item it fails.
-    runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
+    slots_.resize(std::max(1, request.jobs));
+    for (TSlot& slot : slots_) {
+      TRunnerHooks hooks;
+      TSlot* const s = &slot;
+      hooks.ShowProgress = [this, s](int points) { ShowProgress(*s, points); };
+      hooks.JobFinished = [s](const TJobOutcome& outcome) {
+        s->outcome = outcome;
+        s->ended = true;
+      };
+      // A missing part is told on the line of each item it fails.
+      slot.runner = std::make_unique<TEncoderRunner>(std::move(hooks));
+    }
   }
 
   int Run(const std::string& program_folder);
@@ -124,10 +154,16 @@ class TBatch {
   std::optional<int> FileItems();
   std::optional<int> DvdItems();
   std::string OutputFolder() const;
-  // One item's job; true when it made its file.
-  bool Convert(int index, const std::string& folder);
-  void ShowProgress(int points);
+  // Starts item index in slot; false, with its failure told, when it cannot start.
+  bool StartItem(TSlot& slot, int index, const std::string& folder);
+  // Tells how the slot's item ended and frees the slot.
+  void EndItem(TSlot& slot, bool stopped);
+  void Failed(int index, const std::string& why);
+  void ShowProgress(TSlot& slot, int points);
+  void ShowQueueProgress();
+  void Report(int index) const;
   std::string Head(int index) const;
+  TEncoderRunner& Prober() { return *slots_.front().runner; }
   // Text that ends a live bar's line before other text is printed.
   std::string EndLive() {
     if (!live_) return {};
@@ -136,27 +172,28 @@ class TBatch {
   }
   int TerminalWidth() const {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 10) return size.ws_col - 1;
+    if (ioctl(fileno(lines_), TIOCGWINSZ, &size) == 0 && size.ws_col > 10) return size.ws_col - 1;
     return 79;
   }
+  int Seconds(int index) const { return HmsToSeconds(items_[index].info.duration); }
 
   const TBatchRequest& request_;
   const std::string exe_name_;
   const std::string name_;
   const bool file_edition_;
+  FILE* const lines_;
   const bool terminal_;
   TProfile profile_;
-  intputrec job_;
-  std::unique_ptr<TEncoderRunner> runner_;
+  intputrec job_;  // what every item's job starts from
+  std::vector<TSlot> slots_;
   std::vector<TBatchItem> items_;
+  std::vector<TItemResult> results_;
+  std::vector<double> done_;  // source seconds converted, per item
   TQueueProgress queue_{SteadySeconds};
-  int running_ = -1;    // the item under way
-  int next_tenth_ = 1;  // plain lines: the next tenth to print
-  bool live_ = false;   // a live bar is on the terminal's last line
-  bool job_ended_ = false;
+  double queue_started_ = 0;
+  bool live_ = false;  // a live bar is on the terminal's last line
   bool keep_shape_ = false;
   TDeinterlace deinterlace_ = TDeinterlace::Automatic;
-  TJobOutcome outcome_;
 };
 
 std::string TBatch::Head(int index) const {
@@ -184,25 +221,50 @@ std::string ChooseFileTracks(const TBatchRequest& request, Toriginalinfo& info) 
   return {};
 }
 
+// The items a list file names; why not when it cannot be read.
+std::string ReadListFile(const std::string& name, std::vector<std::string>& items) {
+  std::string text;
+  std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (!file) return "cannot be read: " + std::string(std::strerror(errno));
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  if (file != stdin) std::fclose(file);
+  if (failed) return "cannot be read: " + std::string(std::strerror(error));
+  items = ListFileItems(text);
+  return {};
+}
+
 std::optional<int> TBatch::FileItems() {
+  std::vector<std::string> named = request_.paths;
+  if (!request_.list_file.empty()) {
+    std::vector<std::string> listed;
+    if (const std::string error = ReadListFile(request_.list_file, listed); !error.empty()) {
+      Tell(name_ + ": --list-file " + request_.list_file + ": " + error);
+      return kBatchBadArguments;
+    }
+    named.insert(named.end(), listed.begin(), listed.end());
+  }
   std::vector<std::string> paths;
-  for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
+  for (const std::string& path : named) paths.push_back(Absolute(path));
   for (const std::string& file : FilesToAdd(paths)) {
     if (interrupted) return kBatchSomeFailed;
     TBatchItem item;
     item.shown = ShownText(std::filesystem::path(file).filename().string());
     item.caption = ItemName(file);
-    runner_->ProbeMedia(file, job_.encoder_path, job_.work_dir);
-    runner_->WaitForProbe();
-    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, runner_->probe)) {
+    item.source = file;
+    Prober().ProbeMedia(file, job_.encoder_path, job_.work_dir);
+    Prober().WaitForProbe();
+    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, Prober().probe)) {
       item.info = *info;
       // The tracks a file offers, for a chosen audio track or subtitle.
-      ReadProbeTracks(runner_->LastProbe().output, item.info);
+      ReadProbeTracks(Prober().LastProbe().output, item.info);
       AddSubtitleFiles(item.info);
       item.not_added = ChooseFileTracks(request_, item.info);
     } else
       item.not_added =
-          NotAddedReason(runner_->LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
+          NotAddedReason(Prober().LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
     items_.push_back(std::move(item));
   }
   if (items_.empty()) {
@@ -359,6 +421,7 @@ std::optional<int> TBatch::DvdItems() {
         return kBatchBadArguments;
       }
       TBatchItem item;
+      item.source = Absolute(request_.paths.front());
       // A title is named as in the title view, a chapter as in the chapter view.
       item.caption =
           disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
@@ -403,30 +466,64 @@ std::string OutputFolderFault(const std::string& folder) {
   return {};
 }
 
-void TBatch::ShowProgress(int points) {
-  if (running_ < 0) return;
+void TBatch::ShowProgress(TSlot& slot, int points) {
+  if (slot.index < 0) return;
   const double fraction = std::clamp(points, 0, 10000) / 10000.0;
-  queue_.RowProgress(running_, fraction * HmsToSeconds(items_[running_].info.duration));
-  const TItemProgress progress{Head(running_), fraction, queue_.RowSpeed(),
-                               queue_.RowSecondsLeft()};
+  done_[slot.index] = fraction * Seconds(slot.index);
+  if (slots_.size() > 1 && terminal_) return ShowQueueProgress();
+  std::optional<double> speed, left;
+  if (slots_.size() == 1) {
+    queue_.RowProgress(slot.index, done_[slot.index]);
+    speed = queue_.RowSpeed();
+    left = queue_.RowSecondsLeft();
+  }
+  const TItemProgress progress{Head(slot.index), fraction, speed, left};
   if (terminal_) {
-    Print(stdout, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
+    Print(lines_, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
     live_ = true;
     return;
   }
-  // Plain lines: one at each tenth passed, none for the end's own report.
-  if (points >= 10000 || static_cast<int>(fraction * 10) < next_tenth_) return;
-  next_tenth_ = static_cast<int>(fraction * 10) + 1;
-  Print(stdout, ProgressLine(progress, 0) + "\n");
+  // Plain lines: one at each tenth passed, none for the end's own report;
+  // each names its item, as lines of items side by side interleave.
+  if (points >= 10000 || static_cast<int>(fraction * 10) < slot.next_tenth) return;
+  slot.next_tenth = static_cast<int>(fraction * 10) + 1;
+  Print(lines_, ProgressLine(progress, 0) + "\n");
 }
 
-bool TBatch::Convert(int index, const std::string& folder) {
+// Items side by side share one live bar: the queue's, weighted by duration.
+void TBatch::ShowQueueProgress() {
+  double total = 0, done = 0;
+  int running = 0, ended = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    total += Seconds(static_cast<int>(i));
+    done += results_[i].end == TItemEnd::NotStarted ? done_[i] : Seconds(static_cast<int>(i));
+    ended += results_[i].end != TItemEnd::NotStarted;
+  }
+  for (const TSlot& slot : slots_) running += slot.index >= 0;
+  const double fraction = total > 0 ? done / total : 0;
+  std::optional<double> left;
+  const double spent = SteadySeconds() - queue_started_;
+  if (fraction > 0.02 && spent > 2) left = spent * (1 - fraction) / fraction;
+  const TItemProgress progress{std::to_string(ended) + " of " + std::to_string(items_.size()) +
+                                   " done, " + std::to_string(running) + " converting",
+                               fraction, std::nullopt, left};
+  Print(lines_, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
+  live_ = true;
+}
+
+void TBatch::Failed(int index, const std::string& why) {
+  results_[index].end = TItemEnd::Failed;
+  results_[index].reason = why;
+  Print(lines_, EndLive() + Head(index) + "  failed: " + ShownText(why) + "\n");
+  Report(index);
+}
+
+bool TBatch::StartItem(TSlot& slot, int index, const std::string& folder) {
   const TBatchItem& item = items_[index];
-  auto fail = [&](const std::string& why) {
-    Print(stdout, EndLive() + Head(index) + "  failed: " + ShownText(why) + "\n");
+  if (!item.not_added.empty()) {
+    Failed(index, item.not_added);
     return false;
-  };
-  if (!item.not_added.empty()) return fail(item.not_added);
+  }
   const TJobChoices choices{
       {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
        &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
@@ -434,40 +531,62 @@ bool TBatch::Convert(int index, const std::string& folder) {
       deinterlace_,
       ReadKeepLocation(exe_name_)};
   std::string reason;
-  const bool prepared = item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, job_, reason)
-                                 : PrepareFileRowJob(choices, item.caption, folder, job_, reason);
-  if (!prepared) return fail(reason);
-  running_ = index;
-  next_tenth_ = 1;
-  job_ended_ = false;
-  queue_.RowStarted(index);
-  const double started = SteadySeconds();
-  runner_->StartEncoder(job_);
-  ShowProgress(0);
-  bool stopping = false;
-  PumpEventsUntil(
-      [&] {
-        if (interrupted && !stopping) {
-          stopping = true;
-          runner_->TerminateJob();
-        }
-        return job_ended_;
-      },
-      -1);
-  running_ = -1;
-  queue_.RowEnded(index);
-  if (stopping) {
-    Print(stdout, EndLive() + Head(index) + "  stopped\n");
+  slot.job = job_;
+  const bool prepared =
+      item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, slot.job, reason)
+               : PrepareFileRowJob(choices, item.caption, folder, slot.job, reason);
+  if (!prepared) {
+    Failed(index, reason);
     return false;
   }
-  if (!JobMadeOutput(outcome_, job_.output)) return fail(FailureDetails(outcome_).back());
-  const double took = SteadySeconds() - started;
-  const int seconds = HmsToSeconds(item.info.duration);
+  slot.index = index;
+  slot.next_tenth = 1;
+  slot.ended = false;
+  if (slots_.size() == 1) queue_.RowStarted(index);
+  slot.started = SteadySeconds();
+  slot.runner->StartEncoder(slot.job);
+  ShowProgress(slot, 0);
+  return true;
+}
+
+void TBatch::EndItem(TSlot& slot, bool stopped) {
+  const int index = slot.index;
+  slot.index = -1;
+  if (slots_.size() == 1) queue_.RowEnded(index);
+  TItemResult& result = results_[index];
+  result.seconds = SteadySeconds() - slot.started;
+  if (stopped) {
+    result.end = TItemEnd::Stopped;
+    Print(lines_, EndLive() + Head(index) + "  stopped\n");
+    return Report(index);
+  }
+  if (!JobMadeOutput(slot.outcome, slot.job.output)) {
+    Failed(index, FailureDetails(slot.outcome).back());
+    results_[index].seconds = result.seconds;
+    return;
+  }
+  result.end = TItemEnd::Converted;
+  result.output = FinalOutput(slot.outcome, slot.job.output);
+  const double took = result.seconds;
+  const int seconds = Seconds(index);
   char speed[32] = "";
   if (took > 0 && seconds > 0) std::snprintf(speed, sizeof speed, ", %.1fx", seconds / took);
-  Print(stdout, EndLive() + Head(index) + "  converted: " + ShownText(FinalOutput(outcome_, job_.output)) +
-                    " (" + ClockText(took) + speed + ")\n");
-  return true;
+  Print(lines_, EndLive() + Head(index) + "  converted: " + ShownText(result.output) + " (" +
+                    ClockText(took) + speed + ")\n");
+  Report(index);
+}
+
+void TBatch::Report(int index) const {
+  if (!request_.json_report) return;
+  static constexpr const char* kEnds[] = {"not started", "converted", "failed", "stopped"};
+  const TItemResult& result = results_[index];
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
+  Print(stdout, "{\"source\": " + JsonString(items_[index].source) +
+                    ", \"item\": " + JsonString(items_[index].caption) +
+                    ", \"output\": " + JsonString(result.output) + ", \"status\": \"" +
+                    kEnds[static_cast<int>(result.end)] + "\", \"reason\": " +
+                    JsonString(result.reason) + ", \"seconds\": " + seconds + "}\n");
 }
 
 int TBatch::Run(const std::string& program_folder) {
@@ -492,24 +611,56 @@ int TBatch::Run(const std::string& program_folder) {
   deinterlace_ = request_.deinterlace.value_or(ReadDeinterlace(exe_name_));
   if (deinterlace_ != TDeinterlace::Automatic && profile_.lists.size.enabled)
     chosen += std::string(", deinterlacing ") + DeinterlaceWord(deinterlace_);
-  Print(stdout, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
+  Print(lines_, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
                     "Output folder: " + ShownText(WithTrailingSlash(folder)) + "\n");
   std::vector<int> seconds;
   for (const TBatchItem& item : items_) seconds.push_back(HmsToSeconds(item.info.duration));
   queue_.Start(seconds, std::vector<bool>(items_.size(), true));
-  int converted = 0, failed = 0, stopped = 0;
-  int index = 0;
-  for (; index < static_cast<int>(items_.size()) && !interrupted; ++index) {
-    if (Convert(index, folder))
-      ++converted;
-    else if (interrupted)
-      ++stopped;
-    else
-      ++failed;
+  queue_started_ = SteadySeconds();
+  results_.assign(items_.size(), {});
+  done_.assign(items_.size(), 0);
+  int next = 0;
+  // Free slots take the next items in order; an item that cannot start frees
+  // its slot for the one after it.
+  const auto fill = [&] {
+    for (TSlot& slot : slots_)
+      while (slot.index < 0 && next < static_cast<int>(items_.size()) && !interrupted)
+        StartItem(slot, next++, folder);
+  };
+  const auto busy = [&] {
+    return std::any_of(slots_.begin(), slots_.end(), [](const TSlot& s) { return s.index >= 0; });
+  };
+  bool stopping = false;
+  for (fill(); busy();) {
+    PumpEventsUntil(
+        [&] {
+          if (interrupted && !stopping) {
+            stopping = true;
+            for (TSlot& slot : slots_)
+              if (slot.index >= 0) slot.runner->TerminateJob();
+          }
+          return std::any_of(slots_.begin(), slots_.end(),
+                             [](const TSlot& s) { return s.index >= 0 && s.ended; });
+        },
+        -1);
+    for (TSlot& slot : slots_)
+      if (slot.index >= 0 && slot.ended) EndItem(slot, stopping);
+    fill();
   }
-  const int not_started = static_cast<int>(items_.size()) - index;
-  Print(stdout, BatchSummary(converted, failed, stopped, not_started) + "\n");
+  int converted = 0, failed = 0, stopped = 0, not_started = 0;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+    switch (results_[i].end) {
+      case TItemEnd::Converted: ++converted; break;
+      case TItemEnd::Failed: ++failed; break;
+      case TItemEnd::Stopped: ++stopped; break;
+      case TItemEnd::NotStarted:
+        ++not_started;
+        Report(i);
+        break;
+    }
+  }
+  Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started) + "\n");
   return converted == static_cast<int>(items_.size()) ? kBatchAllConverted : kBatchSomeFailed;
 }
 

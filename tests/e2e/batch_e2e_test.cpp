@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +356,169 @@ TEST_F(BatchTest, AnInterruptStopsTheJobAndLeavesNoFile) {
   EXPECT_EQ(Lines(run.out).back(), "0 converted, 1 stopped, 1 not started");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
+}
+
+// The length of a converted file, in seconds.
+double VideoSeconds(const std::string& path) {
+  return std::atof(e2e::Ffprobe(path, "", "format=duration")["duration"].c_str());
+}
+
+TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
+  const TRunResult run = Run(
+      "framepress",
+      {"--convert", "--profile", "2", "--size", "320x240", "--jobs", "2", "--output", Out(),
+       fixtures::Clip("h264_aac.mp4"), fixtures::Clip("truncated.mp4"),
+       fixtures::Clip("short_640x480.mp4"), fixtures::Clip("h264_aac_640x360.mp4")});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi",
+                                                  "h264_aac_640x360.avi"}));
+  for (const auto& [name, seconds] :
+       {std::pair{"h264_aac.avi", 5.0}, {"short_640x480.avi", 3.0}, {"h264_aac_640x360.avi", 6.0}})
+    EXPECT_NEAR(VideoSeconds(Out() + "/" + name), seconds, 0.3) << name;
+  const std::vector<std::string> lines = Lines(run.out);
+  int failed = 0;
+  for (const std::string& line : lines) {
+    failed += line.find("failed:") != std::string::npos;
+    // Lines of items side by side interleave; each names its item.
+    if (line.find('%') != std::string::npos)
+      EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\[[1-4]/4\] \S+\.mp4 )"))) << line;
+  }
+  EXPECT_EQ(failed, 1) << run.out;
+  EXPECT_NE(run.out.find("[2/4] truncated.mp4  failed: "), std::string::npos) << run.out;
+  EXPECT_EQ(lines.back(), "3 converted, 1 failed");
+}
+
+TEST_F(BatchTest, AnInterruptStopsEveryJobUnderWay) {
+  e2e::TProcess batch(Command(
+      "framepress", {"--convert", "--profile", "2", "--jobs", "2", "--output", Out(),
+                     fixtures::Clip("long_640x480.mp4"), fixtures::Clip("faststart_20s.mp4"),
+                     fixtures::Clip("h264_aac.mp4")}));
+  ASSERT_TRUE(batch.WaitForOutput("[1/3] long_640x480.mp4", 120)) << batch.Output();
+  ASSERT_TRUE(batch.WaitForOutput("[2/3] faststart_20s.mp4", 120)) << batch.Output();
+  kill(batch.pid(), SIGINT);
+  const TRunResult run = batch.Wait(60);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("[1/3] long_640x480.mp4  stopped"), std::string::npos) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "0 converted, 2 stopped, 1 not started") << run.out;
+  EXPECT_TRUE(OutputFiles().empty());
+  EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
+}
+
+// Every line of text as a JSON object; an empty one for a line that is not.
+std::vector<QJsonObject> JsonLines(const std::string& text) {
+  std::vector<QJsonObject> objects;
+  for (const std::string& line : Lines(text))
+    objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+  return objects;
+}
+
+TEST_F(BatchTest, AListOnStandardInputAndAReportOfJsonLines) {
+  const std::string list = fixtures::Clip("short_640x480.mp4") + "\n\n" +
+                           fixtures::Clip("notes.txt") + "\n";
+  // Standard output holds the report alone; what a person reads goes elsewhere.
+  std::string script = "printf '%s' \"$LIST\" | \"$@\" 2>/dev/null";
+  std::vector<std::string> argv = {"sh", "-c", script, "sh"};
+  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--output",
+                                                       Out(), "--report", "json", "--list-file",
+                                                       "-", fixtures::Clip("h264_aac.mp4")}))
+    argv.push_back(arg);
+  const TRunResult run = e2e::Run(argv, {{"LIST", list}}, 300);
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::vector<QJsonObject> report = JsonLines(run.out);
+  ASSERT_EQ(report.size(), 3u) << run.out;
+  std::map<std::string, QJsonObject> by_source;
+  for (const QJsonObject& item : report) by_source[item["source"].toString().toStdString()] = item;
+  const QJsonObject good = by_source[fixtures::Clip("short_640x480.mp4")];
+  EXPECT_EQ(good["status"].toString(), "converted") << run.out;
+  EXPECT_EQ(good["output"].toString().toStdString(), Out() + "/short_640x480.avi");
+  EXPECT_EQ(good["reason"].toString(), "");
+  EXPECT_GT(good["seconds"].toDouble(), 0);
+  EXPECT_EQ(by_source[fixtures::Clip("h264_aac.mp4")]["status"].toString(), "converted");
+  const QJsonObject bad = by_source[fixtures::Clip("notes.txt")];
+  EXPECT_EQ(bad["status"].toString(), "failed") << run.out;
+  EXPECT_FALSE(bad["reason"].toString().isEmpty());
+  EXPECT_EQ(bad["output"].toString(), "");
+
+  const TRunResult missing =
+      Run("framepress", {"--convert", "--profile", "2", "--list-file", Out() + "/no-list"});
+  EXPECT_EQ(missing.status, 2) << missing.out;
+  EXPECT_NE(missing.out.find("--list-file " + Out() + "/no-list: cannot be read"),
+            std::string::npos)
+      << missing.out;
+}
+
+// Runs from a scheduler share one output folder: six items of one name, two
+// at a time, make six files, none overwritten.
+TEST_F(BatchTest, ParallelRunsIntoOneFolderKeepEveryFile) {
+  QTemporaryDir sources;
+  std::vector<std::string> argv = {"parallel", "--will-cite", "-j", "2"};
+  for (const std::string& arg : Command(
+           "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                          "--report", "json"}))
+    argv.push_back(arg);
+  argv.push_back(":::");
+  for (int i = 0; i < 6; ++i) {
+    const fs::path folder = fs::path(sources.path().toStdString()) / std::to_string(i);
+    fs::create_directory(folder);
+    fs::copy_file(fixtures::Clip("short_640x480.mp4"), folder / "clip.mp4");
+    argv.push_back((folder / "clip.mp4").string());
+  }
+  const TRunResult run = e2e::Run(argv, {}, 600);
+  EXPECT_EQ(run.status, 0) << run.out;
+  // Runs that pick the same free name at the same moment both keep their
+  // files: the later one is numbered again when it is whole (clip_2_1.avi).
+  EXPECT_EQ(OutputFiles().size(), 6u) << run.out;
+  for (const std::string& name : OutputFiles())
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(clip(_\d+)*\.avi)"))) << name;
+  for (const std::string& name : OutputFiles())
+    EXPECT_NEAR(VideoSeconds(Out() + "/" + name), 3.0, 0.3) << name;
+  std::set<std::string> outputs;
+  for (const std::string& line : Lines(run.out)) {
+    if (line.empty() || line[0] != '{') continue;
+    const QJsonObject item = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(item["status"].toString(), "converted") << line;
+    outputs.insert(item["output"].toString().toStdString());
+  }
+  EXPECT_EQ(outputs.size(), 6u) << run.out;
+}
+
+// The cluster examples run as their scheduler runs them: each task's index
+// picks its own line of the list, empty lines left out as --list-file does.
+TEST_F(BatchTest, TheClusterExamplesConvertTheirTasksItem) {
+  QTemporaryDir work;
+  const std::string list = work.path().toStdString() + "/list.txt";
+  std::ofstream(list) << fixtures::Clip("h264_aac.mp4") << "\n\n" << fixtures::Clip("short_640x480.mp4")
+                      << "\n";
+  const std::string path = "PATH=" + fixtures::BinDir() + ":" + std::getenv("PATH");
+  const std::string config = "XDG_CONFIG_HOME=" + config_.path().toStdString();
+  const std::string slurm = FP_SOURCE_DIR "/scripts/cluster/convert-array.sbatch";
+  TRunResult run = e2e::Run({"env", path, config, "SLURM_ARRAY_TASK_ID=2", "sh", slurm, list,
+                             Out(), "2"},
+                            {}, 300);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(R"("status": "converted")"), std::string::npos) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi"}));
+
+  // The Job's command, from its folded lines, with the list and folder here.
+  std::ifstream yaml(FP_SOURCE_DIR "/scripts/cluster/convert-job.yaml");
+  std::string line, command;
+  bool in_args = false;
+  while (std::getline(yaml, line)) {
+    if (line.find("- >-") != std::string::npos) {
+      in_args = true;
+    } else if (in_args && line.find("resources:") != std::string::npos) {
+      break;
+    } else if (in_args) {
+      command += line.substr(line.find_first_not_of(' ')) + " ";
+    }
+  }
+  ASSERT_FALSE(command.empty());
+  command = std::regex_replace(command, std::regex("/list/list.txt"), list);
+  command = std::regex_replace(command, std::regex("/media/out"), Out());
+  command = std::regex_replace(command, std::regex("--profile 112"), "--profile 2");
+  run = e2e::Run({"env", path, config, "JOB_COMPLETION_INDEX=0", "sh", "-c", command}, {}, 300);
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"})) << run.out;
 }
 
 }  // namespace

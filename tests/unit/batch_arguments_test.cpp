@@ -178,6 +178,27 @@ const TCase kCases[] = {
      false,
      TBatchAction::Bad,
      "--chapter is an option of --convert"},
+    {"a list file alone", {"--convert", "--profile", "2", "--list-file", "-"}, true,
+     TBatchAction::Convert, ""},
+    {"a list file of a DVD",
+     {"--convert", "--profile", "2", "--list-file", "l", "/d"},
+     false,
+     TBatchAction::Bad,
+     "--list-file is for the file edition"},
+    {"no jobs", {"--convert", "--profile", "2", "--jobs", "0", "a"}, true, TBatchAction::Bad,
+     "--jobs: 0 is not a number of jobs"},
+    {"more jobs than cores",
+     {"--convert", "--profile", "2", "--jobs", "4096", "a"},
+     true,
+     TBatchAction::Bad,
+     "processor cores"},
+    {"a report kind unknown",
+     {"--convert", "--profile", "2", "--report", "xml", "a"},
+     true,
+     TBatchAction::Bad,
+     "--report: xml is not a report kind (json)"},
+    {"jobs without the word", {"--jobs", "2", "a"}, true, TBatchAction::Bad,
+     "--jobs is an option of --convert"},
     {"listing a DVD", {"--list", "/d"}, false, TBatchAction::ListDvd, ""},
     {"listing a title", {"--list", "--title", "2", "/d"}, false, TBatchAction::ListDvd, ""},
     {"listing nothing", {"--list"}, false, TBatchAction::Bad, "--list needs a DVD"},
@@ -211,6 +232,19 @@ TEST(BatchArguments, KeepsTheValuesAndPaths) {
       ParseBatchArguments({"--convert", "--profile", "2", "--stretch", "--keep-shape", "a"}, true)
           .keep_shape,
       true);
+}
+
+TEST(BatchArguments, JobsReportAndListFile) {
+  const TBatchRequest request = ParseBatchArguments(
+      {"--convert", "--profile", "2", "--jobs", "1", "--report", "json", "--list-file", "-"}, true);
+  EXPECT_EQ(request.jobs, 1);
+  EXPECT_TRUE(request.json_report);
+  EXPECT_EQ(request.list_file, "-");
+  EXPECT_EQ(ParseBatchArguments({"--convert", "--profile", "2", "a"}, true).jobs, 1);
+  // Lines as given: spaces kept, empty lines and the last line end left out.
+  EXPECT_EQ(ListFileItems("a.mp4\n\n dir /b.mkv \nlast"), (Args{"a.mp4", " dir /b.mkv ", "last"}));
+  EXPECT_EQ(ListFileItems("one\n"), (Args{"one"}));
+  EXPECT_TRUE(ListFileItems("").empty());
 }
 
 TEST(BatchArguments, UsageNamesTheEditionsOptions) {
@@ -348,6 +382,20 @@ TEST(BatchProgress, ShownTextEscapesControlsAndStrayBytes) {
       {"cut\xe2\x82", "cut\\xe2\\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownText(c.name), c.shown) << c.name;
+}
+
+TEST(BatchProgress, JsonStringsKeepEveryByte) {
+  const struct {
+    std::string text, json;
+  } cases[] = {
+      {"plain.mp4", R"("plain.mp4")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {"a\nb\x1b", R"("a\u000ab\u001b")"},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      // Latin-1 bytes, as Python's surrogateescape gives them back.
+      {"caf\xe9", R"("caf\udce9")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
 
 TEST(BatchProgress, SummaryTellsOnlyWhatHappened) {
