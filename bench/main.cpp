@@ -1,9 +1,11 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvd_list.h"
@@ -34,7 +36,7 @@ struct TComparison {
 bool Compare(const TComparison& c) {
   auto run = [&](const std::vector<std::string>& args) {
     double t = TimeRun(args, c.must_succeed);
-    for (const std::string& path : c.outputs) fs::remove(path);
+    for (const std::string& path : c.outputs) fs::remove_all(path);
     return t;
   };
   run(c.ours);  // warm the page cache and the loader for both
@@ -108,11 +110,48 @@ bool ApplyProfileTime(const std::string& probe) {
   return ms <= 20;
 }
 
+// Eight small jobs (a 720p source to 320x240) through the batch front, two
+// at a time against one after another: one small job leaves cores idle.
+bool CompareJobsAtOnce(const std::string& dir) {
+  const std::string source = dir + "/small_720p.mp4";
+  if (fp::bench::TimeRun({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                          "testsrc2=size=1280x720:rate=25:duration=6", "-f", "lavfi", "-i",
+                          "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "veryfast",
+                          "-c:a", "aac", "-shortest", source}) < 0) {
+    std::printf("eight jobs: the source could not be made\n");
+    return false;
+  }
+  const std::string out = dir + "/jobs_out";
+  auto batch = [&](const char* jobs) {
+    std::vector<std::string> args = {"env", "-u", "DISPLAY", "XDG_CONFIG_HOME=" + dir + "/config",
+                                     fp::fixtures::BinDir() + "/framepress", "--convert",
+                                     "--profile", "27", "--jobs", jobs, "--output", out};
+    for (int i = 0; i < 8; ++i) args.push_back(source);
+    return args;
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("eight jobs on %u cores:\n", cores);
+  if (cores < 2) {
+    std::printf("eight jobs --jobs 2/--jobs 1: one core, nothing to compare\n");
+    return true;
+  }
+  // Exit status 0 means every item converted and was found whole.
+  return Compare({"eight jobs --jobs 2/--jobs 1", 0.75, 3, batch("2"), batch("1"), true, {out}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "quality" runs the quality line alone: it takes minutes, the rest seconds.
+  // "quality" runs the quality line alone: it takes minutes, the rest seconds;
+  // "jobs" the line of jobs at once.
   if (argc > 1 && std::string(argv[1]) == "quality") return fp::bench::CompareQuality() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "jobs") {
+    const std::string dir = fp::fixtures::CacheDir() + "/bench";
+    fs::create_directories(dir);
+    const bool ok = CompareJobsAtOnce(dir);
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+  }
   std::string clip = fp::fixtures::Clip("long_640x480.mp4");
   std::string encoder = fp::fixtures::EncoderPath();
   std::string dir = fp::fixtures::CacheDir() + "/bench";
@@ -142,6 +181,7 @@ int main(int argc, char** argv) {
                 false,
                 {}}) &&
        ok;
+  ok = CompareJobsAtOnce(dir) && ok;
   fs::remove_all(dir);
   const std::string probe = fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
   ok = CompareStartup(probe) && ok;
