@@ -30,8 +30,7 @@ TVideoView::TVideoView(QWidget* parent) : QWidget(parent) {
 bool TVideoView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     const auto* resize = static_cast<QResizeEvent*>(event);
-    if (resize->oldSize().isValid())
-      this->resize(size() + resize->size() - resize->oldSize());
+    if (resize->oldSize().isValid()) this->resize(size() + resize->size() - resize->oldSize());
   }
   return QWidget::eventFilter(watched, event);
 }

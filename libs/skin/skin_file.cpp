@@ -170,11 +170,10 @@ class TSkinReader {
         json.contains("name") ? ReadString(json["name"], form_where + " object name") : QString();
     const QString where = form_where + " object \"" + name + "\"";
     if (name.isEmpty()) Fail(where + ": an object needs a name");
-    CheckKeys(
-        json,
-        {"name", "kind", "rect", "anchor", "style", "look", "text", "icon", "visible", "mouse",
-         "position"},
-        where);
+    CheckKeys(json,
+              {"name", "kind", "rect", "anchor", "style", "look", "text", "icon", "visible",
+               "mouse", "position"},
+              where);
     TObjectDef object;
     object.name = name;
     const QString kind = ReadString(json["kind"], where + " kind");

@@ -1,7 +1,6 @@
 #include "app/fm_main.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFrame>
@@ -14,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/program_info.h"
 #include "profiles/picker.h"

@@ -11,7 +11,6 @@
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_setup.h"
-#include "profiles/settings_file.h"
 #include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
 #include "ui/eliding_combo.h"

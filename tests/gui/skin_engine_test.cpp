@@ -570,9 +570,7 @@ class AnchoredSkinTest : public SkinTest {
     skin_->ApplyForm(&window_, "main");
     window_.show();  // a hidden window hears of its size only when shown
   }
-  QRect RectOf(const char* name) {
-    return dynamic_cast<skin::TSkinObject*>(Object(name))->Rect();
-  }
+  QRect RectOf(const char* name) { return dynamic_cast<skin::TSkinObject*>(Object(name))->Rect(); }
 };
 
 TEST_F(AnchoredSkinTest, ObjectsFollowTheirEdgesAsTheWindowGrowsAndBack) {
@@ -605,8 +603,8 @@ TEST_F(AnchoredSkinTest, ObjectsFollowTheirEdgesAsTheWindowGrowsAndBack) {
     EXPECT_EQ(skin_->geometry(), QRect(QPoint(0, 0), c.window));
     EXPECT_EQ(Root()->GetName(), "main");
     for (const auto& [name, rect] : c.rects)
-      EXPECT_EQ(RectOf(name), rect) << name << " in " << c.window.width() << "x"
-                                    << c.window.height();
+      EXPECT_EQ(RectOf(name), rect)
+          << name << " in " << c.window.width() << "x" << c.window.height();
   }
 }
 

@@ -118,7 +118,8 @@ TEST_P(WindowGrowsTest, EverythingStaysInsideAndClearOfTheControls) {
     const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
     const std::vector<QWidget*> controls = Controls(*window);
     for (QWidget* control : controls)
-      EXPECT_TRUE(inside.contains(control->geometry())) << at << " " << control->metaObject()->className();
+      EXPECT_TRUE(inside.contains(control->geometry()))
+          << at << " " << control->metaObject()->className();
     for (skin::TSkinObject* object : ShownObjects(*window)) {
       const std::string name = object->GetName().toStdString();
       EXPECT_TRUE(inside.contains(object->Rect())) << at << " " << name;

@@ -54,7 +54,7 @@ TEST(SettingsFile, DefaultsWhenNothingIsStored) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 27);
   EXPECT_EQ(ReadFinishAction("fresh-ipod-run"), 0);
-  EXPECT_TRUE(s.keep_shape);  // a new user's pictures keep their shape
+  EXPECT_TRUE(s.keep_shape);     // a new user's pictures keep their shape
   EXPECT_EQ(s.window_width, 0);  // the window keeps the skin's size
   EXPECT_EQ(s.window_height, 0);
   EXPECT_FALSE(s.window_maximized);
