@@ -43,8 +43,9 @@ TEST_P(ReadableAtSize, EveryWindowInEveryStateShowsItsTextsWhole) {
   ASSERT_TRUE(tour::Walk(
       [&](const QString& scene, QWidget* window) {
         scenes << scene;
-        if (auto* main = qobject_cast<TFmMain*>(window))
+        if (auto* main = qobject_cast<TFmMain*>(window)) {
           EXPECT_EQ(main->size(), GetParam()) << scene.toStdString();
+        }
         for (const QString& cut : tour::CutTexts(window)) cuts << scene + ": " + cut;
       },
       &why, GetParam()))
