@@ -37,7 +37,8 @@ install: build
 package: build
 	@cmake --build $(BUILD) --target package
 
-# Every window in every state, drawn offscreen into $(BUILD)/screenshots;
+# Every window in every state, drawn offscreen into $(BUILD)/screenshots/750x540
+# and 1280x800 (the main window at its least size and made larger);
 # texts that do not show whole are listed and fail the target.
 screenshots: build
 	$(BUILD)/tests/screenshots $(BUILD)/screenshots

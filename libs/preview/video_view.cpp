@@ -3,6 +3,7 @@
 #include <mpv/render.h>
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <cstdlib>
 
 namespace preview {
@@ -23,6 +24,15 @@ void TVideoView::TFree::operator()(unsigned char* p) const {
 
 TVideoView::TVideoView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  if (parent) parent->installEventFilter(this);
+}
+
+bool TVideoView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->oldSize().isValid()) this->resize(size() + resize->size() - resize->oldSize());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 TVideoView::~TVideoView() {

@@ -1,5 +1,6 @@
 // The video window: draws mpv's frames, rendered in software on the UI
-// thread, scaled into the window with black bars.
+// thread, scaled into the window with black bars. It keeps to the edges of
+// the window it lies in, so it grows and shrinks with it.
 #pragma once
 
 #include <QImage>
@@ -28,6 +29,7 @@ class TVideoView : public QWidget {
   int FramesShown() const { return frames_shown_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

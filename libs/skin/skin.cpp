@@ -29,13 +29,33 @@ void TSkin::ApplySkin(QWidget* window) {
   lower();
 }
 
+// The window starts at the form's size, its least; the skin covers the
+// window as it grows.
 void TSkin::ApplyForm(QWidget* window, const QString& form_name) {
   const QSize size = engine_->ApplyForm(window, form_name);
-  window->setFixedSize(size);
-  setGeometry(QRect(QPoint(0, 0), size));
+  window->setMinimumSize(size);
+  window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  window->resize(size);
+  if (!watching_) {
+    window->installEventFilter(this);
+    watching_ = true;
+  }
+  setGeometry(window->rect());
+  engine_->Resize(window->size());
   lower();
   show();
   update();
+}
+
+bool TSkin::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == parentWidget())
+    setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSkin::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  engine_->Resize(size());
 }
 
 ISkinObject* TSkin::GetWindowObject(QWidget* window) {

@@ -50,7 +50,8 @@ class ISkinObject {
   virtual ISkinControl* QueryControl() = 0;
   virtual ISkinSlider* QuerySlider() = 0;
   // For window arrangements: a hidden object is not drawn and raises no
-  // events; a moved one keeps its size.
+  // events; a moved one keeps its size. The place is the form's at its own
+  // size, from which the object's anchors carry it in a larger window.
   virtual void SetVisible(bool visible) = 0;
   virtual void MoveTo(int left, int top) = 0;
 };
@@ -69,7 +70,9 @@ class ISkin {
 class TSkinEngine;
 
 // The control placed on a window: paints the applied form over the window's
-// whole client area, below the window's ordinary controls.
+// whole client area, below the window's ordinary controls. The form's size
+// is the window's least; as the window grows, the objects follow their
+// anchors.
 class TSkin : public QWidget, public ISkin {
   Q_OBJECT
 
@@ -98,6 +101,8 @@ class TSkin : public QWidget, public ISkin {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -106,6 +111,7 @@ class TSkin : public QWidget, public ISkin {
 
  private:
   std::unique_ptr<TSkinEngine> engine_;
+  bool watching_ = false;  // follows the window's size
 };
 
 }  // namespace skin

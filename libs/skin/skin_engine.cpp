@@ -44,7 +44,16 @@ QSize TSkinEngine::ApplyForm(QWidget* window, const QString& form_name) {
   form_skin_ = skin_;
   ++form_count_;
   surface_.unsetCursor();
+  Resize(window_size_);
   return form->size;
+}
+
+void TSkinEngine::Resize(const QSize& size) {
+  window_size_ = size;
+  if (!form_) return;
+  added_ = (size - form_->size).expandedTo(QSize(0, 0));
+  root_->Lay(added_);
+  surface_.update();
 }
 
 TSkinObject* TSkinEngine::GetWindowObject(QWidget* window) {
@@ -69,9 +78,10 @@ void TSkinEngine::Paint(QPainter& painter, const QRect& dirty) const {
   if (!form_) return;
   const TSkinData& data = *form_skin_;
   PaintLook(painter, data, form_->background, root_->Rect(), QString());
-  for (const TObjectDef& decor : form_->decor)
-    if (decor.rect.intersects(dirty))
-      PaintLook(painter, data, decor.looks.normal, decor.rect, decor.text);
+  for (const TObjectDef& decor : form_->decor) {
+    const QRect rect = Anchored(decor.rect, decor.anchor, added_);
+    if (rect.intersects(dirty)) PaintLook(painter, data, decor.looks.normal, rect, decor.text);
+  }
   for (const auto& object : root_->Children()) {
     if (!object->Visible() || !object->Rect().intersects(dirty)) continue;
     const TLook& look = LookOf(*object);

@@ -32,6 +32,12 @@ class TSkinEngine {
   // Counts the forms applied, so a caller sees when its objects went away.
   int FormCount() const { return form_count_; }
 
+  // The window's size: the objects take their anchored places in it. A
+  // window smaller than the form shows the form's top-left part.
+  void Resize(const QSize& size);
+  // How much larger than the applied form the window is.
+  QSize Added() const { return added_; }
+
   void Paint(QPainter& painter, const QRect& dirty) const;
   // The whole text of a shown object whose text is cut in its normal look,
   // for a tooltip: of the object itself, or of the topmost one at pos.
@@ -71,6 +77,8 @@ class TSkinEngine {
   TSkinObject* pressed_ = nullptr;  // may be the root: a click on no object
   bool dragging_ = false;
   int form_count_ = 0;
+  QSize window_size_;
+  QSize added_{0, 0};
 };
 
 }  // namespace skin

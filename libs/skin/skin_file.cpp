@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 #include "skin/skin_json.h"
 
@@ -151,9 +152,10 @@ class TSkinReader {
 
   TObjectDef Decor(const QJsonValue& value, const TSkinData& data, const QString& where) {
     const QJsonObject json = ReadObject(value, where);
-    CheckKeys(json, {"rect", "style", "look", "text", "icon"}, where);
+    CheckKeys(json, {"rect", "anchor", "style", "look", "text", "icon"}, where);
     TObjectDef decor;
     decor.rect = ReadRect(json["rect"], where + " rect");
+    if (json.contains("anchor")) decor.anchor = ReadAnchor(json["anchor"], where + " anchor");
     decor.looks = Looks(json, where);
     decor.text = json.contains("text") ? ReadString(json["text"], where + " text") : QString();
     decor.kind = decor.text.isEmpty() ? TKind::kImage : TKind::kText;
@@ -168,10 +170,10 @@ class TSkinReader {
         json.contains("name") ? ReadString(json["name"], form_where + " object name") : QString();
     const QString where = form_where + " object \"" + name + "\"";
     if (name.isEmpty()) Fail(where + ": an object needs a name");
-    CheckKeys(
-        json,
-        {"name", "kind", "rect", "style", "look", "text", "icon", "visible", "mouse", "position"},
-        where);
+    CheckKeys(json,
+              {"name", "kind", "rect", "anchor", "style", "look", "text", "icon", "visible",
+               "mouse", "position"},
+              where);
     TObjectDef object;
     object.name = name;
     const QString kind = ReadString(json["kind"], where + " kind");
@@ -186,6 +188,7 @@ class TSkinReader {
     else
       Fail(where + ": kind is button, text, slider or image");
     object.rect = ReadRect(json["rect"], where + " rect");
+    if (json.contains("anchor")) object.anchor = ReadAnchor(json["anchor"], where + " anchor");
     object.looks = Looks(json, where);
     if (json.contains("text")) object.text = ReadString(json["text"], where + " text");
     if (json.contains("visible")) object.visible = ReadBool(json["visible"], where + " visible");
@@ -264,6 +267,17 @@ QString LineAndColumn(const QByteArray& text, int offset) {
 }
 
 }  // namespace
+
+QRect Anchored(const QRect& rect, const TAnchor& anchor, const QSize& added) {
+  auto moved = [](int at, double share, int by) {
+    return at + static_cast<int>(std::lround(share * by));
+  };
+  const int left = moved(rect.left(), anchor.left, added.width());
+  const int top = moved(rect.top(), anchor.top, added.height());
+  const int right = moved(rect.left() + rect.width(), anchor.right, added.width());
+  const int bottom = moved(rect.top() + rect.height(), anchor.bottom, added.height());
+  return QRect(left, top, right - left, bottom - top);
+}
 
 const TFormDef* TSkinData::FindForm(const QString& name) const {
   for (const TFormDef& form : forms)

@@ -14,7 +14,8 @@
 //         "background": {"style": "...", "look": {...}},
 //         "decor": [{"rect": [x, y, w, h], "style": "...", "text": "..."}],
 //         "objects": [{"name": "play", "kind": "button", "rect": [x, y, w, h],
-//                      "style": "...", "text": "...", "icon": "play"}]
+//                      "style": "...", "text": "...", "icon": "play",
+//                      "anchor": ["right", "bottom"]}]
 //       }
 //     }
 //   }
@@ -24,6 +25,13 @@
 // three. Objects are drawn in list order, so later ones lie on top. Decor is
 // drawn under the objects and never answers the pointer; "mouse": false does
 // the same for an object (its events go to what lies below).
+//
+// The form's size is the window's least; a larger window carries each object
+// and decor by its "anchor": the window edges it keeps to, as a list of
+// "left", "top", "right" and "bottom" (keeping to both edges of a pair, it
+// stretches), or as the share of the added width or height each of its own
+// edges moves by, {"left": 0.4, "right": 1} (an edge left out moves with its
+// pair's other edge). Without one it keeps to the left and top.
 #pragma once
 
 #include <QHash>
@@ -40,10 +48,25 @@ namespace skin {
 
 enum class TKind { kButton, kText, kSlider, kImage };
 
+// How far each edge moves, as a share of what the window adds to the form's
+// width (left, right) or height (top, bottom).
+struct TAnchor {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+
+  bool operator==(const TAnchor&) const = default;
+};
+
+// Where a rectangle of the form lies in a window `added` larger than the form.
+QRect Anchored(const QRect& rect, const TAnchor& anchor, const QSize& added);
+
 struct TObjectDef {
   QString name;
   TKind kind = TKind::kImage;
   QRect rect;
+  TAnchor anchor;
   TLooks looks;
   QString text;
   bool visible = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skin/skin.h"
+#include "skin/skin_file.h"
 
 namespace skin {
 
@@ -65,6 +66,49 @@ QRect ReadRect(const QJsonValue& value, const QString& where) {
                    static_cast<int>(n[3]));
   if (rect.width() <= 0 || rect.height() <= 0) Fail(where + ": width and height must be positive");
   return rect;
+}
+
+TAnchor ReadAnchor(const QJsonValue& value, const QString& where) {
+  TAnchor anchor;
+  if (value.isArray()) {
+    bool left = false, top = false, right = false, bottom = false;
+    for (const QJsonValue& item : value.toArray()) {
+      const QString edge = ReadString(item, where);
+      bool* kept = edge == "left"     ? &left
+                   : edge == "top"    ? &top
+                   : edge == "right"  ? &right
+                   : edge == "bottom" ? &bottom
+                                      : nullptr;
+      if (!kept) Fail(where + ": the edges are left, top, right and bottom");
+      *kept = true;
+    }
+    // Keeping to the far edge alone, it moves; to both, it stretches.
+    anchor.left = right && !left ? 1 : 0;
+    anchor.right = right ? 1 : 0;
+    anchor.top = bottom && !top ? 1 : 0;
+    anchor.bottom = bottom ? 1 : 0;
+    return anchor;
+  }
+  if (!value.isObject()) Fail(where + ": a list of edges or their shares is expected");
+  const QJsonObject json = value.toObject();
+  CheckKeys(json, {"left", "top", "right", "bottom"}, where);
+  auto share = [&](const char* edge) {
+    const double part = ReadNumber(json[edge], where + " " + edge);
+    if (part < 0 || part > 1) Fail(where + ": a share runs from 0 to 1");
+    return part;
+  };
+  // An edge left out moves with the other edge of its pair.
+  auto pair = [&](const char* near, const char* far, double& near_share, double& far_share) {
+    if (json.contains(near)) near_share = share(near);
+    far_share = json.contains(far) ? share(far) : near_share;
+    if (!json.contains(near)) near_share = far_share;
+  };
+  pair("left", "right", anchor.left, anchor.right);
+  pair("top", "bottom", anchor.top, anchor.bottom);
+  // An object never shrinks below its size in the form.
+  if (anchor.right < anchor.left || anchor.bottom < anchor.top)
+    Fail(where + ": a far edge moves by at least the share of its near edge");
+  return anchor;
 }
 
 void CheckKeys(const QJsonObject& json, std::initializer_list<const char*> known,

@@ -22,6 +22,10 @@ QJsonObject ReadObject(const QJsonValue& value, const QString& where);
 QJsonArray ReadArray(const QJsonValue& value, const QString& where);
 // [left, top, width, height] with a positive size.
 QRect ReadRect(const QJsonValue& value, const QString& where);
+// An object's "anchor": a list of the window edges it keeps to, or the share
+// of the added size each edge moves by (see skin_file.h).
+struct TAnchor;
+TAnchor ReadAnchor(const QJsonValue& value, const QString& where);
 // The numbers of a list whose length is one of `counts`.
 std::vector<double> ReadNumbers(const QJsonValue& value, std::initializer_list<int> counts,
                                 const QString& where);

@@ -8,7 +8,7 @@
 namespace skin {
 
 TSkinObject::TSkinObject(TSkinEngine& engine, const TFormDef& form)
-    : engine_(engine), name_(form.name), rect_(QPoint(0, 0), form.size) {
+    : engine_(engine), name_(form.name), base_(QPoint(0, 0), form.size), rect_(base_) {
   for (const TObjectDef& def : form.objects)
     children_.push_back(std::make_unique<TSkinObject>(engine, def));
 }
@@ -17,6 +17,7 @@ TSkinObject::TSkinObject(TSkinEngine& engine, const TObjectDef& def)
     : engine_(engine),
       def_(&def),
       name_(def.name),
+      base_(def.rect),
       rect_(def.rect),
       text_(def.text),
       visible_(def.visible),
@@ -46,10 +47,21 @@ void TSkinObject::SetVisible(bool visible) {
   if (!visible_) engine_.Hidden(this);
 }
 
+void TSkinObject::Lay(const QSize& added) {
+  if (IsRoot()) {
+    rect_ = QRect(QPoint(0, 0), base_.size() + added);
+    for (const auto& child : children_) child->Lay(added);
+  } else {
+    rect_ = Anchored(base_, def_->anchor, added);
+  }
+}
+
+// The place is the form's at its own size; the anchors carry it from there.
 void TSkinObject::MoveTo(int left, int top) {
   if (IsRoot()) return;
   const QRect old = rect_;
-  rect_.moveTo(left, top);
+  base_.moveTo(left, top);
+  Lay(engine_.Added());
   if (!visible_) return;
   engine_.Repaint(old);
   engine_.Repaint(rect_);

@@ -38,6 +38,9 @@ class TSkinObject final : public ISkinObject,
   int GetPosition() const override { return position_; }
   void SetPosition(int position) override;
 
+  // Takes the place its anchors give it in a window `added` larger than the form.
+  void Lay(const QSize& added);
+
   bool IsRoot() const { return def_ == nullptr; }
   const TObjectDef& Def() const { return *def_; }  // not for the root
   QRect Rect() const { return rect_; }
@@ -55,6 +58,7 @@ class TSkinObject final : public ISkinObject,
   TSkinEngine& engine_;
   const TObjectDef* def_ = nullptr;
   QString name_;
+  QRect base_;  // where it lies in the form at the form's own size
   QRect rect_;
   QString text_;
   bool visible_ = true;

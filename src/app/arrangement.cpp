@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/fm_main.h"
+#include "ui/main_anchors.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -15,8 +16,10 @@ void TFmMain::ShowSkinObject(const char* name, bool visible) {
     object->SetVisible(visible);
 }
 
+// The field and the buttons are placed as in the window at its least size;
+// their anchors carry them as it grows.
 void TFmMain::PlaceOutputButtons(const QRect& field) {
-  ed_output->setGeometry(field);
+  Place(ed_output, field, layout::kOutputRowAnchor);
   if (skin_failed_) return;
   skin::ISkinObject* root = Skin1->GetWindowObject(this);
   if (!root) return;
@@ -31,10 +34,10 @@ void TFmMain::PlaceOutputButtons(const QRect& field) {
 
 // The list with the track lists above it and the output row below it.
 void TFmMain::PlaceListWithTracks() {
-  lv->setGeometry(layout::kListTitleMode);
-  cb_audio->setGeometry(layout::kAudioList);
+  Place(lv, layout::kListTitleMode, layout::kListAnchor);
+  Place(cb_audio, layout::kAudioList, layout::kAudioListAnchor);
   cb_audio->show();
-  cb_subtitle->setGeometry(layout::kSubtitleList);
+  Place(cb_subtitle, layout::kSubtitleList, layout::kSubtitleListAnchor);
   cb_subtitle->show();
   PlaceOutputButtons(layout::kOutputTitleMode);
 }

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/program_info.h"
 #include "profiles/picker.h"
@@ -19,6 +21,7 @@
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/hint_line.h"
+#include "ui/main_anchors.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -43,10 +46,8 @@ constexpr TColumn kColumns[] = {
     {"File Name", 150}, {"Width * Height", 100}, {"Time", 80}, {"Output Size", 80}, {"Status", 98},
 };
 
-QComboBox* MakeList(QWidget* parent, const QRect& place) {
-  auto* list = new TElidingCombo(parent);
-  list->setGeometry(place);
-  return list;
+QComboBox* MakeList(QWidget* parent) {
+  return new TElidingCombo(parent);
 }
 
 }  // namespace
@@ -99,12 +100,39 @@ void TFmMain::FormCreate() {
   connect(Skin1, &skin::TSkin::OnMouseMove, this, &TFmMain::Skin1MouseMove);
   setStyleSheet(Skin1->StyleSheet());
   FitColumnsToCaptions();
+  name_column_width_ = lv->columnWidth(0);
   ClosePicker();
+}
+
+void TFmMain::Place(QWidget* widget, const QRect& rect, const skin::TAnchor& anchor) {
+  auto placed = std::find_if(placements_.begin(), placements_.end(),
+                             [&](const TPlacement& p) { return p.widget == widget; });
+  if (placed == placements_.end())
+    placements_.push_back({widget, rect, anchor});
+  else
+    *placed = {widget, rect, anchor};
+  widget->setGeometry(layout::Placed(rect, anchor, size()));
+}
+
+void TFmMain::LayOut() {
+  for (const TPlacement& p : placements_)
+    p.widget->setGeometry(layout::Placed(p.rect, p.anchor, size()));
+  // The names take what the list gains in width.
+  if (name_column_width_ > 0) {
+    const int gained = lv->width() - layout::kListTitleMode.width();
+    lv->setColumnWidth(0, name_column_width_ + std::max(gained, 0));
+  }
+  if (picker_) picker_->MoveBy(layout::PickerOffset(size()));
+}
+
+void TFmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
 }
 
 void TFmMain::CreateControls() {
   lv = new QTreeWidget(this);
-  lv->setGeometry(layout::kListFileMode);
+  Place(lv, layout::kListFileMode, layout::kListAnchor);
   lv->setColumnCount(static_cast<int>(std::size(kColumns)));
   QStringList captions;
   for (int i = 0; const TColumn& column : kColumns) {
@@ -121,23 +149,29 @@ void TFmMain::CreateControls() {
   lv->setSelectionBehavior(QAbstractItemView::SelectRows);
   lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  cb_audio = MakeList(this, layout::kAudioList);
-  cb_subtitle = MakeList(this, layout::kSubtitleList);
+  cb_audio = MakeList(this);
+  cb_subtitle = MakeList(this);
+  Place(cb_audio, layout::kAudioList, layout::kAudioListAnchor);
+  Place(cb_subtitle, layout::kSubtitleList, layout::kSubtitleListAnchor);
   cb_audio->addItem(QStringLiteral("No Audio"));
   cb_subtitle->addItem(QStringLiteral("No Subtitle"));
   cb_audio->hide();
   cb_subtitle->hide();
-  cb_size = MakeList(this, layout::kSizeList);
-  cb_videobitrate = MakeList(this, layout::kVideoRateList);
-  cb_audiobitrate = MakeList(this, layout::kAudioRateList);
-  cb_channel = MakeList(this, layout::kChannelList);
+  cb_size = MakeList(this);
+  cb_videobitrate = MakeList(this);
+  cb_audiobitrate = MakeList(this);
+  cb_channel = MakeList(this);
+  Place(cb_size, layout::kSizeList, layout::kPanelListAnchor);
+  Place(cb_videobitrate, layout::kVideoRateList, layout::kPanelListAnchor);
+  Place(cb_audiobitrate, layout::kAudioRateList, layout::kPanelListAnchor);
+  Place(cb_channel, layout::kChannelList, layout::kPanelListAnchor);
   for (QComboBox* box : {cb_size, cb_channel})
     connect(box, &QComboBox::currentIndexChanged, this, &TFmMain::cb_sizeChange);
   connect(cb_videobitrate, &QComboBox::currentIndexChanged, this, &TFmMain::cb_videobitrateChange);
   connect(cb_audiobitrate, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audiobitrateChange);
 
   ed_output = new QLineEdit(this);
-  ed_output->setGeometry(layout::kOutputFileMode);
+  Place(ed_output, layout::kOutputFileMode, layout::kOutputPanelAnchor);
   ed_output->setPlaceholderText(QStringLiteral("Output folder"));
   // A long folder does not fit the field: the tooltip tells it whole.
   auto tell_folder = [this](const QString& folder) {
@@ -148,14 +182,14 @@ void TFmMain::CreateControls() {
 
   pl_play = new QFrame(this);
   pl_play->setObjectName("pl_play");
-  pl_play->setGeometry(layout::kPreview);
+  Place(pl_play, layout::kPreview, layout::kPreviewAnchor);
   pl_play->setAutoFillBackground(true);
   QPalette dark = pl_play->palette();
   dark.setColor(QPalette::Window, Qt::black);
   pl_play->setPalette(dark);
 
   ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setGeometry(layout::kProgress);
+  Place(ProgressBar1, layout::kProgress, layout::kProgressAnchor);
   ProgressBar1->setRange(0, 10000);
   ProgressBar1->setTextVisible(false);
 
@@ -191,6 +225,7 @@ void TFmMain::CreatePicker() {
   host.error = [this](const std::string& text) { services_.dialogs.Error(this, "", text); };
   picker_ = std::make_unique<TProfilePicker>(
       this, std::move(host), services_.program_folder + "/images", services_.exe_name);
+  Place(picker_->im_mainico, layout::kPickerIcon, layout::kPickerIconAnchor);
   // A press on the list closes the picker, as one on the skin does.
   lv->viewport()->installEventFilter(this);
   // Files and folders dropped on the list are added.

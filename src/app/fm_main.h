@@ -19,6 +19,7 @@
 #include "profiles/deinterlace.h"
 #include "profiles/option_lists.h"
 #include "skin/skin.h"
+#include "skin/skin_file.h"
 #include "sources/dvd_titles.h"
 #include "sources/toriginalinfo.h"
 #include "ui/skin_setup.h"
@@ -35,6 +36,7 @@ namespace fp {
 
 class TFmAbout;
 class TLogWindow;
+struct TSettings;
 class TFmSet;
 class TProfilePicker;
 
@@ -167,6 +169,7 @@ class TFmMain : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Operations the commands lead to; each belongs to its own part of the program.
@@ -245,6 +248,7 @@ class TFmMain : public QWidget {
   void ReadListChoices();
   std::string ProfileIni() const;
   void WarnSaveFailed(const std::string& file_name);
+  void RestoreWindowSize(const TSettings& settings);
 
   // The DVD list's steps.
   class TDvdRowSink;
@@ -263,6 +267,18 @@ class TFmMain : public QWidget {
   void SetAllChecked(bool checked);
 
   void CreatePreview();  // the preview
+
+  // A control at its place in the window at its least size, carried by
+  // its anchor as the window grows; each window size places them anew.
+  struct TPlacement {
+    QWidget* widget;
+    QRect rect;
+    skin::TAnchor anchor;
+  };
+  void Place(QWidget* widget, const QRect& rect, const skin::TAnchor& anchor);
+  void LayOut();
+  std::vector<TPlacement> placements_;
+  int name_column_width_ = 0;  // the first column's at the least size
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;

@@ -120,6 +120,7 @@ void TFmMain::LoadSettings() {
   deinterlace = settings.deinterlace;
   SetPreviewDeinterlace(deinterlace);
   keep_location = settings.keep_location;
+  RestoreWindowSize(settings);
   state.output_folder = settings.output_folder;
   ed_output->setText(QString::fromStdString(settings.output_folder));
   state.selected_category = settings.category;
@@ -143,10 +144,22 @@ void TFmMain::SaveSettings() {
   settings.keep_shape = keep_shape;
   settings.deinterlace = deinterlace;
   settings.keep_location = keep_location;
+  // The size to come back to from maximised, not the screen's.
+  const QSize normal = isMaximized() ? normalGeometry().size() : size();
+  settings.window_width = normal.width();
+  settings.window_height = normal.height();
+  settings.window_maximized = isMaximized();
   if (!WriteSettings(state.exe_name, settings))
     WarnSaveFailed(SettingsFileName(state.exe_name));
   else if (!choices_saved)
     WarnSaveFailed(ProfileIni());
+}
+
+// A kept size below the least is taken up to it.
+void TFmMain::RestoreWindowSize(const TSettings& settings) {
+  if (settings.window_width > 0 && settings.window_height > 0)
+    resize(QSize(settings.window_width, settings.window_height).expandedTo(minimumSize()));
+  if (settings.window_maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFmMain::WarnSaveFailed(const std::string& file_name) {

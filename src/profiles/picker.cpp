@@ -205,6 +205,10 @@ void TProfilePicker::Open(int applied) {
   });
 }
 
+void TProfilePicker::MoveBy(const QPoint& offset) {
+  panels_->MoveBy(offset);
+}
+
 void TProfilePicker::Close() {
   panels_->HideAll();
   if (!open_) return;

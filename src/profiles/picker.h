@@ -52,6 +52,10 @@ class TProfilePicker : public QObject {
   // Loads the icon of the selected category into im_mainico.
   void SetCategoryIcon();
 
+  // Moves the column and the panels by offset from their places in the
+  // window at its least size: the picker keeps its size as the window grows.
+  void MoveBy(const QPoint& offset);
+
   // The category icon; a click opens the picker on the applied profile.
   QLabel* im_mainico = nullptr;
   // For tests and layout: a panel by its name ("pl_main", "pl_video1", ...), or null.

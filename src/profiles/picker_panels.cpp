@@ -160,12 +160,18 @@ void TPickerPanels::HideSubPanels() const {
     if (def.group != 0) Hide(def.name);
 }
 
+void TPickerPanels::MoveBy(const QPoint& offset) {
+  const QPoint step = offset - offset_;
+  offset_ = offset;
+  for (const auto& [name, frame] : panels_) frame->move(frame->pos() + step);
+}
+
 void TPickerPanels::ApplyEditionLayout(const std::string& panel, picker::TEditionLayout layout,
                                        bool restack) const {
   QFrame* frame = Panel(panel);
   const picker::TPanelDef* def = picker::FindPanel(panel);
   if (!frame || !def || layout == picker::TEditionLayout::kNone) return;
-  frame->move(picker::kEditionLeft, frame->y());
+  frame->move(picker::kEditionLeft + offset_.x(), frame->y());
   if (layout == picker::TEditionLayout::kLeftOnly) return;
   // Flat with a single border: the frame's own colour rings a client inset
   // by one pixel, which hides the bitmaps' outer edges.

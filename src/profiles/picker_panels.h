@@ -59,6 +59,8 @@ class TPickerPanels {
   // A panel at the edition's place and look.
   void ApplyEditionLayout(const std::string& panel, picker::TEditionLayout layout,
                           bool restack) const;
+  // Every panel, from its place in the window at its least size.
+  void MoveBy(const QPoint& offset);
 
  private:
   QFrame* MakePanel(const std::string& name, const QRect& place);
@@ -67,6 +69,7 @@ class TPickerPanels {
 
   QWidget* window_;
   QObject* filter_;
+  QPoint offset_;  // from the places of the window at its least size
   QString folder_;
   QLabel* icon_ = nullptr;
   QLabel* decor_ = nullptr;

@@ -83,6 +83,14 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.deinterlace = ReadDeinterlace(exe_name);
   settings.keep_location = ReadKeepLocation(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
+  // A size that is not a pair of positive numbers is none.
+  const int width = ReadInt("window", "width", file).value_or(0);
+  const int height = ReadInt("window", "height", file).value_or(0);
+  if (width > 0 && height > 0) {
+    settings.window_width = width;
+    settings.window_height = height;
+  }
+  settings.window_maximized = ReadBool("window", "maximized", file, false);
   settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
   const int startup = StartupProfile(exe_name);
@@ -111,7 +119,10 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"plane", "audio", settings.audio_page ? "1" : "0"},
        {"output", "keepshape", settings.keep_shape ? "1" : "0"},
        {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)},
-       {"output", "keeplocation", settings.keep_location ? "1" : "0"}},
+       {"output", "keeplocation", settings.keep_location ? "1" : "0"},
+       {"window", "width", std::to_string(settings.window_width)},
+       {"window", "height", std::to_string(settings.window_height)},
+       {"window", "maximized", settings.window_maximized ? "1" : "0"}},
       SettingsFileName(exe_name));
 }
 

@@ -30,6 +30,10 @@ struct TSettings {
   bool keep_shape = true;  // fit pictures with black bars, not stretch them
   TDeinterlace deinterlace = TDeinterlace::Automatic;
   bool keep_location = false;  // carry a phone's place tags into the outputs
+  // The main window's size when not maximised; 0 when none was kept.
+  int window_width = 0;
+  int window_height = 0;
+  bool window_maximized = false;
 };
 
 // Everything but the after-finish action, which is read once the start-up

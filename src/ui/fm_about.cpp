@@ -13,6 +13,7 @@
 
 #include "platform/program_info.h"
 #include "ui/built_on.h"
+#include "ui/main_layout.h"
 #include "ui/web_pages.h"
 
 namespace fp {
@@ -125,7 +126,13 @@ TFmAbout::TFmAbout(IShell& shell, QWidget* parent) : QDialog(parent), shell_(she
 
 void TFmAbout::Prepare(const std::string& exe_name) {
   Label1->setText(QString::fromStdString(DropExeSuffix(exe_name)));
-  if (parentWidget()) move(parentWidget()->geometry().topLeft() + QPoint(160, 100));
+  if (!parentWidget()) return;
+  // Where it lies over the window at the window's least size, and as much
+  // further as keeps it centred over a larger window.
+  const QSize added = (parentWidget()->size() - QSize(layout::kClientWidth, layout::kClientHeight))
+                          .expandedTo(QSize(0, 0));
+  move(parentWidget()->geometry().topLeft() +
+       QPoint(160 + added.width() / 2, 100 + added.height() / 2));
 }
 
 void TFmAbout::Execute(const std::string& exe_name) {

@@ -136,6 +136,8 @@ int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_l
 
 int TFmSet::Execute(int action) {
   Select(action);
+  // Its size comes from its layout, which has not run before the first showing.
+  if (layout()) layout()->activate();
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
   return exec() == QDialog::Accepted ? SelectedIndex() : action;
 }

@@ -38,6 +38,23 @@ TEST(PreviewLibrary, CallsWithNothingPlayingDoNothing) {
   EXPECT_LT(first, 0.5);
 }
 
+// The pane grows and shrinks with the main window, also while a picture plays.
+TEST(PreviewLibrary, TheVideoWindowFollowsItsPane) {
+  QWidget pane;
+  pane.resize(176, 137);
+  pane.show();
+  preview::InitPreviewWindow(&pane, 176, 137);
+  const QList<QWidget*> views = pane.findChildren<QWidget*>();
+  ASSERT_EQ(views.size(), 1);
+  EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 176, 137));
+  pane.resize(494, 397);
+  EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 494, 397));
+  pane.resize(200, 150);
+  EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 200, 150));
+  preview::DestroyPreviewWindow();
+  EXPECT_TRUE(pane.findChildren<QWidget*>().isEmpty());
+}
+
 TEST(PreviewLibrary, ASeekBeforePlayIsWherePlayStarts) {
   preview::Seek(3);
   double first = -1;

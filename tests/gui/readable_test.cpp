@@ -27,15 +27,28 @@
 namespace fp {
 namespace {
 
-TEST(Readable, EveryWindowInEveryStateShowsItsTextsWhole) {
+// At the main window's least size and made larger.
+class ReadableAtSize : public ::testing::TestWithParam<QSize> {};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadableAtSize,
+                         ::testing::Values(tour::kLeastSize, tour::kLargeSize),
+                         [](const auto& info) {
+                           return "At" + std::to_string(info.param.width()) + "x" +
+                                  std::to_string(info.param.height());
+                         });
+
+TEST_P(ReadableAtSize, EveryWindowInEveryStateShowsItsTextsWhole) {
   QStringList scenes, cuts;
   QString why;
   ASSERT_TRUE(tour::Walk(
       [&](const QString& scene, QWidget* window) {
         scenes << scene;
+        if (auto* main = qobject_cast<TFmMain*>(window)) {
+          EXPECT_EQ(main->size(), GetParam()) << scene.toStdString();
+        }
         for (const QString& cut : tour::CutTexts(window)) cuts << scene + ": " + cut;
       },
-      &why))
+      &why, GetParam()))
       << why.toStdString();
   for (const char* scene : {"file-list", "file-picker-102", "file-converting", "file-failed",
                             "settings", "about", "folder-chooser", "dvd-titles", "dvd-chapters"})

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "skin/skin.h"
+#include "skin/skin_object.h"
 
 namespace {
 
@@ -178,6 +179,26 @@ const TBadSkin kBadSkins[] = {
      R"({"forms": {"f": {"size": [9, 9], "objects": [
         {"name": "x", "kind": "slider", "rect": [0, 0, 5, 5], "position": 10001}]}}})",
      "position runs from 0 to 10000"},
+    {"unknown edge",
+     R"({"forms": {"f": {"size": [9, 9], "objects": [
+        {"name": "x", "kind": "image", "rect": [0, 0, 5, 5], "anchor": ["right", "middle"]}]}}})",
+     "the edges are left, top, right and bottom"},
+    {"share past the whole",
+     R"({"forms": {"f": {"size": [9, 9], "decor": [
+        {"rect": [0, 0, 5, 5], "anchor": {"left": 0.5, "right": 1.5}}], "objects": []}}})",
+     "a share runs from 0 to 1"},
+    {"an object that would shrink",
+     R"({"forms": {"f": {"size": [9, 9], "objects": [
+        {"name": "x", "kind": "image", "rect": [0, 0, 5, 5], "anchor": {"left": 1, "right": 0}}]}}})",
+     "a far edge moves by at least the share of its near edge"},
+    {"misspelt edge share",
+     R"({"forms": {"f": {"size": [9, 9], "objects": [
+        {"name": "x", "kind": "image", "rect": [0, 0, 5, 5], "anchor": {"rigth": 1}}]}}})",
+     "unknown key \"rigth\""},
+    {"anchor of another type",
+     R"({"forms": {"f": {"size": [9, 9], "objects": [
+        {"name": "x", "kind": "image", "rect": [0, 0, 5, 5], "anchor": "right"}]}}})",
+     "a list of edges or their shares is expected"},
     {"bad path data",
      R"({"icons": {"i": [{"path": "M 1 2 X 3"}]}, "forms": {"f": {"size": [9, 9],
          "objects": []}}})",
@@ -256,7 +277,7 @@ TEST_F(SkinTest, TheFormCoversTheWindowBelowItsOtherControls) {
   after->setGeometry(60, 10, 30, 20);
 
   EXPECT_EQ(window.minimumSize(), QSize(200, 100));
-  EXPECT_EQ(window.maximumSize(), QSize(200, 100));
+  EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(skin->geometry(), QRect(0, 0, 200, 100));
   EXPECT_EQ(window.childAt(15, 15), before);
   EXPECT_EQ(window.childAt(65, 15), after);
@@ -509,6 +530,117 @@ TEST_F(SkinTest, AClickOnTheSliderJumpsThereAndClicks) {
   Release({115, 72});
   EXPECT_EQ(Object("bar")->QuerySlider()->GetPosition(), 10000);
   EXPECT_THAT(events_, ElementsAre("down bar 1", "up bar 1", "click bar"));
+}
+
+// --- A window larger than the form ---
+
+// A form of 100 x 60 whose objects keep to different edges; the band and the
+// corner are decor.
+constexpr const char* kAnchoredSkin = R"({
+  "colors": {"red": "#ff0000", "green": "#00ff00", "blue": "#0000ff", "white": "#ffffff"},
+  "forms": {
+    "main": {
+      "size": [100, 60],
+      "background": {"look": {"fill": "white"}},
+      "decor": [
+        {"rect": [0, 50, 100, 10], "anchor": ["left", "right", "bottom"],
+         "look": {"fill": "blue"}},
+        {"rect": [0, 0, 5, 5], "look": {"fill": "green"}}
+      ],
+      "objects": [
+        {"name": "still", "kind": "button", "rect": [5, 5, 20, 10], "look": {"fill": "red"}},
+        {"name": "corner", "kind": "button", "rect": [75, 35, 20, 10], "anchor": ["right", "bottom"],
+         "look": {"fill": "red"}},
+        {"name": "wide", "kind": "text", "rect": [5, 20, 90, 10], "anchor": ["left", "right"]},
+        {"name": "list", "kind": "image", "rect": [5, 30, 40, 15],
+         "anchor": {"left": 0, "top": 0, "right": 0.25, "bottom": 1}},
+        {"name": "panel", "kind": "image", "rect": [50, 30, 20, 15],
+         "anchor": {"left": 0.25, "right": 1}},
+        {"name": "middle", "kind": "image", "rect": [40, 5, 20, 10], "anchor": {"left": 0.5}}
+      ]
+    }
+  }
+})";
+
+class AnchoredSkinTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    skin_->LoadSkin(Write("anchored.json", kAnchoredSkin));
+    skin_->ApplyForm(&window_, "main");
+    window_.show();  // a hidden window hears of its size only when shown
+  }
+  QRect RectOf(const char* name) { return dynamic_cast<skin::TSkinObject*>(Object(name))->Rect(); }
+};
+
+TEST_F(AnchoredSkinTest, ObjectsFollowTheirEdgesAsTheWindowGrowsAndBack) {
+  struct TCase {
+    QSize window;
+    std::vector<std::pair<const char*, QRect>> rects;
+  };
+  const TCase cases[] = {
+      {{100, 60},
+       {{"still", {5, 5, 20, 10}},
+        {"corner", {75, 35, 20, 10}},
+        {"wide", {5, 20, 90, 10}},
+        {"list", {5, 30, 40, 15}},
+        {"panel", {50, 30, 20, 15}},
+        {"middle", {40, 5, 20, 10}}}},
+      // 200 wider and 40 higher: the list takes a quarter of the width and
+      // all the height, the panel the rest of the width, nothing shrinks.
+      {{300, 100},
+       {{"still", {5, 5, 20, 10}},
+        {"corner", {275, 75, 20, 10}},
+        {"wide", {5, 20, 290, 10}},
+        {"list", {5, 30, 90, 55}},
+        {"panel", {100, 30, 170, 15}},
+        {"middle", {140, 5, 20, 10}}}},
+      {{100, 60},
+       {{"corner", {75, 35, 20, 10}}, {"wide", {5, 20, 90, 10}}, {"list", {5, 30, 40, 15}}}},
+  };
+  for (const TCase& c : cases) {
+    window_.resize(c.window);
+    EXPECT_EQ(skin_->geometry(), QRect(QPoint(0, 0), c.window));
+    EXPECT_EQ(Root()->GetName(), "main");
+    for (const auto& [name, rect] : c.rects)
+      EXPECT_EQ(RectOf(name), rect)
+          << name << " in " << c.window.width() << "x" << c.window.height();
+  }
+}
+
+TEST_F(AnchoredSkinTest, AGrownWindowIsDrawnAndHitAtTheNewPlaces) {
+  window_.resize(300, 100);
+  Move({285, 80});
+  Move({85, 40});  // where the corner was: the list has grown over it
+  Move({280, 40});
+  EXPECT_THAT(events_, ElementsAre("move corner", "move list", "move main"));
+  EXPECT_EQ(PixelAt({285, 80}), QColor(Qt::red));
+  EXPECT_EQ(PixelAt({85, 40}), QColor(Qt::white));
+  // The band stretches along the bottom; the corner decor stays put.
+  EXPECT_EQ(PixelAt({290, 95}), QColor(Qt::blue));
+  EXPECT_EQ(PixelAt({200, 55}), QColor(Qt::white));
+  EXPECT_EQ(PixelAt({2, 2}), QColor(Qt::green));
+}
+
+TEST_F(AnchoredSkinTest, TheFormsSizeIsTheLeastAndAMovedObjectKeepsItsAnchors) {
+  window_.resize(50, 30);
+  EXPECT_EQ(window_.size(), QSize(100, 60));
+  window_.resize(300, 100);
+  // A place given by the program is the form's; the anchors carry it.
+  Object("corner")->MoveTo(55, 35);
+  EXPECT_EQ(RectOf("corner"), QRect(255, 75, 20, 10));
+  window_.resize(100, 60);
+  EXPECT_EQ(RectOf("corner"), QRect(55, 35, 20, 10));
+}
+
+// A skin without anchors keeps every object at the top left.
+TEST_F(SkinTest, ObjectsWithoutAnchorsKeepToTheTopLeft) {
+  window_.show();
+  window_.resize(400, 300);
+  EXPECT_EQ(skin_->geometry(), QRect(0, 0, 400, 300));
+  EXPECT_EQ(dynamic_cast<skin::TSkinObject*>(Object("badge"))->Rect(), QRect(170, 30, 20, 20));
+  EXPECT_EQ(dynamic_cast<skin::TSkinObject*>(Object("bar"))->Rect(), QRect(10, 70, 110, 10));
+  EXPECT_EQ(PixelAt({350, 250}), QColor(Qt::white));  // the background fills what was added
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 //   screenshots FOLDER
 //
 // Each scene's window is one file, with the menus and drop-down lists open
-// over it drawn in. Texts that do not fit are listed on stderr.
+// over it drawn in: FOLDER/750x540/ with the main window at its least size,
+// FOLDER/1280x800/ with it made larger. Texts that do not fit are listed on
+// stderr.
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -53,18 +55,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   int written = 0, cut = 0;
-  QString why;
-  const bool whole = fp::tour::Walk(
-      [&](const QString& scene, QWidget* window) {
-        // The picture first: the check opens and closes the drop-down lists.
-        if (Picture(window).save(folder.filePath(scene + ".png"))) ++written;
-        for (const QString& text : fp::tour::CutTexts(window)) {
-          std::fprintf(stderr, "%s: %s\n", qPrintable(scene), qPrintable(text));
-          ++cut;
-        }
-      },
-      &why);
+  bool whole = true;
+  for (const QSize size : {fp::tour::kLeastSize, fp::tour::kLargeSize}) {
+    const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QDir sized(folder.filePath(name));
+    if (!QDir().mkpath(sized.path())) {
+      std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(sized.path()));
+      return 1;
+    }
+    QString why;
+    const bool walked = fp::tour::Walk(
+        [&](const QString& scene, QWidget* window) {
+          // The picture first: the check opens and closes the drop-down lists.
+          if (Picture(window).save(sized.filePath(scene + ".png"))) ++written;
+          for (const QString& text : fp::tour::CutTexts(window)) {
+            std::fprintf(stderr, "%s %s: %s\n", qPrintable(name), qPrintable(scene),
+                         qPrintable(text));
+            ++cut;
+          }
+        },
+        &why, size);
+    if (!walked)
+      std::fprintf(stderr, "screenshots: the tour at %s stopped: %s\n", qPrintable(name),
+                   qPrintable(why));
+    whole = whole && walked;
+  }
   std::printf("%d screenshots in %s\n", written, qPrintable(folder.path()));
-  if (!whole) std::fprintf(stderr, "screenshots: the tour stopped: %s\n", qPrintable(why));
   return whole && cut == 0 ? 0 : 1;
 }

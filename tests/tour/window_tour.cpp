@@ -19,9 +19,9 @@
 #include <stdexcept>
 
 #include "app/fm_main.h"
-#include "fixtures/dvd_fixture.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
+#include "fixtures/dvd_fixture.h"
 #include "platform/qt_dialogs.h"
 #include "platform/tthread.h"
 #include "profiles/picker.h"
@@ -74,7 +74,7 @@ class TProgramFolder {
 
 class TTour {
  public:
-  explicit TTour(const TVisit& visit) : visit_(visit) {}
+  TTour(const TVisit& visit, QSize window_size) : visit_(visit), window_size_(window_size) {}
 
   void FileEdition() {
     auto window = OpenWindow("framepress", program_.Path());
@@ -125,6 +125,7 @@ class TTour {
   std::unique_ptr<TFmMain> OpenWindow(const std::string& exe, const QString& folder) {
     auto window = std::make_unique<TFmMain>(TServices{dialogs_, shell_, folder, exe});
     window->show();
+    window->resize(window_size_);
     PumpEventsUntil([] { return false; }, 50);
     return window;
   }
@@ -212,6 +213,7 @@ class TTour {
   }
 
   TVisit visit_;
+  QSize window_size_;
   FakeDialogs dialogs_;
   FakeShell shell_;
   TProgramFolder program_;
@@ -220,8 +222,8 @@ class TTour {
 
 }  // namespace
 
-bool Walk(const TVisit& visit, QString* why) {
-  TTour tour(visit);
+bool Walk(const TVisit& visit, QString* why, QSize window_size) {
+  TTour tour(visit, window_size);
   tour.FileEdition();
   try {
     tour.DvdEdition();

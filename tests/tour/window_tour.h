@@ -5,6 +5,7 @@
 // once, so the tour needs neither clips nor a person.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -16,8 +17,13 @@ namespace fp::tour {
 // scene names are short and fit for file names ("file-list", "about").
 using TVisit = std::function<void(const QString& scene, QWidget* window)>;
 
-// Builds each scene in turn; returns false, with why, when one cannot be
-// built (the DVD fixture could not be made, for instance).
-bool Walk(const TVisit& visit, QString* why = nullptr);
+// The main window's least size, and a larger one that it is also toured at.
+inline constexpr QSize kLeastSize(750, 540);
+inline constexpr QSize kLargeSize(1280, 800);
+
+// Builds each scene in turn, the main window made window_size large; returns
+// false, with why, when one cannot be built (the DVD fixture could not be
+// made, for instance).
+bool Walk(const TVisit& visit, QString* why = nullptr, QSize window_size = kLeastSize);
 
 }  // namespace fp::tour

@@ -54,7 +54,10 @@ TEST(SettingsFile, DefaultsWhenNothingIsStored) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 27);
   EXPECT_EQ(ReadFinishAction("fresh-ipod-run"), 0);
-  EXPECT_TRUE(s.keep_shape);  // a new user's pictures keep their shape
+  EXPECT_TRUE(s.keep_shape);     // a new user's pictures keep their shape
+  EXPECT_EQ(s.window_width, 0);  // the window keeps the skin's size
+  EXPECT_EQ(s.window_height, 0);
+  EXPECT_FALSE(s.window_maximized);
 }
 
 TEST(SettingsFile, AStoredStretchStaysAStretch) {
@@ -77,6 +80,9 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   s.profile = 93;
   s.finish_action = 2;
   s.keep_shape = true;
+  s.window_width = 1280;
+  s.window_height = 800;
+  s.window_maximized = true;
   WriteSettings("roundtrip-tool", s);
   const TSettings back = ReadSettings("roundtrip-tool", "/unused/");
   EXPECT_FALSE(back.video_page);
@@ -85,6 +91,9 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   EXPECT_EQ(back.category, 12);
   EXPECT_EQ(back.profile, 93);
   EXPECT_TRUE(back.keep_shape);
+  EXPECT_EQ(back.window_width, 1280);
+  EXPECT_EQ(back.window_height, 800);
+  EXPECT_TRUE(back.window_maximized);
   EXPECT_EQ(ReadFinishAction("roundtrip-tool"), 2);
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetsubindex", "", "roundtrip-tool.ini"), "93");
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetindex", "", "roundtrip-tool.ini"), "12");
@@ -98,7 +107,12 @@ TEST(SettingsFile, GarbageAndOutOfRangeValuesGiveTheDefaults) {
   WritePrivateProfileString("profiles", "selcetindex", "15", file);
   WritePrivateProfileString("profiles", "selcetsubindex", "500", file);
   WritePrivateProfileString("profiles", "FinishSelcet", "x", file);
+  WritePrivateProfileString("window", "width", "wide", file);
+  WritePrivateProfileString("window", "height", "-800", file);
   const TSettings s = ReadSettings("garbage-mp4", "/d/");
+  // Half a size is no size.
+  EXPECT_EQ(s.window_width, 0);
+  EXPECT_EQ(s.window_height, 0);
   EXPECT_TRUE(s.video_page);
   EXPECT_TRUE(s.audio_page);  // any non-zero number is true
   EXPECT_EQ(s.category, 1);
