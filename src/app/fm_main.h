@@ -141,6 +141,8 @@ class TFmMain : public QWidget {
   int FirstSelectedRow() const;
   // True while DVD sources are searched for or listed.
   bool Listing() const { return listing_ > 0; }
+  // True while files are probed and added to the list.
+  bool Adding() const { return adding_ > 0; }
 
   // The queue.
   void StartFileJob();
@@ -281,6 +283,8 @@ class TFmMain : public QWidget {
   int shown_percent_ = -1;       // on the task bar
   int running_row_ = -1;         // the row of the job under way
   int listing_ = 0;              // nested DVD listings under way
+  int adding_ = 0;               // file adds under way
+  bool convert_waits_ = false;   // Convert was clicked while files were added
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops
   bool save_warned_ = false;     // a failed settings save has been told
