@@ -71,6 +71,9 @@ class TFmMain : public QWidget {
   void Skin1MouseMove(skin::TSkin* sender, skin::ISkinObject* source, int x, int y);
   // Closing is refused while a preview or a conversion runs.
   bool FormCloseQuery();
+  // The desktop session ends: the settings are kept as a close that is
+  // allowed would keep them, without asking anything.
+  void SessionEnding();
 
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category

@@ -36,6 +36,8 @@ void TFmMain::SetRowStatus(int row, const QString& status) {
 
 void TFmMain::StartQueue() {
   if (lv->topLevelItemCount() == 0) return;
+  // The profile stays as it is while the queue runs.
+  ClosePicker();
   // A job stopped a moment ago may still be ending: let its completion pass.
   PumpEventsUntil([this] { return !Runner().JobRunning(); }, 5000);
   Runner().ForgetReports();
@@ -110,7 +112,7 @@ void TFmMain::StartFileJob() {
 }
 
 TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
-  return {{state.selected_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
+  return {{state.applied_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
            &source, QLocale::system().decimalPoint().at(0).toLatin1()},
           keep_shape,
           deinterlace,
