@@ -46,6 +46,10 @@ struct TServices {
   std::string exe_name;    // the name as started
 };
 
+// The after-finish power-off is announced this long before it is ordered.
+constexpr int kPowerOffSeconds = 60;
+std::string PowerOffCountdownText(int seconds_left);
+
 class TFmMain : public QWidget {
   Q_OBJECT
 
@@ -153,6 +157,8 @@ class TFmMain : public QWidget {
   void ShowProgress(int points);
   void JobFinished(const TJobOutcome& outcome);
   void RunAfterFinishAction();
+  // Counts a minute down, then asks the system to power off; a refusal is told.
+  void PowerOffAnnounced();
 
   // --- The preview (src/preview, fm_main_preview.cpp) ---
   // What row plays: a file's path, or a DVD item's source address, with the

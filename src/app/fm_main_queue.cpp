@@ -30,6 +30,10 @@ QString ProgressText(int points) {
 
 }  // namespace
 
+std::string PowerOffCountdownText(int seconds_left) {
+  return "The computer will power off in " + std::to_string(seconds_left) + " s";
+}
+
 void TFmMain::SetRowStatus(int row, const QString& status) {
   if (QTreeWidgetItem* item = lv->topLevelItem(row)) item->setText(kStatusColumn, status);
 }
@@ -212,7 +216,17 @@ void TFmMain::StopQueue() {
 
 void TFmMain::RunAfterFinishAction() {
   if (state.finish_action == 1) services_.shell.OpenFolder(state.output_folder);
-  if (state.finish_action == 2) services_.shell.PowerOff();
+  if (state.finish_action == 2) PowerOffAnnounced();
+}
+
+void TFmMain::PowerOffAnnounced() {
+  // Whoever is at the machine has a minute to keep it on.
+  const bool ran_out =
+      services_.dialogs.Countdown(this, "", PowerOffCountdownText, kPowerOffSeconds);
+  if (!ran_out) return;
+  const std::string refused = services_.shell.PowerOff();
+  if (!refused.empty())
+    services_.dialogs.Warning(this, "", "The computer could not be powered off: " + refused);
 }
 
 }  // namespace fp

@@ -21,8 +21,24 @@ void QtShell::OpenPage(const std::string& url) {
   QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void QtShell::PowerOff() {
-  QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+std::string QtShell::PowerOff() {
+  if (power_off_command.empty()) return "no command to power off with";
+  QStringList arguments;
+  for (size_t i = 1; i < power_off_command.size(); ++i)
+    arguments << QString::fromStdString(power_off_command[i]);
+  QProcess process;
+  process.start(QString::fromStdString(power_off_command[0]), arguments);
+  const std::string command = power_off_command[0];
+  if (!process.waitForStarted(10000)) return command + " could not be started";
+  // The system answers at once; a power-off that goes ahead may not return.
+  if (!process.waitForFinished(30000)) return {};
+  if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return {};
+  QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+  if (said.isEmpty()) said = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+  // One line, the last, is the system's reason.
+  said = said.section(QLatin1Char('\n'), -1).trimmed();
+  if (said.isEmpty()) return command + " ended with status " + std::to_string(process.exitCode());
+  return said.toStdString();
 }
 
 namespace {

@@ -436,6 +436,47 @@ TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"PowerOff"});
 }
 
+// Power-off after the last row is announced by a minute's countdown that
+// can be cancelled, and a system that refuses it is told of.
+TEST_F(FileEditionTest, PowerOffIsAnnouncedAndItsRefusalTold) {
+  Add({"a.avi"});
+  window_->state.finish_action = 2;
+  struct TCase {
+    bool runs_out;
+    std::string refusal;
+    std::vector<std::string> shell;
+    std::string told;  // the warning after the countdown, if any
+  };
+  const std::vector<TCase> cases = {
+      {false, "", {}, ""},
+      {true, "", {"PowerOff"}, ""},
+      {true,
+       "Failed to power off system via logind: Access denied",
+       {"PowerOff"},
+       "The computer could not be powered off: Failed to power off system via logind: Access "
+       "denied"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.runs_out ? "runs out, refused: " + c.refusal : "cancelled");
+    dialogs_.calls.clear();
+    shell_.calls.clear();
+    shell_.power_off_refusal = c.refusal;
+    dialogs_.AnswerCountdown(c.runs_out);
+    window_->RunCommand("converter");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Statuses(), QStringList({"Finish"}));
+    ASSERT_GE(dialogs_.calls.size(), 1u);
+    EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kCountdown);
+    EXPECT_EQ(dialogs_.calls[0].text, "The computer will power off in 60 s");
+    EXPECT_EQ(shell_.calls, c.shell);
+    ASSERT_EQ(dialogs_.calls.size(), c.told.empty() ? 1u : 2u);
+    if (!c.told.empty()) {
+      EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kWarning);
+      EXPECT_EQ(dialogs_.calls[1].text, c.told);
+    }
+  }
+}
+
 TEST_F(FileEditionTest, StopDuringTheSecondJob) {
   Add({"a.avi", "slow.avi", "c.avi"});
   window_->state.finish_action = 2;
