@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,7 +150,11 @@ TEST_F(BatchTest, NeverPowersOff) {
   std::vector<std::string> argv = Command(
       "framepress",
       {"--convert", "--profile", "2", "--output", Out(), fixtures::Clip("short_640x480.mp4")});
-  argv.insert(argv.begin() + 1, "PATH=" + bin.path().toStdString() + ":" + std::getenv("PATH"));
+  // Beside the settings, after env's options.
+  const auto settings_at = std::find_if(argv.begin(), argv.end(), [](const std::string& word) {
+    return word.starts_with("XDG_CONFIG_HOME=");
+  });
+  argv.insert(settings_at, "PATH=" + bin.path().toStdString() + ":" + std::getenv("PATH"));
   const TRunResult run = e2e::Run(argv, {}, 300);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(OutputFiles(), std::set<std::string>{"short_640x480.avi"});
