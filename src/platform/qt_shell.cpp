@@ -26,18 +26,24 @@ std::string QtShell::PowerOff() {
   QStringList arguments;
   for (size_t i = 1; i < power_off_command.size(); ++i)
     arguments << QString::fromStdString(power_off_command[i]);
-  QProcess process;
-  process.start(QString::fromStdString(power_off_command[0]), arguments);
   const std::string command = power_off_command[0];
-  if (!process.waitForStarted(10000)) return command + " could not be started";
-  // The system answers at once; a power-off that goes ahead may not return.
-  if (!process.waitForFinished(30000)) return {};
-  if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return {};
-  QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-  if (said.isEmpty()) said = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-  // One line, the last, is the system's reason.
+  // Not killed when it outlasts the wait: the system may be asking for a
+  // password, and the power-off may still go ahead.
+  auto* process = new QProcess;
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError) {
+    if (process->state() == QProcess::NotRunning) process->deleteLater();
+  });
+  process->start(QString::fromStdString(command), arguments);
+  if (!process->waitForStarted(10000)) return command + " could not be started";
+  // The system answers at once when it refuses.
+  if (!process->waitForFinished(30000)) return {};
+  if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0) return {};
+  QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+  if (said.isEmpty()) said = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+  // The last line is the system's reason.
   said = said.section(QLatin1Char('\n'), -1).trimmed();
-  if (said.isEmpty()) return command + " ended with status " + std::to_string(process.exitCode());
+  if (said.isEmpty()) return command + " ended with status " + std::to_string(process->exitCode());
   return said.toStdString();
 }
 
