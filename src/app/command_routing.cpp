@@ -12,7 +12,7 @@
 
 namespace fp {
 
-enum class TGuard { kPlaying, kConverting, kChapterView };
+enum class TGuard { kPlaying, kConverting, kChapterView, kAdding };
 
 struct TFmMain::TRoute {
   const char* name;
@@ -24,14 +24,14 @@ const std::vector<TFmMain::TRoute>& TFmMain::Routes() {
   using G = TGuard;
   static const std::vector<TRoute> routes = {
       {"profiles", {G::kConverting}, nullptr},  // opens the picker on the applied profile
-      {"openfiles", {G::kConverting}, &TFmMain::AddFiles},
+      {"openfiles", {G::kConverting, G::kAdding}, &TFmMain::AddFiles},
       {"chapter", {G::kPlaying, G::kConverting}, &TFmMain::SwitchView},
       {"ifoopen", {G::kConverting, G::kPlaying}, &TFmMain::AddIfo},
       {"dvdopen", {G::kConverting, G::kPlaying}, &TFmMain::AddDvd},
-      {"openfolder", {G::kConverting}, &TFmMain::AddFolder},
+      {"openfolder", {G::kConverting, G::kAdding}, &TFmMain::AddFolder},
       {"converter", {G::kPlaying, G::kConverting}, &TFmMain::StartQueue},
-      {"remove", {G::kPlaying, G::kConverting}, &TFmMain::RemoveItems},
-      {"clear", {G::kPlaying, G::kConverting}, &TFmMain::ClearItems},
+      {"remove", {G::kPlaying, G::kConverting, G::kAdding}, &TFmMain::RemoveItems},
+      {"clear", {G::kPlaying, G::kConverting, G::kAdding}, &TFmMain::ClearItems},
       {"stopconverter", {}, &TFmMain::StopQueue},
       {"browse", {}, &TFmMain::ChooseOutputFolder},
       {"open", {}, &TFmMain::OpenOutputFolder},
@@ -53,6 +53,7 @@ bool TFmMain::Refused(const TRoute& route) {
     if (guard == TGuard::kPlaying && state.playing) message = "Please first stop play!";
     if (guard == TGuard::kConverting && state.converting) message = "Please first stop convert!";
     if (guard == TGuard::kChapterView && !state.title_view) message = "Please change title mode!";
+    if (guard == TGuard::kAdding && Adding()) message = "Please wait until the files are added!";
     if (message) {
       services_.dialogs.Warning(this, "", message);
       return true;
@@ -70,6 +71,12 @@ bool TFmMain::RefusedLike(const char* name) {
 void TFmMain::RunCommand(const QString& name) {
   // The list is being filled; its rows are not there to act on yet.
   if (Listing()) return;
+  // Files are still being added: the queue starts once the list is whole,
+  // unless Stop takes the click back first.
+  if (Adding() && (name == QLatin1String("converter") || name == QLatin1String("stopconverter"))) {
+    convert_waits_ = name == QLatin1String("converter");
+    return;
+  }
   for (const TRoute& route : Routes()) {
     if (name != QLatin1String(route.name)) continue;
     if (Refused(route)) return;

@@ -314,6 +314,11 @@ bool TFmMain::FormCloseQuery() {
   return true;
 }
 
+void TFmMain::SessionEnding() {
+  if (closed_ || state.playing || state.converting || Listing() || Adding()) return;
+  SaveSettings();
+}
+
 void TFmMain::closeEvent(QCloseEvent* event) {
   // A DVD listing under way ends first; the window closes after it.
   if (Listing()) {

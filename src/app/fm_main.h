@@ -48,6 +48,10 @@ struct TServices {
   std::string exe_name;    // the name as started
 };
 
+// The after-finish power-off is announced this long before it is ordered.
+constexpr int kPowerOffSeconds = 60;
+std::string PowerOffCountdownText(int seconds_left);
+
 class TFmMain : public QWidget {
   Q_OBJECT
 
@@ -73,6 +77,9 @@ class TFmMain : public QWidget {
   void Skin1MouseMove(skin::TSkin* sender, skin::ISkinObject* source, int x, int y);
   // Closing is refused while a preview or a conversion runs.
   bool FormCloseQuery();
+  // The desktop session ends: the settings are kept as a close that is
+  // allowed would keep them, without asking anything.
+  void SessionEnding();
 
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category
@@ -143,6 +150,8 @@ class TFmMain : public QWidget {
   int FirstSelectedRow() const;
   // True while DVD sources are searched for or listed.
   bool Listing() const { return listing_ > 0; }
+  // True while files are probed and added to the list.
+  bool Adding() const { return adding_ > 0; }
 
   // The queue.
   void StartFileJob();
@@ -150,6 +159,8 @@ class TFmMain : public QWidget {
   void ShowProgress(int points);
   void JobFinished(const TJobOutcome& outcome);
   void RunAfterFinishAction();
+  // Counts a minute down, then asks the system to power off; a refusal is told.
+  void PowerOffAnnounced();
 
   // --- The preview (src/preview, fm_main_preview.cpp) ---
   // What row plays: a file's path, or a DVD item's source address, with the
@@ -297,6 +308,8 @@ class TFmMain : public QWidget {
   int shown_percent_ = -1;       // on the task bar
   int running_row_ = -1;         // the row of the job under way
   int listing_ = 0;              // nested DVD listings under way
+  int adding_ = 0;               // file adds under way
+  bool convert_waits_ = false;   // Convert was clicked while files were added
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops
   bool save_warned_ = false;     // a failed settings save has been told

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
+#include "profiles/picker.h"
 #include "profiles/profile_setup.h"
 #include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
@@ -73,7 +74,8 @@ bool TFmMain::ApplyProfile(int n) {
 }
 
 int TFmMain::BitrateEstimateOf(int row) const {
-  const TEstimateInput input{state.selected_profile, CurrentExtension(), state.FileMode(), &lists,
+  // The profile the lists belong to, never the entry under the pointer.
+  const TEstimateInput input{state.applied_profile, CurrentExtension(), state.FileMode(), &lists,
                              &rate_slots};
   return BitrateEstimate(input, originalinfo.at(row));
 }
@@ -131,6 +133,9 @@ void TFmMain::LoadSettings() {
 }
 
 void TFmMain::SaveSettings() {
+  // What is stored is what was chosen: an open picker gives back the entry
+  // under the pointer first.
+  picker_->Close();
   // The current profile's choices survive the run too.
   ReadListChoices();
   const bool choices_saved = SaveChoices(state.applied_profile, ProfileIni(), lists);

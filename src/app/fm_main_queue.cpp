@@ -30,12 +30,18 @@ QString ProgressText(int points) {
 
 }  // namespace
 
+std::string PowerOffCountdownText(int seconds_left) {
+  return "The computer will power off in " + std::to_string(seconds_left) + " s";
+}
+
 void TFmMain::SetRowStatus(int row, const QString& status) {
   if (QTreeWidgetItem* item = lv->topLevelItem(row)) item->setText(kStatusColumn, status);
 }
 
 void TFmMain::StartQueue() {
   if (lv->topLevelItemCount() == 0) return;
+  // The profile stays as it is while the queue runs.
+  ClosePicker();
   // A job stopped a moment ago may still be ending: let its completion pass.
   PumpEventsUntil([this] { return !Runner().JobRunning(); }, 5000);
   Runner().ForgetReports();
@@ -110,7 +116,7 @@ void TFmMain::StartFileJob() {
 }
 
 TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
-  return {{state.selected_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
+  return {{state.applied_profile, CurrentExtension(), state.FileMode(), &lists, &rate_slots,
            &source, QLocale::system().decimalPoint().at(0).toLatin1()},
           keep_shape,
           deinterlace,
@@ -210,7 +216,17 @@ void TFmMain::StopQueue() {
 
 void TFmMain::RunAfterFinishAction() {
   if (state.finish_action == 1) services_.shell.OpenFolder(state.output_folder);
-  if (state.finish_action == 2) services_.shell.PowerOff();
+  if (state.finish_action == 2) PowerOffAnnounced();
+}
+
+void TFmMain::PowerOffAnnounced() {
+  // Whoever is at the machine has a minute to keep it on.
+  const bool ran_out =
+      services_.dialogs.Countdown(this, "", PowerOffCountdownText, kPowerOffSeconds);
+  if (!ran_out) return;
+  const std::string refused = services_.shell.PowerOff();
+  if (!refused.empty())
+    services_.dialogs.Warning(this, "", "The computer could not be powered off: " + refused);
 }
 
 }  // namespace fp

@@ -1,6 +1,7 @@
 // The source list of the file edition: adding probed files, a folder's
 // videos, removing and clearing rows.
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -14,6 +15,22 @@
 #include "ui/log_window.h"
 
 namespace fp {
+
+namespace {
+
+// Counts a task under way for as long as it lives.
+class TCounted {
+ public:
+  explicit TCounted(int& count) : count_(count) { ++count_; }
+  ~TCounted() { --count_; }
+  TCounted(const TCounted&) = delete;
+  TCounted& operator=(const TCounted&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace
 
 QString TFmMain::RowStatus(int row) const {
   QTreeWidgetItem* item = lv->topLevelItem(row);
@@ -56,17 +73,27 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
 void TFmMain::AddEach(const std::vector<std::string>& files, bool pump) {
   Runner().ForgetReports();
   std::vector<TNotAdded> missed;
-  for (const std::string& file : files) {
-    if (pump) {
-      QCoreApplication::processEvents();
-      QCoreApplication::processEvents();
+  {
+    // Each probe keeps the window answering: commands that would change the
+    // list or start the queue must not run in between (see RunCommand).
+    const TCounted adding(adding_);
+    for (const std::string& file : files) {
+      if (pump) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+      }
+      // The window closed meanwhile: nobody waits for the rest.
+      if (closed_) return;
+      TNotAdded entry{file, {}};
+      if (!AddOneFile(file, &entry.reason) && !closed_) missed.push_back(std::move(entry));
     }
-    // The window closed meanwhile: nobody waits for the rest.
-    if (closed_) return;
-    TNotAdded entry{file, {}};
-    if (!AddOneFile(file, &entry.reason) && !closed_) missed.push_back(std::move(entry));
   }
   if (!missed.empty() && !closed_) services_.dialogs.Information(this, "", NotAddedText(missed));
+  if (convert_waits_ && !Adding()) {
+    convert_waits_ = false;
+    // Once the add that held it back has returned.
+    if (!closed_) QTimer::singleShot(0, this, [this] { RunCommand(QStringLiteral("converter")); });
+  }
 }
 
 void TFmMain::SelectFirstWhenNoneIs() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QSessionManager>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
       {dialogs, shell, QString::fromStdString(fp::ProgramFolder()), fp::ExecutableName()});
   if (fm_main.SkinFailed()) return 1;
   fm_main.show();
+#if QT_CONFIG(sessionmanager)
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &fm_main,
+                   [&fm_main](QSessionManager&) { fm_main.SessionEnding(); });
+#endif
   // Files, folders or a disc named on the command line are added once the
   // window is up, as if dropped on its list.
   const std::vector<std::string> paths = fp::StartPaths(args, QDir::currentPath().toStdString());

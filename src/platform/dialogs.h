@@ -3,6 +3,7 @@
 // Texts are UTF-8; an empty title gives the application's name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ class IDialogs {
 
   // A question with Yes and No; true for Yes.
   virtual bool Confirm(QWidget* parent, const std::string& title, const std::string& text) = 0;
+
+  // A box that counts seconds down with a Cancel button, its text given by
+  // text_of for the seconds left; true when the count ran out, false when
+  // the person cancelled.
+  virtual bool Countdown(QWidget* parent, const std::string& title,
+                         const std::function<std::string(int seconds_left)>& text_of,
+                         int seconds) = 0;
 
   // Existing files, in the order chosen; empty when cancelled. filter is in
   // Qt's form: "Videos (*.avi *.mpg);;All files (*)". Hidden files are shown.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWindow>
 
+#include "platform/countdown_box.h"
+
 namespace fp {
 namespace {
 
@@ -47,6 +49,14 @@ void QtDialogs::Error(QWidget* parent, const std::string& title, const std::stri
 bool QtDialogs::Confirm(QWidget* parent, const std::string& title, const std::string& text) {
   return QMessageBox::question(parent, Title(title), Text(text), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool QtDialogs::Countdown(QWidget* parent, const std::string& title,
+                          const std::function<std::string(int seconds_left)>& text_of,
+                          int seconds) {
+  TCountdownBox box(
+      parent, Title(title), [&text_of](int left) { return Text(text_of(left)); }, seconds);
+  return box.exec() == QDialog::Accepted;
 }
 
 std::vector<std::string> QtDialogs::OpenFiles(QWidget* parent, const std::string& title,

@@ -15,6 +15,8 @@ class QtDialogs : public IDialogs {
   void Information(QWidget* parent, const std::string& title, const std::string& text) override;
   void Error(QWidget* parent, const std::string& title, const std::string& text) override;
   bool Confirm(QWidget* parent, const std::string& title, const std::string& text) override;
+  bool Countdown(QWidget* parent, const std::string& title,
+                 const std::function<std::string(int seconds_left)>& text_of, int seconds) override;
   std::vector<std::string> OpenFiles(QWidget* parent, const std::string& title,
                                      const std::string& filter, const std::string& start_folder,
                                      bool multiple) override;

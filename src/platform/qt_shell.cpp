@@ -21,8 +21,30 @@ void QtShell::OpenPage(const std::string& url) {
   QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
-void QtShell::PowerOff() {
-  QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+std::string QtShell::PowerOff() {
+  if (power_off_command.empty()) return "no command to power off with";
+  QStringList arguments;
+  for (size_t i = 1; i < power_off_command.size(); ++i)
+    arguments << QString::fromStdString(power_off_command[i]);
+  const std::string command = power_off_command[0];
+  // Not killed when it outlasts the wait: the system may be asking for a
+  // password, and the power-off may still go ahead.
+  auto* process = new QProcess;
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError) {
+    if (process->state() == QProcess::NotRunning) process->deleteLater();
+  });
+  process->start(QString::fromStdString(command), arguments);
+  if (!process->waitForStarted(10000)) return command + " could not be started";
+  // The system answers at once when it refuses.
+  if (!process->waitForFinished(30000)) return {};
+  if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0) return {};
+  QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+  if (said.isEmpty()) said = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+  // The last line is the system's reason.
+  said = said.section(QLatin1Char('\n'), -1).trimmed();
+  if (said.isEmpty()) return command + " ended with status " + std::to_string(process->exitCode());
+  return said.toStdString();
 }
 
 namespace {

@@ -14,8 +14,9 @@ class IShell {
   virtual void OpenFolder(const std::string& path) = 0;
   // Shows url in the default browser.
   virtual void OpenPage(const std::string& url) = 0;
-  // Shuts the machine down, without asking.
-  virtual void PowerOff() = 0;
+  // Shuts the machine down, without asking; the caller has asked. Empty
+  // when the system took the order, else why it refused.
+  virtual std::string PowerOff() = 0;
   // The progress (0..1) on the program's task bar entry, or none.
   virtual void SetTaskProgress(double fraction, bool visible) = 0;
   // A notification on the desktop; nothing where the desktop has none.

@@ -1,6 +1,8 @@
 #include "profiles/picker.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <exception>
@@ -146,6 +148,7 @@ void TProfilePicker::ClickEntry(int n) {
   PointerOverEntry(n);
   panels_->HideAll();
   open_ = false;
+  QCoreApplication::instance()->removeEventFilter(this);
   if (!host_.apply_profile) return;
   try {
     host_.apply_profile(n);
@@ -182,6 +185,8 @@ void TProfilePicker::Open(int applied) {
   }
   open_ = true;
   category_at_open_ = *host_.selected_category;
+  // Escape closes it, wherever the keyboard is.
+  QCoreApplication::instance()->installEventFilter(this);
   Guarded([this, applied] {
     if (const picker::TEdition* edition = picker::EditionOf(exe_name_)) {
       panels_->HideAll();
@@ -213,6 +218,7 @@ void TProfilePicker::Close() {
   panels_->HideAll();
   if (!open_) return;
   open_ = false;
+  QCoreApplication::instance()->removeEventFilter(this);
   // Pointing is not choosing: the current profile stays the applied one.
   Guarded([this] { RestoreHovered(); });
   *host_.selected_profile = *host_.applied_profile;
@@ -231,7 +237,20 @@ void TProfilePicker::RestoreHovered() {
   if (group != 0 && !keeps(group)) RestoreEntry(group);
 }
 
+bool TProfilePicker::InOurWindow(QObject* object) const {
+  const auto* widget = qobject_cast<QWidget*>(object);
+  const auto* window = qobject_cast<QWidget*>(parent());
+  return widget && window && widget->window() == window->window();
+}
+
 bool TProfilePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (open_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && InOurWindow(watched)) {
+    // Taken before any shortcut of the window; the press closes.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) Close();
+    return true;
+  }
   // Labels send events while they are being built.
   const TImageTarget* target = panels_ ? panels_->TargetOf(watched) : nullptr;
   if (!target) return QObject::eventFilter(watched, event);

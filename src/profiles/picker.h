@@ -80,6 +80,8 @@ class TProfilePicker : public QObject {
   void RestoreEntry(int n);
   void RestoreHovered();
   void ShowSubPanel(int group);
+  // True for a widget of the window the picker lies on (not a dialog of it).
+  bool InOurWindow(QObject* object) const;
   // Runs a handler; a missing bitmap ends it with an error box.
   void Guarded(const std::function<void()>& handler);
 

@@ -25,6 +25,8 @@ const char* DialogKindName(DialogKind kind) {
       return "Error";
     case DialogKind::kConfirm:
       return "Confirm";
+    case DialogKind::kCountdown:
+      return "Countdown";
     case DialogKind::kOpenFiles:
       return "OpenFiles";
     case DialogKind::kChooseFolder:
@@ -48,8 +50,8 @@ void PrintTo(const DialogCall& call, std::ostream* out) {
 }
 
 bool FakeDialogs::AllAnswersUsed() const {
-  return confirm_answers_.empty() && file_answers_.empty() && folder_answers_.empty() &&
-         save_answers_.empty();
+  return confirm_answers_.empty() && countdown_answers_.empty() && file_answers_.empty() &&
+         folder_answers_.empty() && save_answers_.empty();
 }
 
 void FakeDialogs::Warning(QWidget* parent, const std::string& title, const std::string& text) {
@@ -68,6 +70,14 @@ void FakeDialogs::Error(QWidget* parent, const std::string& title, const std::st
 bool FakeDialogs::Confirm(QWidget* parent, const std::string& title, const std::string& text) {
   calls.push_back({.kind = DialogKind::kConfirm, .title = title, .text = text, .parent = parent});
   return TakeFront(confirm_answers_, false);
+}
+
+bool FakeDialogs::Countdown(QWidget* parent, const std::string& title,
+                            const std::function<std::string(int seconds_left)>& text_of,
+                            int seconds) {
+  calls.push_back(
+      {.kind = DialogKind::kCountdown, .title = title, .text = text_of(seconds), .parent = parent});
+  return TakeFront(countdown_answers_, true);
 }
 
 std::vector<std::string> FakeDialogs::OpenFiles(QWidget* parent, const std::string& title,

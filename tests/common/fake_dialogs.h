@@ -17,6 +17,7 @@ enum class DialogKind {
   kInformation,
   kError,
   kConfirm,
+  kCountdown,
   kOpenFiles,
   kChooseFolder,
   kSaveFile
@@ -43,6 +44,8 @@ class FakeDialogs : public IDialogs {
   // Answers for the next dialogs of each kind, oldest first. Without one a
   // confirmation answers No, a file dialog and the folder chooser cancel.
   void AnswerConfirm(bool yes) { confirm_answers_.push_back(yes); }
+  // Without one a countdown runs out, as when nobody is at the machine.
+  void AnswerCountdown(bool runs_out) { countdown_answers_.push_back(runs_out); }
   void AnswerOpenFiles(std::vector<std::string> paths) {
     file_answers_.push_back(std::move(paths));
   }
@@ -57,6 +60,9 @@ class FakeDialogs : public IDialogs {
   void Information(QWidget* parent, const std::string& title, const std::string& text) override;
   void Error(QWidget* parent, const std::string& title, const std::string& text) override;
   bool Confirm(QWidget* parent, const std::string& title, const std::string& text) override;
+  // Recorded with its text at the start of the count.
+  bool Countdown(QWidget* parent, const std::string& title,
+                 const std::function<std::string(int seconds_left)>& text_of, int seconds) override;
   std::vector<std::string> OpenFiles(QWidget* parent, const std::string& title,
                                      const std::string& filter, const std::string& start_folder,
                                      bool multiple) override;
@@ -71,6 +77,7 @@ class FakeDialogs : public IDialogs {
 
  private:
   std::deque<bool> confirm_answers_;
+  std::deque<bool> countdown_answers_;
   std::deque<std::vector<std::string>> file_answers_;
   std::deque<std::optional<std::string>> folder_answers_;
   std::deque<std::optional<std::string>> save_answers_;

@@ -12,7 +12,10 @@ class FakeShell : public IShell {
  public:
   void OpenFolder(const std::string& path) override { calls.push_back("OpenFolder:" + path); }
   void OpenPage(const std::string& url) override { calls.push_back("OpenPage:" + url); }
-  void PowerOff() override { calls.push_back("PowerOff"); }
+  std::string PowerOff() override {
+    calls.push_back("PowerOff");
+    return power_off_refusal;
+  }
   void SetTaskProgress(double fraction, bool visible) override {
     progress.push_back(visible ? fraction : -1);
   }
@@ -20,6 +23,8 @@ class FakeShell : public IShell {
     notices.push_back(body.empty() ? summary : summary + ": " + body);
   }
 
+  // What PowerOff answers: empty when the system takes the order.
+  std::string power_off_refusal;
   // "OpenFolder:<path>", "OpenPage:<url>" or "PowerOff", oldest first.
   std::vector<std::string> calls;
   // Each notification, "<summary>[: <body>]".

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +134,33 @@ TEST_F(BatchTest, WhatIsNotGivenIsTheWindowsLastChoice) {
             "320");
   // The batch leaves the window's settings as they were.
   EXPECT_EQ(fixtures::ReadFileText((settings / "pro framepress.ini").string()), "[2]\nsize=1\n");
+}
+
+// The window's after-finish action is the window's: a batch run never
+// powers the machine off, whatever the settings say.
+TEST_F(BatchTest, NeverPowersOff) {
+  const fs::path settings = fs::path(config_.path().toStdString()) / "framepress";
+  fs::create_directories(settings);
+  std::ofstream(settings / "framepress.ini") << "[profiles]\nFinishSelcet=2\n";
+  QTemporaryDir bin;
+  const std::string called = bin.path().toStdString() + "/called";
+  for (const char* name : {"systemctl", "shutdown", "poweroff", "loginctl", "shutdown.exe"}) {
+    const fs::path tool = fs::path(bin.path().toStdString()) / name;
+    std::ofstream(tool) << "#!/bin/sh\necho \"$0 $*\" >> '" << called << "'\n";
+    fs::permissions(tool, fs::perms::owner_all);
+  }
+  std::vector<std::string> argv = Command(
+      "framepress",
+      {"--convert", "--profile", "2", "--output", Out(), fixtures::Clip("short_640x480.mp4")});
+  // Beside the settings, after env's options.
+  const auto settings_at = std::find_if(argv.begin(), argv.end(), [](const std::string& word) {
+    return word.starts_with("XDG_CONFIG_HOME=");
+  });
+  argv.insert(settings_at, "PATH=" + bin.path().toStdString() + ":" + std::getenv("PATH"));
+  const TRunResult run = e2e::Run(argv, {}, 300);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), std::set<std::string>{"short_640x480.avi"});
+  EXPECT_FALSE(fs::exists(called)) << fixtures::ReadFileText(called);
 }
 
 // The mean grey level of the picture's top eighth (frames come as 720x576).

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
+#include "platform/countdown_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_shell.h"
 
@@ -90,6 +95,57 @@ TEST(FakeShellTest, RecordsEveryActionInOrder) {
   EXPECT_EQ(shell.calls, (std::vector<std::string>{"OpenFolder:/home/u/Videos/",
                                                    "OpenPage:https://example.org/contact",
                                                    "PowerOff", "OpenFolder:/x"}));
+}
+
+// The countdown counts against its clock (a second of 20 ms here), then
+// gives Accepted; Cancel, Escape or closing give Rejected at once.
+TEST(CountdownBoxTest, RunsOutOrIsCancelled) {
+  const auto text_of = [](int left) { return QStringLiteral("off in %1 s").arg(left); };
+  QStringList seen;
+  {
+    TCountdownBox box(nullptr, "", text_of, 3, 20);
+    EXPECT_EQ(box.Text()->text(), "off in 3 s");
+    EXPECT_TRUE(box.CancelButton()->isDefault());
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (seen.isEmpty() || seen.back() != box.Text()->text()) seen << box.Text()->text();
+    });
+    watch.start(1);
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_EQ(box.SecondsLeft(), 0);
+    EXPECT_EQ(box.Text()->text(), "off in 0 s");
+  }
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.front(), "off in 3 s");
+  for (int i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]) << "it counts down";
+
+  enum class TWay { kCancel, kEscape, kClose };
+  for (TWay way : {TWay::kCancel, TWay::kEscape, TWay::kClose}) {
+    TCountdownBox box(nullptr, "", text_of, 60);  // a real minute: it must never run out here
+    QTimer::singleShot(0, &box, [&] {
+      if (way == TWay::kCancel) QTest::mouseClick(box.CancelButton(), Qt::LeftButton);
+      if (way == TWay::kEscape) QTest::keyClick(&box, Qt::Key_Escape);
+      if (way == TWay::kClose) box.close();
+    });
+    EXPECT_EQ(box.exec(), QDialog::Rejected) << static_cast<int>(way);
+    EXPECT_EQ(box.SecondsLeft(), 60);
+  }
+}
+
+// A refusal by the system is given back as the system said it; the real
+// power-off command is never run here.
+TEST(QtShellTest, APowerOffTheSystemRefusesIsTold) {
+  QtShell shell;
+  shell.power_off_command = {"sh", "-c",
+                             "echo 'Failed to power off system via logind: Access denied' >&2; "
+                             "exit 1"};
+  EXPECT_EQ(shell.PowerOff(), "Failed to power off system via logind: Access denied");
+  shell.power_off_command = {"sh", "-c", "exit 3"};
+  EXPECT_EQ(shell.PowerOff(), "sh ended with status 3");
+  shell.power_off_command = {"/nonexistent/systemctl", "poweroff"};
+  EXPECT_EQ(shell.PowerOff(), "/nonexistent/systemctl could not be started");
+  shell.power_off_command = {"true"};
+  EXPECT_EQ(shell.PowerOff(), "");
 }
 
 // The real ones are only made, never called: they would open windows,

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,7 +42,8 @@ class TQueueMain : public TRecordingMain {
   void ClearItems() override { TFmMain::ClearItems(); }
 };
 
-// Probes print a banner from the file's name; conversions print progress,
+// Probes print a banner from the file's name (a name holding "gate" waits
+// until gate.open exists beside it); conversions print progress,
 // fail for names holding "fail", crawl for names holding "slow", and end
 // without a file for names holding "nofile".
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
@@ -49,6 +51,7 @@ if [ "$#" -eq 2 ]; then
   case "$2" in
     *notmedia*) printf 'register.dat: not a media file\r\n'; exit 1 ;;
     *hang*) sleep 60 ;;
+    *gate*) while [ ! -e "${2%/*}/gate.open" ]; do sleep 0.02; done ;;
     *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
     *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
   esac
@@ -244,6 +247,69 @@ TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
   EXPECT_EQ(names(), expected);
 }
 
+// Clicks that land while a probe holds the add: Convert waits for the whole
+// list, what would change the list is refused, and the queue then runs whole.
+TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
+  const std::string gate = sources_.path().toStdString() + "/gate.open";
+  int warnings = 0;
+  QTimer user;
+  user.setInterval(5);
+  // The second file's probe is held open until the clicks are in.
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (window_->lv->topLevelItemCount() != 1 || !window_->Runner().probing) return;
+    user.stop();
+    window_->RunCommand("converter");
+    EXPECT_FALSE(window_->state.converting) << "a queue started on half a list";
+    window_->lv->topLevelItem(0)->setSelected(true);
+    dialogs_.AnswerConfirm(true);
+    dialogs_.AnswerChooseFolder(sources_.path().toStdString());
+    const size_t before = dialogs_.calls.size();
+    for (const char* command : {"remove", "clear", "openfiles", "openfolder"})
+      window_->RunCommand(command);
+    testing::DropPaths(window_->lv->viewport(), {Source("dropped.avi")});
+    for (size_t i = before; i < dialogs_.calls.size(); ++i) {
+      EXPECT_EQ(dialogs_.calls[i].kind, DialogKind::kWarning);
+      EXPECT_EQ(dialogs_.calls[i].text, "Please wait until the files are added!");
+      ++warnings;
+    }
+    std::ofstream(gate) << "";
+  });
+  user.start();
+  Add({"a.avi", "gate b.avi", "c.avi"});
+  EXPECT_EQ(warnings, 5);
+  EXPECT_FALSE(user.isActive());
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 3);
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return Statuses() == QStringList({"Finish", "Finish", "Finish"}); }, 15000))
+      << Statuses().join(", ").toStdString();
+  ASSERT_TRUE(WaitIdle());
+  std::vector<std::string> made;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(out_.path().toStdString() + "/converted"))
+    made.push_back(entry.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, std::vector<std::string>({"a.avi", "c.avi", "gate b.avi"}));
+
+  // Stop while the add still runs takes the waiting Convert back.
+  std::filesystem::remove(gate);
+  dialogs_.AnswerConfirm(true);
+  window_->RunCommand("clear");
+  QTimer late;
+  late.setInterval(5);
+  QObject::connect(&late, &QTimer::timeout, [&] {
+    if (window_->lv->topLevelItemCount() != 1 || !window_->Runner().probing) return;
+    late.stop();
+    window_->RunCommand("converter");
+    window_->RunCommand("stopconverter");
+    std::ofstream(gate) << "";
+  });
+  late.start();
+  Add({"d.avi", "gate e.avi"});
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_EQ(Statuses(), QStringList({"Status", "Status"}));
+}
+
 TEST_F(FileEditionTest, RemoveAndClearKeepTheRecordsAligned) {
   Add({"a.avi", "b.avi", "c.avi", "d.avi", "e.avi"});
   QTreeWidget* lv = window_->lv;
@@ -368,6 +434,47 @@ TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(3), 0);
   EXPECT_EQ(window_->LogWindow()->Log(), window_->RowDetails(3)[0]);
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"PowerOff"});
+}
+
+// Power-off after the last row is announced by a minute's countdown that
+// can be cancelled, and a system that refuses it is told of.
+TEST_F(FileEditionTest, PowerOffIsAnnouncedAndItsRefusalTold) {
+  Add({"a.avi"});
+  window_->state.finish_action = 2;
+  struct TCase {
+    bool runs_out;
+    std::string refusal;
+    std::vector<std::string> shell;
+    std::string told;  // the warning after the countdown, if any
+  };
+  const std::vector<TCase> cases = {
+      {false, "", {}, ""},
+      {true, "", {"PowerOff"}, ""},
+      {true,
+       "Failed to power off system via logind: Access denied",
+       {"PowerOff"},
+       "The computer could not be powered off: Failed to power off system via logind: Access "
+       "denied"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.runs_out ? "runs out, refused: " + c.refusal : "cancelled");
+    dialogs_.calls.clear();
+    shell_.calls.clear();
+    shell_.power_off_refusal = c.refusal;
+    dialogs_.AnswerCountdown(c.runs_out);
+    window_->RunCommand("converter");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Statuses(), QStringList({"Finish"}));
+    ASSERT_GE(dialogs_.calls.size(), 1u);
+    EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kCountdown);
+    EXPECT_EQ(dialogs_.calls[0].text, "The computer will power off in 60 s");
+    EXPECT_EQ(shell_.calls, c.shell);
+    ASSERT_EQ(dialogs_.calls.size(), c.told.empty() ? 1u : 2u);
+    if (!c.told.empty()) {
+      EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kWarning);
+      EXPECT_EQ(dialogs_.calls[1].text, c.told);
+    }
+  }
 }
 
 TEST_F(FileEditionTest, StopDuringTheSecondJob) {

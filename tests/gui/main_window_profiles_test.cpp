@@ -1,5 +1,6 @@
 // The main window applying profiles: lists, Output Size, settings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -266,6 +268,62 @@ TEST(MainWindowPicker, OpensFromTheSkinAndClosesOnAPressOnTheList) {
   window.RunCommand("profiles");
   EXPECT_FALSE(window.Picker().IsOpen());
   EXPECT_EQ(dialogs.calls.back().text, "Please first stop convert!");
+}
+
+// Only a click chooses: the entry under the pointer is neither estimated
+// with nor stored, whichever way the picker or the window closes.
+TEST(MainWindowPicker, PointingIsNotChoosing) {
+  enum class TEnd { kCloseWindow, kEscapeThenClose, kSessionEnd };
+  for (TEnd end : {TEnd::kCloseWindow, TEnd::kEscapeThenClose, TEnd::kSessionEnd}) {
+    const int number = static_cast<int>(end);
+    SCOPED_TRACE(number);
+    const std::string exe =
+        "picker-pointing-" + std::to_string(::getpid()) + "-" + std::to_string(number);
+    FakeDialogs dialogs;
+    FakeShell shell;
+    auto window = std::make_unique<TFmMain>(TServices{dialogs, shell, FP_BIN_DIR, exe});
+    window->show();
+    ASSERT_EQ(window->state.applied_profile, 1);
+    window->lv->show();
+    window->originalinfo.push_back({"/v/a.avi", "720x576", "00:10:00", "1500", "224", ""});
+    new QTreeWidgetItem(window->lv, QStringList{"a", "720x576", "00:10:00", "", "Status"});
+    const auto size = [&] { return window->lv->topLevelItem(0)->text(3); };
+    window->cb_videobitrate->setCurrentIndex(0);
+    const QString first = size();
+    window->cb_videobitrate->setCurrentIndex(1);
+    ASSERT_NE(size(), first);
+
+    window->RunCommand("profiles");
+    QTest::mouseMove(window->Picker().Entry(3));    // opens the MPEG sub-panel
+    QTest::mouseMove(window->Picker().Entry(112));  // Video CD, a rate of its own
+    ASSERT_EQ(window->state.selected_profile, 112);
+    window->cb_videobitrate->setCurrentIndex(0);
+    EXPECT_EQ(size().toStdString(), first.toStdString())
+        << "estimated with the entry under the pointer";
+
+    switch (end) {
+      case TEnd::kCloseWindow:
+        EXPECT_TRUE(window->close());
+        break;
+      case TEnd::kEscapeThenClose:
+        QTest::keyClick(window->lv, Qt::Key_Escape);
+        EXPECT_FALSE(window->Picker().IsOpen());
+        EXPECT_FALSE(window->Picker().Panel("pl_mpeg")->isVisible());
+        EXPECT_EQ(window->state.selected_profile, 1);
+        EXPECT_TRUE(window->close());
+        break;
+      case TEnd::kSessionEnd:
+        window->SessionEnding();
+        break;
+    }
+    EXPECT_EQ(window->state.selected_profile, 1);
+    const std::string settings = SettingsFileName(exe);
+    EXPECT_EQ(GetPrivateProfileString("profiles", "selcetsubindex", "", settings), "1");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text;
+    window.reset();
+    std::filesystem::remove(IniPath(settings));
+    std::filesystem::remove(IniPath(ProfileSettingsFileName(exe)));
+  }
 }
 
 }  // namespace

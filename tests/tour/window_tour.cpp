@@ -22,6 +22,7 @@
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
 #include "fixtures/dvd_fixture.h"
+#include "platform/countdown_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/tthread.h"
 #include "profiles/picker.h"
@@ -204,6 +205,14 @@ class TTour {
     box.show();
     Scene("message-box", &box);
     box.hide();
+
+    TCountdownBox countdown(
+        &window, QStringLiteral("framepress"),
+        [](int left) { return QString::fromStdString(PowerOffCountdownText(left)); },
+        kPowerOffSeconds);
+    countdown.show();
+    Scene("power-off-countdown", &countdown);
+    countdown.hide();
 
     const std::unique_ptr<QFileDialog> files = QtDialogs::MakeOpenDialog(
         &window, "", "Videos (*.avi *.mp4);;All files (*)", sources_.path().toStdString(), true);
