@@ -21,6 +21,7 @@
 #include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
+#include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
 #include "profiles/profile_setup.h"
@@ -56,8 +57,20 @@ void Tell(const std::string& line) {
   Print(stderr, ShownText(line) + "\n");
 }
 
-std::string Absolute(const std::string& path) {
-  return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path.c_str())).toStdString();
+// The paths named, made absolute with their bytes as given; nullopt, with
+// the reason told, when a relative one cannot be resolved here.
+std::optional<std::vector<std::string>> AbsolutePaths(const std::vector<std::string>& given,
+                                                      const std::string& name) {
+  std::vector<std::string> paths;
+  for (const std::string& path : given) {
+    const std::optional<std::string> absolute = AbsoluteFromHere(path);
+    if (!absolute) {
+      Tell(name + ": " + TooDeepText(path));
+      return std::nullopt;
+    }
+    paths.push_back(*absolute);
+  }
+  return paths;
 }
 
 // A profile as its jobs need it.
@@ -123,7 +136,8 @@ class TBatch {
   // Fills items_; an exit status when there is nothing to convert.
   std::optional<int> FileItems();
   std::optional<int> DvdItems();
-  std::string OutputFolder() const;
+  // nullopt, with the reason told, when a relative one cannot be resolved.
+  std::optional<std::string> OutputFolder() const;
   // One item's job; true when it made its file.
   bool Convert(int index, const std::string& folder);
   void ShowProgress(int points);
@@ -185,9 +199,9 @@ std::string ChooseFileTracks(const TBatchRequest& request, Toriginalinfo& info) 
 }
 
 std::optional<int> TBatch::FileItems() {
-  std::vector<std::string> paths;
-  for (const std::string& path : request_.paths) paths.push_back(Absolute(path));
-  for (const std::string& file : FilesToAdd(paths)) {
+  const std::optional<std::vector<std::string>> paths = AbsolutePaths(request_.paths, name_);
+  if (!paths) return kBatchBadArguments;
+  for (const std::string& file : FilesToAdd(*paths)) {
     if (interrupted) return kBatchSomeFailed;
     TBatchItem item;
     item.shown = ShownText(std::filesystem::path(file).filename().string());
@@ -257,9 +271,9 @@ std::string Trimmed(const std::string& caption) {
 // there is none to list.
 std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string& name,
                                 TBatchDvd& out) {
-  std::vector<std::string> paths;
-  for (const std::string& path : request.paths) paths.push_back(Absolute(path));
-  const TDvdPaths sorted = SortDvdPaths(paths);
+  const std::optional<std::vector<std::string>> paths = AbsolutePaths(request.paths, name);
+  if (!paths) return kBatchBadArguments;
+  const TDvdPaths sorted = SortDvdPaths(*paths);
   if (!sorted.others.empty() || (!sorted.disc.empty() && !sorted.ifo_files.empty())) {
     const std::string& odd =
         sorted.others.empty() ? sorted.ifo_files.front() : sorted.others.front();
@@ -373,7 +387,7 @@ std::optional<int> TBatch::DvdItems() {
   return std::nullopt;
 }
 
-std::string TBatch::OutputFolder() const {
+std::optional<std::string> TBatch::OutputFolder() const {
   const std::string home = QDir::homePath().toStdString();
   if (request_.output.empty())
     return AbsoluteOutputFolder(ReadOutputFolder(exe_name_, DefaultOutputFolder()), home);
@@ -382,7 +396,9 @@ std::string TBatch::OutputFolder() const {
   const std::string& given = request_.output;
   if (given == "~" || given.rfind("~/", 0) == 0)
     return std::filesystem::path(home + given.substr(1)).lexically_normal().string();
-  return Absolute(given);
+  const std::optional<std::string> folder = AbsoluteFromHere(given);
+  if (!folder) Tell(name_ + ": --output " + TooDeepText(given));
+  return folder;
 }
 
 // Why folder cannot hold the outputs, or empty: it, or the nearest of its
@@ -478,7 +494,9 @@ int TBatch::Run(const std::string& program_folder) {
     Tell(name_ + ": " + error);
     return kBatchBadArguments;
   }
-  const std::string folder = OutputFolder();
+  const std::optional<std::string> output = OutputFolder();
+  if (!output) return kBatchBadArguments;
+  const std::string& folder = *output;
   // A file in the folder's place would fail every item, after each was probed.
   if (const std::string error = request_.output.empty() ? "" : OutputFolderFault(folder);
       !error.empty()) {
