@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWindow>
 
+#include "platform/paths.h"
+
 namespace fp {
 namespace {
 
@@ -55,7 +57,7 @@ std::vector<std::string> QtDialogs::OpenFiles(QWidget* parent, const std::string
   const auto dialog = MakeOpenDialog(parent, title, filter, start_folder, multiple);
   std::vector<std::string> paths;
   if (dialog->exec() != QDialog::Accepted) return paths;
-  for (const QString& path : dialog->selectedFiles()) paths.push_back(path.toStdString());
+  for (const QString& path : dialog->selectedFiles()) paths.push_back(ChosenPathBytes(path));
   return paths;
 }
 
@@ -83,7 +85,7 @@ std::optional<std::string> QtDialogs::SaveFile(QWidget* parent, const std::strin
   dialog.setFileMode(QFileDialog::AnyFile);
   KeepAbove(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  return ChosenPathBytes(dialog.selectedFiles().first());
 }
 
 std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::string& title,
@@ -93,7 +95,7 @@ std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::s
   dialog.setOption(QFileDialog::ShowDirsOnly);
   KeepAbove(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  return ChosenPathBytes(dialog.selectedFiles().first());
 }
 
 }  // namespace fp
