@@ -313,8 +313,11 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
   fs::create_directory(sources);
   fs::copy_file(fixtures::Clip("short_640x480.mp4"), sources + "/caf\xe9.mp4");
   const std::string output = Out() + "/sortie \xe9t\xe9";
-  for (const std::string& source : {sources + "/caf\xe9.mp4", sources}) {
+  // The file, its folder, and the file named from its folder.
+  for (const std::string& source :
+       {sources + "/caf\xe9.mp4", sources, std::string("caf\xe9.mp4")}) {
     SCOPED_TRACE(source);
+    const fixtures::TWorkingFolder here(sources);
     const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
                                               "--output", output, source});
     EXPECT_EQ(run.status, 0) << run.out;
@@ -325,7 +328,7 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"sortie \xe9t\xe9", "vid\xe9os"}));
   std::set<std::string> made;
   for (const auto& entry : fs::directory_iterator(output)) made.insert(entry.path().filename());
-  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi"}));
+  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi", "caf\xe9_2.avi"}));
   EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9_1.avi", "v:0", "stream=width")["width"], "320");
   // Qt cannot remove what it cannot name.
   fs::remove_all(sources);
