@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "app/fm_main.h"
+#include "platform/paths.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/help_icon.h"
@@ -170,7 +171,7 @@ void TFmMain::ChooseOutputFolder() {
       services_.dialogs.ChooseFolder(this, "Output Directory", state.output_folder);
   if (!folder || folder->empty()) return;
   state.output_folder = *folder;
-  ed_output->setText(QString::fromStdString(*folder));
+  ed_output->setText(PathText(*folder));
 }
 
 void TFmMain::OpenOutputFolder() {

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
 #include "ui/eliding_combo.h"
@@ -33,7 +34,11 @@ std::vector<std::string> DroppedPaths(const QMimeData* mime) {
   std::vector<std::string> paths;
   if (!mime || !mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    // Decoded from the URL's own bytes: toLocalFile() makes a name that is
+    // not UTF-8 into another.
+    if (url.isLocalFile())
+      paths.push_back(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   return paths;
 }
 

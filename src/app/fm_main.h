@@ -135,6 +135,9 @@ class TFmMain : public QWidget {
   // file edition, a DVD folder or .ifo files in the DVD edition, with the
   // guards and messages of the commands that add them.
   void AddPaths(const std::vector<std::string>& paths);
+  // Paths named on the command line, made absolute against the working
+  // folder; those that cannot be are told, not resolved elsewhere.
+  void AddStartPaths(const std::vector<std::string>& args);
 
   // Sources: add one probed file (false, and why, when it is not added); the
   // row's Status text and failure details.

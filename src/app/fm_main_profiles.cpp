@@ -8,6 +8,7 @@
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
 #include "profiles/picker.h"
@@ -124,7 +125,7 @@ void TFmMain::LoadSettings() {
   keep_location = settings.keep_location;
   RestoreWindowSize(settings);
   state.output_folder = settings.output_folder;
-  ed_output->setText(QString::fromStdString(settings.output_folder));
+  ed_output->setText(PathText(settings.output_folder));
   state.selected_category = settings.category;
   state.selected_profile = settings.profile;
   // On a failure (shown) the after-finish action keeps its start value.

@@ -13,6 +13,7 @@
 #include "convert/option_builders.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
+#include "platform/paths.h"
 #include "platform/program_info.h"
 #include "profiles/estimate.h"
 #include "sources/file_sources.h"
@@ -108,7 +109,7 @@ void TFmMain::StartFileJob() {
   const Toriginalinfo& source = originalinfo.at(row);
   TakeOutputFolder();
   std::string reason;
-  if (!PrepareFileRowJob(JobChoices(source), lv->topLevelItem(row)->text(0).toStdString(),
+  if (!PrepareFileRowJob(JobChoices(source), PathBytes(lv->topLevelItem(row)->text(0)),
                          state.output_folder, job, reason))
     return FailCurrentJob(reason);
   JobStarting(row);
@@ -125,7 +126,7 @@ TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
 
 void TFmMain::TakeOutputFolder() {
   state.output_folder =
-      AbsoluteOutputFolder(ed_output->text().toStdString(), QDir::homePath().toStdString());
+      AbsoluteOutputFolder(PathBytes(ed_output->text()), QDir::homePath().toStdString());
 }
 
 void TFmMain::FailCurrentJob(const std::string& reason) {

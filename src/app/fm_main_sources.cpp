@@ -8,6 +8,8 @@
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
 #include "convert/probe_tracks.h"
+#include "platform/paths.h"
+#include "platform/program_info.h"
 #include "profiles/estimate.h"
 #include "sources/dvd_location.h"
 #include "sources/file_sources.h"
@@ -60,12 +62,13 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
   state.current_item = lv->indexOfTopLevelItem(item);
   originalinfo.resize(lv->topLevelItemCount());
   originalinfo[state.current_item] = *info;
-  item->setText(0, QString::fromStdString(ItemName(path)));
+  // A name that is not UTF-8 keeps its bytes in the row: the output is named from it.
+  item->setText(0, PathText(ItemName(path)));
   item->setText(1, QString::fromStdString(info->frame_size));
   item->setText(2, QString::fromStdString(info->duration));
   item->setText(kStatusColumn, QStringLiteral("Status"));
   // HDR pictures are tone-mapped for ordinary screens; the row says so.
-  item->setToolTip(0, QString::fromStdString(info->hdr ? path + "\nHDR" : path));
+  item->setToolTip(0, PathText(info->hdr ? path + "\nHDR" : path));
   RefreshOutputSize(state.current_item);
   return true;
 }
@@ -140,6 +143,17 @@ void TFmMain::AddPaths(const std::vector<std::string>& paths) {
     text += "\n" + path + (std::filesystem::exists(path, error) ? "" : " (not found)");
   }
   services_.dialogs.Information(this, "", text);
+}
+
+void TFmMain::AddStartPaths(const std::vector<std::string>& args) {
+  std::vector<std::string> unresolved;
+  const std::vector<std::string> paths = StartPaths(args, CurrentFolder(), &unresolved);
+  if (!unresolved.empty()) {
+    std::string text = unresolved.size() == 1 ? "This was not added:" : "These were not added:";
+    for (const std::string& path : unresolved) text += "\n\n" + TooDeepText(path);
+    services_.dialogs.Warning(this, "", text);
+  }
+  AddPaths(paths);
 }
 
 void TFmMain::RemoveItems() {

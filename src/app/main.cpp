@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
@@ -67,8 +66,7 @@ int main(int argc, char** argv) {
 #endif
   // Files, folders or a disc named on the command line are added once the
   // window is up, as if dropped on its list.
-  const std::vector<std::string> paths = fp::StartPaths(args, QDir::currentPath().toStdString());
-  if (!paths.empty())
-    QTimer::singleShot(0, &fm_main, [&fm_main, paths] { fm_main.AddPaths(paths); });
+  if (!args.empty())
+    QTimer::singleShot(0, &fm_main, [&fm_main, args] { fm_main.AddStartPaths(args); });
   return app.exec();
 }

@@ -23,6 +23,7 @@
 #include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
+#include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
 #include "profiles/profile_setup.h"
@@ -58,8 +59,20 @@ void Tell(const std::string& line) {
   Print(stderr, ShownText(line) + "\n");
 }
 
-std::string Absolute(const std::string& path) {
-  return QDir::current().absoluteFilePath(QString::fromLocal8Bit(path.c_str())).toStdString();
+// The paths named, made absolute with their bytes as given; nullopt, with
+// the reason told, when a relative one cannot be resolved here.
+std::optional<std::vector<std::string>> AbsolutePaths(const std::vector<std::string>& given,
+                                                      const std::string& name) {
+  std::vector<std::string> paths;
+  for (const std::string& path : given) {
+    const std::optional<std::string> absolute = AbsoluteFromHere(path);
+    if (!absolute) {
+      Tell(name + ": " + TooDeepText(path));
+      return std::nullopt;
+    }
+    paths.push_back(*absolute);
+  }
+  return paths;
 }
 
 // A profile as its jobs need it.
@@ -153,7 +166,8 @@ class TBatch {
   // Fills items_; an exit status when there is nothing to convert.
   std::optional<int> FileItems();
   std::optional<int> DvdItems();
-  std::string OutputFolder() const;
+  // nullopt, with the reason told, when a relative one cannot be resolved.
+  std::optional<std::string> OutputFolder() const;
   // Starts item index in slot; false, with its failure told, when it cannot start.
   bool StartItem(TSlot& slot, int index, const std::string& folder);
   // Tells how the slot's item ended and frees the slot.
@@ -246,9 +260,9 @@ std::optional<int> TBatch::FileItems() {
     }
     named.insert(named.end(), listed.begin(), listed.end());
   }
-  std::vector<std::string> paths;
-  for (const std::string& path : named) paths.push_back(Absolute(path));
-  for (const std::string& file : FilesToAdd(paths)) {
+  const std::optional<std::vector<std::string>> paths = AbsolutePaths(named, name_);
+  if (!paths) return kBatchBadArguments;
+  for (const std::string& file : FilesToAdd(*paths)) {
     if (interrupted) return kBatchSomeFailed;
     TBatchItem item;
     item.shown = ShownText(std::filesystem::path(file).filename().string());
@@ -319,9 +333,9 @@ std::string Trimmed(const std::string& caption) {
 // there is none to list.
 std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string& name,
                                 TBatchDvd& out) {
-  std::vector<std::string> paths;
-  for (const std::string& path : request.paths) paths.push_back(Absolute(path));
-  const TDvdPaths sorted = SortDvdPaths(paths);
+  const std::optional<std::vector<std::string>> paths = AbsolutePaths(request.paths, name);
+  if (!paths) return kBatchBadArguments;
+  const TDvdPaths sorted = SortDvdPaths(*paths);
   if (!sorted.others.empty() || (!sorted.disc.empty() && !sorted.ifo_files.empty())) {
     const std::string& odd =
         sorted.others.empty() ? sorted.ifo_files.front() : sorted.others.front();
@@ -421,7 +435,7 @@ std::optional<int> TBatch::DvdItems() {
         return kBatchBadArguments;
       }
       TBatchItem item;
-      item.source = Absolute(request_.paths.front());
+      item.source = AbsoluteFromHere(request_.paths.front()).value_or(request_.paths.front());
       // A title is named as in the title view, a chapter as in the chapter view.
       item.caption =
           disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
@@ -436,7 +450,7 @@ std::optional<int> TBatch::DvdItems() {
   return std::nullopt;
 }
 
-std::string TBatch::OutputFolder() const {
+std::optional<std::string> TBatch::OutputFolder() const {
   const std::string home = QDir::homePath().toStdString();
   if (request_.output.empty())
     return AbsoluteOutputFolder(ReadOutputFolder(exe_name_, DefaultOutputFolder()), home);
@@ -445,7 +459,9 @@ std::string TBatch::OutputFolder() const {
   const std::string& given = request_.output;
   if (given == "~" || given.rfind("~/", 0) == 0)
     return std::filesystem::path(home + given.substr(1)).lexically_normal().string();
-  return Absolute(given);
+  const std::optional<std::string> folder = AbsoluteFromHere(given);
+  if (!folder) Tell(name_ + ": --output " + TooDeepText(given));
+  return folder;
 }
 
 // Why folder cannot hold the outputs, or empty: it, or the nearest of its
@@ -597,7 +613,9 @@ int TBatch::Run(const std::string& program_folder) {
     Tell(name_ + ": " + error);
     return kBatchBadArguments;
   }
-  const std::string folder = OutputFolder();
+  const std::optional<std::string> output = OutputFolder();
+  if (!output) return kBatchBadArguments;
+  const std::string& folder = *output;
   // A file in the folder's place would fail every item, after each was probed.
   if (const std::string error = request_.output.empty() ? "" : OutputFolderFault(folder);
       !error.empty()) {

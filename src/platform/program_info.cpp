@@ -58,13 +58,27 @@ std::string DropExeSuffix(std::string_view name) {
   return std::string(name);
 }
 
-std::vector<std::string> StartPaths(const std::vector<std::string>& args, const std::string& cwd) {
+std::vector<std::string> StartPaths(const std::vector<std::string>& args,
+                                    const std::optional<std::string>& cwd,
+                                    std::vector<std::string>* unresolved) {
   std::vector<std::string> paths;
   for (const std::string& arg : args) {
     if (arg.empty()) continue;
     std::filesystem::path path(arg);
-    if (path.is_relative()) path = std::filesystem::path(cwd) / path;
-    paths.push_back(path.lexically_normal().string());
+    if (path.is_relative()) {
+      // Resolved against "/" instead, it would name another file.
+      if (!cwd) {
+        if (unresolved) unresolved->push_back(arg);
+        continue;
+      }
+      path = std::filesystem::path(*cwd) / path;
+    }
+    std::string absolute = path.lexically_normal().string();
+    if (absolute.size() >= PATH_MAX && path != std::filesystem::path(arg)) {
+      if (unresolved) unresolved->push_back(arg);
+      continue;
+    }
+    paths.push_back(std::move(absolute));
   }
   return paths;
 }

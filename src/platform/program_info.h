@@ -2,6 +2,7 @@
 // (a symbolic link's name counts); the folder holds what ships beside it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,12 @@ std::string ProgramFolder();
 bool IsFileEdition(std::string_view exe_name);
 
 // The files, folders or discs named on the command line, each made absolute
-// against cwd (they are added once the window is up).
-std::vector<std::string> StartPaths(const std::vector<std::string>& args, const std::string& cwd);
+// against cwd (they are added once the window is up). A relative one that
+// cannot be (no cwd: the working folder lies too deep to name, or the
+// whole path would be too long) goes to unresolved instead.
+std::vector<std::string> StartPaths(const std::vector<std::string>& args,
+                                    const std::optional<std::string>& cwd,
+                                    std::vector<std::string>* unresolved = nullptr);
 
 // The desktop entry (and icon) the program is known by: its application id,
 // with "Dvd" after it for the DVD edition.

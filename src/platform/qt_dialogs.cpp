@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/countdown_box.h"
+#include "platform/paths.h"
 
 namespace fp {
 namespace {
@@ -65,7 +66,7 @@ std::vector<std::string> QtDialogs::OpenFiles(QWidget* parent, const std::string
   const auto dialog = MakeOpenDialog(parent, title, filter, start_folder, multiple);
   std::vector<std::string> paths;
   if (dialog->exec() != QDialog::Accepted) return paths;
-  for (const QString& path : dialog->selectedFiles()) paths.push_back(path.toStdString());
+  for (const QString& path : dialog->selectedFiles()) paths.push_back(ChosenPathBytes(path));
   return paths;
 }
 
@@ -93,7 +94,7 @@ std::optional<std::string> QtDialogs::SaveFile(QWidget* parent, const std::strin
   dialog.setFileMode(QFileDialog::AnyFile);
   KeepAbove(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  return ChosenPathBytes(dialog.selectedFiles().first());
 }
 
 std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::string& title,
@@ -103,7 +104,7 @@ std::optional<std::string> QtDialogs::ChooseFolder(QWidget* parent, const std::s
   dialog.setOption(QFileDialog::ShowDirsOnly);
   KeepAbove(dialog, parent);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  return ChosenPathBytes(dialog.selectedFiles().first());
 }
 
 }  // namespace fp

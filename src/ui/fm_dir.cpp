@@ -1,5 +1,7 @@
 #include "ui/fm_dir.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "platform/paths.h"
 
 namespace fp {
 
@@ -171,21 +175,25 @@ void TFmDir::PathTyped() {
 
 void TFmDir::OkClick() {
   // The field holds the selected folder, or what was typed or pasted.
+  // The model names a folder that is not UTF-8 with U+FFFD: its bytes are
+  // looked up, so that the folder chosen is the one shown.
   const QString path = Expanded(ed_path->text());
-  const QFileInfo image(path);
-  if (images_ && image.isFile() &&
-      image.suffix().compare(QStringLiteral("iso"), Qt::CaseInsensitive) == 0) {
-    chosen_ = image.absoluteFilePath().toStdString();
+  const std::string bytes = ChosenPathBytes(QDir(path).absolutePath());
+  struct stat st;
+  const bool found = !ed_path->text().trimmed().isEmpty() && stat(bytes.c_str(), &st) == 0;
+  if (images_ && found && S_ISREG(st.st_mode) &&
+      QFileInfo(path).suffix().compare(QStringLiteral("iso"), Qt::CaseInsensitive) == 0) {
+    chosen_ = bytes;
     accept();
     return;
   }
   // Nothing chosen, or no such folder: the chooser stays open.
-  if (ed_path->text().trimmed().isEmpty() || !QDir(path).exists()) {
+  if (!found || !S_ISDIR(st.st_mode)) {
     ed_path->setFocus();
     ed_path->selectAll();
     return;
   }
-  chosen_ = QDir(path).absolutePath().toStdString();
+  chosen_ = bytes;
   accept();
 }
 

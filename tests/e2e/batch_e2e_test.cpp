@@ -16,6 +16,7 @@
 
 #include "e2e/encoder_support.h"
 #include "fixtures/clips.h"
+#include "fixtures/deep_folder.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 
@@ -281,6 +282,87 @@ TEST_F(BatchTest, AnOutputThatIsAFileIsABadArgument) {
   }
   std::ifstream kept(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep\n");
+}
+
+// Relative names in a folder deeper than the system can name are refused
+// (exit 2, the name told, nothing probed or written) instead of being taken
+// from "/"; full paths, long ones among them, still convert from there.
+TEST_F(BatchTest, RelativeNamesInAFolderTooDeepToNameAreRefused) {
+  const fixtures::TDeepFolder deep(Out());
+  deep.CopyIn(fixtures::Clip("short_640x480.mp4"), "clip.mp4");
+  // As deep as a full path may go, with room for the output's names.
+  fs::path long_folder = Out();
+  while (long_folder.string().size() < 3800) long_folder /= std::string(200, 'l');
+  fs::create_directories(long_folder);
+  const std::string long_source = (long_folder / "clip.mp4").string();
+  fs::copy_file(fixtures::Clip("short_640x480.mp4"), long_source);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } refused[] = {
+      {{"--output", "outhere", long_source}, "--output outhere"},
+      {{"--output", long_folder.string(), "clip.mp4"}, "clip.mp4"},
+      {{"--output", long_folder.string(), "."}, "."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> args = {"--convert", "--profile", "2", "--size", "320x240"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    TRunResult run;
+    {
+      const fixtures::TDeepFolder::TInside inside(deep);
+      run = Run("framepress", args);
+    }
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out,
+              "framepress: " + c.named +
+                  ": the current folder lies too deep: its full path would be longer "
+                  "than the system allows (4096 bytes); name it from a shallower folder\n");
+    EXPECT_EQ(deep.Names(), std::vector<std::string>{"clip.mp4"});
+    EXPECT_FALSE(fs::exists("/outhere"));
+    EXPECT_FALSE(fs::exists(long_folder / "clip.avi"));
+  }
+
+  TRunResult run;
+  {
+    const fixtures::TDeepFolder::TInside inside(deep);
+    run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output",
+                             long_folder.string(), long_source});
+  }
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(e2e::Ffprobe((long_folder / "clip.avi").string(), "v:0", "stream=width")["width"],
+            "320");
+}
+
+// A name that is not UTF-8 (Latin-1, from an old archive) is opened and
+// written with its own bytes: the file, a folder named as the source, the
+// output folder, and the outputs named from the file, numbered too.
+TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  const std::string sources = Out() + "/vid\xe9os";
+  fs::create_directory(sources);
+  fs::copy_file(fixtures::Clip("short_640x480.mp4"), sources + "/caf\xe9.mp4");
+  const std::string output = Out() + "/sortie \xe9t\xe9";
+  // The file, its folder, and the file named from its folder.
+  for (const std::string& source :
+       {sources + "/caf\xe9.mp4", sources, std::string("caf\xe9.mp4")}) {
+    SCOPED_TRACE(source);
+    const fixtures::TWorkingFolder here(sources);
+    const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
+                                              "--output", output, source});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("[1/1] caf\\xe9.mp4  converted: " + Out() + "/sortie \\xe9t\\xe9/caf"),
+              std::string::npos)
+        << run.out;
+  }
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"sortie \xe9t\xe9", "vid\xe9os"}));
+  std::set<std::string> made;
+  for (const auto& entry : fs::directory_iterator(output)) made.insert(entry.path().filename());
+  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi", "caf\xe9_2.avi"}));
+  EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9_1.avi", "v:0", "stream=width")["width"], "320");
+  // Qt cannot remove what it cannot name.
+  fs::remove_all(sources);
+  fs::remove_all(output);
 }
 
 TEST_F(BatchTest, BadArgumentsExitTwoWithTheUsage) {

@@ -7,6 +7,7 @@
 
 #include "encoder_support.h"
 #include "fixtures/clips.h"
+#include "fixtures/deep_folder.h"
 #include "fixtures/fixtures.h"
 
 namespace fp::e2e {
@@ -141,6 +142,27 @@ TEST(EncoderOutputFolder, UnwritableFolderIsOneLine) {
     EXPECT_EQ(r.out.find("\r\n"), r.out.size() - 2);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain_file"});
+}
+
+// Names are bytes: a Latin-1 source and output keep theirs through the
+// probe and the conversion, named relative to a folder deeper than the
+// system can name by a path.
+TEST(EncoderNames, NotUtf8AndRelativeInAFolderTooDeepToName) {
+  TScratchDir dir;
+  const fixtures::TDeepFolder deep(dir.path());
+  deep.CopyIn(fixtures::Clip("short_640x480.mp4"), "caf\xe9.mp4");
+  TRunResult probe, run;
+  std::map<std::string, std::string> made;
+  {
+    const fixtures::TDeepFolder::TInside inside(deep);
+    probe = Probe("caf\xe9.mp4");
+    run = Convert("caf\xe9.mp4", kQuickAvi, "sortie \xe9t\xe9.avi");
+    made = Ffprobe("sortie \xe9t\xe9.avi", "v:0", "stream=width");
+  }
+  EXPECT_NE(probe.out.find("Duration: 00:00:03"), std::string::npos) << probe.out;
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(made["width"], "160");
+  EXPECT_EQ(deep.Names(), (std::vector<std::string>{"caf\xe9.mp4", "sortie \xe9t\xe9.avi"}));
 }
 
 // Command lines that make no sense get one line and status 2, and nothing

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "fixtures/deep_folder.h"
 #include "main_window_support.h"
 #include "ui/log_window.h"
 
@@ -308,6 +310,64 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(window_->state.converting);
   EXPECT_EQ(Statuses(), QStringList({"Status", "Status"}));
+}
+
+// A name that is not UTF-8 (Latin-1, from an old archive) keeps its bytes
+// from the dialog or the drop to the encoder: the source opened, the output
+// folder chosen, and the output named from the row, numbered too.
+TEST_F(FileEditionTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  const std::string folder = out_.path().toStdString() + "/sortie \xe9t\xe9";
+  // Qt cannot remove what it cannot name.
+  struct TRemoved {
+    std::vector<std::string> paths;
+    ~TRemoved() {
+      std::error_code error;
+      for (const std::string& path : paths) std::filesystem::remove_all(path, error);
+    }
+  } const removed{{folder, sources_.path().toStdString() + "/caf\xe9.avi",
+                   sources_.path().toStdString() + "/na\xefve.avi"}};
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/caf\xe9.avi") << "mine";
+  dialogs_.AnswerChooseFolder(folder);
+  window_->RunCommand("browse");
+  Add({"caf\xe9.avi"});
+  ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {Source("na\xefve.avi")}));
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->lv->topLevelItemCount() == 2; }, 10000))
+      << (dialogs_.calls.empty() ? "" : dialogs_.calls.back().text);
+  EXPECT_EQ(window_->originalinfo[0].path, sources_.path().toStdString() + "/caf\xe9.avi");
+  EXPECT_EQ(window_->originalinfo[1].path, sources_.path().toStdString() + "/na\xefve.avi");
+  EXPECT_TRUE(window_->lv->topLevelItem(0)->text(0).startsWith("caf"));
+
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish"}));
+  std::set<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(out_.path().toStdString()))
+    made.insert(entry.path().filename());
+  EXPECT_EQ(made, std::set<std::string>{"sortie \xe9t\xe9"});
+  made.clear();
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    made.insert(entry.path().filename());
+  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi", "na\xefve.avi"}));
+}
+
+// Named on the command line from a folder too deep to name, a relative path
+// is told rather than looked for under "/"; a full path is still added.
+TEST_F(FileEditionTest, RelativeStartPathsInAFolderTooDeepToNameAreTold) {
+  const fixtures::TDeepFolder deep(sources_.path().toStdString());
+  deep.CopyIn(Source("a.avi"), "a.avi");
+  {
+    const fixtures::TDeepFolder::TInside inside(deep);
+    window_->AddStartPaths({"a.avi", Source("b.avi")});
+  }
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
+  EXPECT_EQ(window_->originalinfo[0].path, sources_.path().toStdString() + "/b.avi");
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kWarning);
+  EXPECT_EQ(
+      dialogs_.calls[0].text,
+      "This was not added:\n\na.avi: the current folder lies too deep: its full path would be "
+      "longer than the system allows (4096 bytes); name it from a shallower folder");
 }
 
 TEST_F(FileEditionTest, RemoveAndClearKeepTheRecordsAligned) {

@@ -20,7 +20,10 @@ namespace fp::testing {
 inline bool DropPaths(QWidget* target, const std::vector<std::string>& paths) {
   auto* mime = new QMimeData;
   QList<QUrl> urls;
-  for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  // From the path's bytes, as a file manager writes them: a name that is
+  // not UTF-8 is percent-encoded byte for byte.
+  for (const std::string& path : paths)
+    urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
   mime->setUrls(urls);
   const QPointF at(10, 10);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
 #include <fstream>
 
 #include "main_window_support.h"
@@ -411,6 +413,23 @@ TEST(FmDir, OkNeedsAFolderAndCancelChoosesNothing) {
     EXPECT_EQ(fm_dir.Choose("Select DVD Directory", dir.path().toStdString(), images),
               images ? image : "");
   }
+}
+
+// A folder whose name is not UTF-8 is shown with a replacement character
+// (as Qt's model names it) and chosen with its own bytes.
+TEST(FmDir, AFolderNamedInLatin1IsChosenWithItsBytes) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString() + "/vid\xe9os";
+  std::filesystem::create_directory(folder);
+  TFmDir fm_dir;
+  WhenShown(&fm_dir, [&] {
+    fm_dir.ed_path->setText(QFile::decodeName(QByteArray::fromStdString(folder)));
+    fm_dir.btn_ok->click();
+    if (fm_dir.isVisible()) fm_dir.btn_cancel->click();
+  });
+  EXPECT_EQ(fm_dir.Choose("Output Directory", dir.path().toStdString()), folder);
+  // Qt cannot remove what it cannot name.
+  std::filesystem::remove(folder);
 }
 
 TEST(FmAbout, ShowsTheNameAndOpensThePages) {
