@@ -109,6 +109,7 @@ class TBatch {
     job_.work_dir = program_folder + "/";
     TRunnerHooks hooks;
     hooks.ShowProgress = [this](int points) { ShowProgress(points); };
+    hooks.ShowTimeDone = [this](int64_t seconds) { ShowTimeDone(static_cast<double>(seconds)); };
     hooks.JobFinished = [this](const TJobOutcome& outcome) {
       outcome_ = outcome;
       job_ended_ = true;
@@ -127,6 +128,8 @@ class TBatch {
   // One item's job; true when it made its file.
   bool Convert(int index, const std::string& folder);
   void ShowProgress(int points);
+  void ShowTimeDone(double seconds);
+  void ShowLine(const TItemProgress& progress);
   std::string Head(int index) const;
   // Text that ends a live bar's line before other text is printed.
   std::string EndLive() {
@@ -151,7 +154,7 @@ class TBatch {
   std::vector<TBatchItem> items_;
   TQueueProgress queue_{SteadySeconds};
   int running_ = -1;    // the item under way
-  int next_tenth_ = 1;  // plain lines: the next tenth to print
+  int next_tenth_ = 0;  // plain lines: the next tenth (the next minute done) to print
   bool live_ = false;   // a live bar is on the terminal's last line
   bool job_ended_ = false;
   bool keep_shape_ = false;
@@ -405,18 +408,33 @@ std::string OutputFolderFault(const std::string& folder) {
 
 void TBatch::ShowProgress(int points) {
   if (running_ < 0) return;
+  const int seconds = HmsToSeconds(items_[running_].info.duration);
+  if (seconds <= 0) return ShowTimeDone(0);
   const double fraction = std::clamp(points, 0, 10000) / 10000.0;
-  queue_.RowProgress(running_, fraction * HmsToSeconds(items_[running_].info.duration));
-  const TItemProgress progress{Head(running_), fraction, queue_.RowSpeed(),
-                               queue_.RowSecondsLeft()};
+  queue_.RowProgress(running_, fraction * seconds);
+  // Plain lines: one at each tenth passed, none for the end's own report.
+  if (!terminal_ && (points >= 10000 || static_cast<int>(fraction * 10) < next_tenth_)) return;
+  next_tenth_ = static_cast<int>(fraction * 10) + 1;
+  ShowLine({Head(running_), fraction, queue_.RowSpeed(), queue_.RowSecondsLeft()});
+}
+
+void TBatch::ShowTimeDone(double seconds) {
+  if (running_ < 0) return;
+  // Plain lines: one as it starts, then one at each minute of the source.
+  const int minute = static_cast<int>(seconds / 60);
+  if (!terminal_ && minute < next_tenth_) return;
+  next_tenth_ = minute + 1;
+  TItemProgress progress{Head(running_)};
+  progress.done = seconds;
+  ShowLine(progress);
+}
+
+void TBatch::ShowLine(const TItemProgress& progress) {
   if (terminal_) {
     Print(stdout, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
     live_ = true;
     return;
   }
-  // Plain lines: one at each tenth passed, none for the end's own report.
-  if (points >= 10000 || static_cast<int>(fraction * 10) < next_tenth_) return;
-  next_tenth_ = static_cast<int>(fraction * 10) + 1;
   Print(stdout, ProgressLine(progress, 0) + "\n");
 }
 
@@ -438,7 +456,7 @@ bool TBatch::Convert(int index, const std::string& folder) {
                                  : PrepareFileRowJob(choices, item.caption, folder, job_, reason);
   if (!prepared) return fail(reason);
   running_ = index;
-  next_tenth_ = 1;
+  next_tenth_ = 0;  // a line names the item as soon as it starts
   job_ended_ = false;
   queue_.RowStarted(index);
   const double started = SteadySeconds();
