@@ -82,6 +82,9 @@ void TFmMain::FormCreate() {
   hooks.ProgressBase = [this] { return state.progress_base; };
   hooks.StopCreep = [this] { Timer2->stop(); };
   hooks.ShowProgress = [this](int points) { ShowProgress(points); };
+  hooks.ShowTimeDone = [this](int64_t seconds) {
+    SetRowStatus(state.current_item, QString::fromStdString(TimeDoneText(seconds)));
+  };
   hooks.JobFinished = [this](const TJobOutcome& outcome) { JobFinished(outcome); };
   hooks.ReportMissing = [this](const std::string& message) {
     services_.dialogs.Error(this, "", message);

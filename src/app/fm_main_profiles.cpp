@@ -90,8 +90,8 @@ void TFmMain::RefreshOutputSize() {
 bool TFmMain::RefreshOutputSize(int row) {
   const char point = QLocale::system().decimalPoint().at(0).toLatin1();
   try {
-    const int seconds = HmsToSeconds(originalinfo.at(row).duration);
-    const std::string text = OutputSizeText(BitrateEstimateOf(row), seconds, point);
+    const std::string text =
+        OutputSizeText(BitrateEstimateOf(row), originalinfo.at(row).duration, point);
     lv->topLevelItem(row)->setText(kOutputSizeColumn, QString::fromStdString(text));
     return true;
   } catch (const TNumberError& error) {

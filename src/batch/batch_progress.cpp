@@ -78,13 +78,17 @@ std::string JsonString(std::string_view text) {
 std::string ProgressLine(const TItemProgress& progress, int bar_width, int width) {
   const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
   std::string tail = "  ";
-  if (bar_width > 0) {
-    const int filled = static_cast<int>(std::floor(fraction * bar_width));
-    tail += "[" + std::string(filled, '#') + std::string(bar_width - filled, '.') + "] ";
-  }
   char figures[64];
-  std::snprintf(figures, sizeof figures, "%3d%%", static_cast<int>(std::floor(fraction * 100)));
-  tail += figures;
+  if (progress.done) {
+    tail += TimeDoneText(*progress.done);
+  } else {
+    if (bar_width > 0) {
+      const int filled = static_cast<int>(std::floor(fraction * bar_width));
+      tail += "[" + std::string(filled, '#') + std::string(bar_width - filled, '.') + "] ";
+    }
+    std::snprintf(figures, sizeof figures, "%3d%%", static_cast<int>(std::floor(fraction * 100)));
+    tail += figures;
+  }
   if (progress.speed) {
     std::snprintf(figures, sizeof figures, "  %.1fx", *progress.speed);
     tail += figures;

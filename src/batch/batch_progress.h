@@ -13,11 +13,15 @@ struct TItemProgress {
   double fraction = 0;
   std::optional<double> speed;  // source seconds per second
   std::optional<double> left;   // seconds
+  // Source seconds done, for a source of unknown duration: told in place
+  // of the bar and the percentage.
+  std::optional<double> done;
 };
 
 // "[2/3] clip.mp4  [#####.....]  42%  2.3x  0:12 left"; no bar for a
-// bar_width of 0; the speed and the time left once they are known. With a
-// width above 0 the head is shortened so that the line fits in it.
+// bar_width of 0; the speed and the time left once they are known; for a
+// source of unknown duration "[2/3] raw.h264  1:05 done". With a width
+// above 0 the head is shortened so that the line fits in it.
 std::string ProgressLine(const TItemProgress& progress, int bar_width, int width = 0);
 
 // text as it may reach a terminal: every control character (C0, DEL, C1) and

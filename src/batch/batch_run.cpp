@@ -130,7 +130,7 @@ struct TSlot {
   int index = -1;  // the item under way, -1 when free
   bool ended = false;
   double started = 0;
-  int next_tenth = 1;  // plain lines: the next tenth to print
+  int next_tenth = 0;  // plain lines: the next tenth (the next minute done) to print
 };
 
 class TBatch {
@@ -151,6 +151,9 @@ class TBatch {
       TRunnerHooks hooks;
       TSlot* const s = &slot;
       hooks.ShowProgress = [this, s](int points) { ShowProgress(*s, points); };
+      hooks.ShowTimeDone = [this, s](int64_t seconds) {
+        ShowTimeDone(*s, static_cast<double>(seconds));
+      };
       hooks.JobFinished = [s](const TJobOutcome& outcome) {
         s->outcome = outcome;
         s->ended = true;
@@ -174,6 +177,8 @@ class TBatch {
   void EndItem(TSlot& slot, bool stopped);
   void Failed(int index, const std::string& why);
   void ShowProgress(TSlot& slot, int points);
+  void ShowTimeDone(TSlot& slot, double seconds);
+  void ShowLine(const TItemProgress& progress);
   void ShowQueueProgress();
   void Report(int index) const;
   std::string Head(int index) const;
@@ -484,8 +489,10 @@ std::string OutputFolderFault(const std::string& folder) {
 
 void TBatch::ShowProgress(TSlot& slot, int points) {
   if (slot.index < 0) return;
+  const int seconds = Seconds(slot.index);
+  if (seconds <= 0) return ShowTimeDone(slot, 0);
   const double fraction = std::clamp(points, 0, 10000) / 10000.0;
-  done_[slot.index] = fraction * Seconds(slot.index);
+  done_[slot.index] = fraction * seconds;
   if (slots_.size() > 1 && terminal_) return ShowQueueProgress();
   std::optional<double> speed, left;
   if (slots_.size() == 1) {
@@ -493,16 +500,32 @@ void TBatch::ShowProgress(TSlot& slot, int points) {
     speed = queue_.RowSpeed();
     left = queue_.RowSecondsLeft();
   }
-  const TItemProgress progress{Head(slot.index), fraction, speed, left};
+  // Plain lines: one as it starts and at each tenth passed, none for the
+  // end's own report; each names its item, as lines of items side by side
+  // interleave.
+  if (!terminal_ && (points >= 10000 || static_cast<int>(fraction * 10) < slot.next_tenth)) return;
+  slot.next_tenth = static_cast<int>(fraction * 10) + 1;
+  ShowLine({Head(slot.index), fraction, speed, left});
+}
+
+void TBatch::ShowTimeDone(TSlot& slot, double seconds) {
+  if (slot.index < 0) return;
+  if (slots_.size() > 1 && terminal_) return ShowQueueProgress();
+  // Plain lines: one as it starts, then one at each minute of the source.
+  const int minute = static_cast<int>(seconds / 60);
+  if (!terminal_ && minute < slot.next_tenth) return;
+  slot.next_tenth = minute + 1;
+  TItemProgress progress{Head(slot.index)};
+  progress.done = seconds;
+  ShowLine(progress);
+}
+
+void TBatch::ShowLine(const TItemProgress& progress) {
   if (terminal_) {
     Print(lines_, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
     live_ = true;
     return;
   }
-  // Plain lines: one at each tenth passed, none for the end's own report;
-  // each names its item, as lines of items side by side interleave.
-  if (points >= 10000 || static_cast<int>(fraction * 10) < slot.next_tenth) return;
-  slot.next_tenth = static_cast<int>(fraction * 10) + 1;
   Print(lines_, ProgressLine(progress, 0) + "\n");
 }
 
@@ -556,7 +579,7 @@ bool TBatch::StartItem(TSlot& slot, int index, const std::string& folder) {
     return false;
   }
   slot.index = index;
-  slot.next_tenth = 1;
+  slot.next_tenth = 0;  // a line names the item as soon as it starts
   slot.ended = false;
   if (slots_.size() == 1) queue_.RowStarted(index);
   slot.started = SteadySeconds();

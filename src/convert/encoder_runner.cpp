@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -99,18 +102,43 @@ std::string EncoderTemporaryName(const std::string& output, long pid) {
   return dir + "." + stem + tail;
 }
 
+// Where register.dat of process pid writes output's file until it is done.
+std::string EncoderTemporaryPath(pid_t pid, const std::string& output, const std::string& work_dir) {
+  std::string temp = EncoderTemporaryName(output, pid);
+  if (temp.front() != '/' && !work_dir.empty())
+    temp = work_dir + (work_dir.back() == '/' ? "" : "/") + temp;
+  return temp;
+}
+
 // An encoder killed outright cannot clean up: what it started goes, and so
 // does its half-written file.
 void CleanUpAfterKilledEncoder(pid_t pid, const std::string& output, const std::string& work_dir) {
   if (pid <= 0) return;
   kill(-pid, SIGKILL);  // its group outlives it while an ffmpeg of it runs
   if (output.empty()) return;
-  std::string temp = EncoderTemporaryName(output, pid);
-  if (temp.front() != '/' && !work_dir.empty())
-    temp = work_dir + (work_dir.back() == '/' ? "" : "/") + temp;
+  const std::string temp = EncoderTemporaryPath(pid, output, work_dir);
   struct stat st;
   if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
     unlink(temp.c_str());
+}
+
+// The bytes written so far, in the hidden file and under the output's name.
+long long WrittenBytes(pid_t pid, const std::string& output, const std::string& work_dir) {
+  long long bytes = 0;
+  struct stat st;
+  for (const std::string& path : {EncoderTemporaryPath(pid, output, work_dir), output})
+    if (!path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes += st.st_size;
+  return bytes;
+}
+
+// The stall limit the environment asks for, in milliseconds; fallback when none.
+int StallLimitFromEnvironment(int fallback) {
+  const char* text = std::getenv("FRAMEPRESS_STALL_SECONDS");
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return fallback;
+  return static_cast<int>(seconds * 1000);
 }
 
 }  // namespace
@@ -153,7 +181,8 @@ struct TEncoderRunner::TProbeRun {
   bool Done() const { return reader->Finished() && waiter->Finished(); }
 };
 
-TEncoderRunner::TEncoderRunner(TRunnerHooks hooks) : hooks_(std::move(hooks)) {}
+TEncoderRunner::TEncoderRunner(TRunnerHooks hooks)
+    : hooks_(std::move(hooks)), stall_limit_ms_(StallLimitFromEnvironment(kStallLimitMs)) {}
 
 TEncoderRunner::~TEncoderRunner() {
   closing_ = true;
@@ -209,6 +238,30 @@ void TEncoderRunner::StartEncoder(const intputrec& job) {
   job_ = std::move(run);
   job_->waiter->Start();
   job_->reader->Start();
+  // The watch: a hung encoder (or an ffmpeg hung under it) would hold the
+  // queue for ever.
+  stalled_ = false;
+  last_progress_.clear();
+  output_bytes_ = -1;
+  JobMoved();
+  if (!watch_) {
+    watch_ = std::make_unique<QTimer>();
+    QObject::connect(watch_.get(), &QTimer::timeout, [this] { WatchJob(); });
+  }
+  watch_->start(std::clamp(stall_limit_ms_ / 8, 20, 1000));
+}
+
+void TEncoderRunner::WatchJob() {
+  if (!job_ || stalled_) return;
+  const long long bytes = WrittenBytes(job_->process.Pid(), output_, work_dir_);
+  if (bytes != output_bytes_) {
+    output_bytes_ = bytes;
+    JobMoved();
+  }
+  const auto still = std::chrono::steady_clock::now() - last_move_;
+  if (still < std::chrono::milliseconds(stall_limit_ms_)) return;
+  stalled_ = true;
+  job_->process.Terminate();
 }
 
 void TEncoderRunner::TerminateJob() {
@@ -218,11 +271,20 @@ void TEncoderRunner::TerminateJob() {
 void TEncoderRunner::OnJobText(std::string& pending) {
   // What the scan consumes is the log's, whole lines at a time.
   const std::string before = pending;
+  // A progress line that differs from the last is the job moving on.
+  for (size_t start = 0, end; (end = before.find_first_of("\r\n", start)) != std::string::npos;
+       start = end + 1) {
+    const std::string_view line = std::string_view(before).substr(start, end - start);
+    if (line.find("time=") == std::string_view::npos || line == last_progress_) continue;
+    last_progress_ = line;
+    JobMoved();
+  }
   ScanJobText(
       pending,
       [this](int64_t seconds) {
         if (closing_) return;
         if (hooks_.StopCreep) hooks_.StopCreep();
+        if (total_seconds_ <= 0 && hooks_.ShowTimeDone) return hooks_.ShowTimeDone(seconds);
         const int base = hooks_.ProgressBase ? hooks_.ProgressBase() : 0;
         const int points = MulDiv(static_cast<int>(seconds), 10000 - base, total_seconds_);
         if (hooks_.ShowProgress) hooks_.ShowProgress(points);
@@ -233,6 +295,7 @@ void TEncoderRunner::OnJobText(std::string& pending) {
 }
 
 void TEncoderRunner::OnJobEnded(int status) {
+  if (watch_) watch_->stop();
   if (WIFSIGNALED(status)) CleanUpAfterKilledEncoder(job_->process.Pid(), output_, work_dir_);
   // Forget the process; its threads end by themselves once this returns.
   retired_jobs_.push_back(std::move(job_));
@@ -241,6 +304,7 @@ void TEncoderRunner::OnJobEnded(int status) {
   outcome.exited = WIFEXITED(status);
   outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.stalled = stalled_;
   outcome.last_lines.assign(tail_.begin(), tail_.end());
   outcome.log = log_.Text();
   if (closing_) return;

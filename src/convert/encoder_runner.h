@@ -18,6 +18,8 @@
 #include "platform/process.h"
 #include "platform/tthread.h"
 
+class QTimer;
+
 namespace fp {
 
 // How a job's encoder run ended; the queue shows a failure as a failure.
@@ -27,6 +29,7 @@ struct TJobOutcome {
   bool exited = false;      // it ended by itself with exit_status
   int exit_status = -1;
   int signal = 0;                       // the signal that ended it, if one did
+  bool stalled = false;  // ended by the runner: it had stopped making progress
   std::vector<std::string> last_lines;  // the encoder's last lines of output
   std::string log;                      // all of its output (bounded)
 
@@ -36,6 +39,9 @@ struct TJobOutcome {
 // What the runner calls out to, always on the UI thread.
 struct TRunnerHooks {
   std::function<void(int points)> ShowProgress;
+  // A job of unknown duration (total_seconds 0): the source seconds done,
+  // in place of the points it cannot have.
+  std::function<void(int64_t seconds)> ShowTimeDone;
   std::function<void(const TJobOutcome&)> JobFinished;
   std::function<int()> ProgressBase;  // points already credited by the creep
   std::function<void()> StopCreep;    // the first real progress ends the creep
@@ -62,6 +68,12 @@ class TEncoderRunner {
   void StartEncoder(const intputrec& job);
   // Stop: ends the running job's whole process group; the completion follows.
   void TerminateJob();
+  // A job whose encoder neither reports progress nor grows its output for
+  // this long is ended as Stop ends it, and fails as stalled. The default
+  // gives a slow disc or a busy machine room; FRAMEPRESS_STALL_SECONDS
+  // sets another (the tests' short one).
+  static constexpr int kStallLimitMs = 120000;
+  void SetStallLimit(int ms) { stall_limit_ms_ = ms; }
   bool JobRunning() const { return job_ != nullptr; }
   const std::string& LastCommandLine() const { return command_line_; }
 
@@ -100,6 +112,8 @@ class TEncoderRunner {
   void OnProbeEnded(int status);
   void Report(const std::string& message);
   void ReapRetired();
+  void WatchJob();
+  void JobMoved() { last_move_ = std::chrono::steady_clock::now(); }
 
   TRunnerHooks hooks_;
   std::string command_line_;
@@ -119,6 +133,12 @@ class TEncoderRunner {
   int probe_deadline_ms_ = kProbeDeadlineMs;
   std::chrono::steady_clock::time_point probe_started_;
   int failed_starts_ = 0;  // completions of jobs that never started, still to come
+  int stall_limit_ms_ = kStallLimitMs;
+  std::unique_ptr<QTimer> watch_;
+  std::chrono::steady_clock::time_point last_move_;
+  std::string last_progress_;  // the last progress line seen
+  long long output_bytes_ = -1;
+  bool stalled_ = false;
   bool closing_ = false;
 };
 

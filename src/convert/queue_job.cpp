@@ -65,6 +65,11 @@ bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned) {
 std::vector<std::string> FailureDetails(const TJobOutcome& outcome) {
   std::vector<std::string> details;
   for (const std::string& line : outcome.last_lines) details.push_back(PrintableLine(line));
+  // The runner ended it: its signal is ours, not a fault of the encoder's.
+  if (outcome.stalled) {
+    details.push_back("the encoder stopped making progress");
+    return details;
+  }
   if (outcome.started && outcome.signal != 0) {
     const char* name = strsignal(outcome.signal);
     details.push_back("The encoder was killed by signal " + std::to_string(outcome.signal) +

@@ -114,6 +114,10 @@ std::string ClockText(double seconds) {
   return text;
 }
 
+std::string TimeDoneText(double seconds) {
+  return ClockText(seconds) + " done";
+}
+
 std::string QueueTitle(const std::string& name, const TQueueProgress& progress) {
   std::string title =
       name + " - " + std::to_string(static_cast<int>(std::floor(progress.Fraction() * 100))) +

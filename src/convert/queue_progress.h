@@ -56,6 +56,8 @@ double SteadySeconds();
 
 // "4:10", "1:02:03".
 std::string ClockText(double seconds);
+// "4:10 done": how far a source of unknown duration has come.
+std::string TimeDoneText(double seconds);
 // "framepress - 42% - 3 of 7 - 4:10 left", without the time left until it
 // is known.
 std::string QueueTitle(const std::string& name, const TQueueProgress& progress);

@@ -120,4 +120,9 @@ std::string OutputSizeText(int64_t kbps, int64_t seconds, char decimal_point) {
   return result + "MB";
 }
 
+std::string OutputSizeText(int64_t kbps, const std::string& duration, char decimal_point) {
+  if (duration == kUnknownDuration) return "?";
+  return OutputSizeText(kbps, HmsToSeconds(duration), decimal_point);
+}
+
 }  // namespace fp

@@ -46,5 +46,7 @@ int BitrateEstimate(const TEstimateInput& input, const Toriginalinfo& source);
 
 // kbps over seconds as megabytes, "597.81MB"; exponent form from 100000 MB.
 std::string OutputSizeText(int64_t kbps, int64_t seconds, char decimal_point);
+// The same over a row's duration text; "?" when the duration is unknown.
+std::string OutputSizeText(int64_t kbps, const std::string& duration, char decimal_point);
 
 }  // namespace fp

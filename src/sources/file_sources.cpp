@@ -28,6 +28,15 @@ long long Number(const std::string& text) {
   return IsInteger(text, value) ? value : 0;
 }
 
+// "hh:mm:ss" in digits; "N/A, bit" (no duration) or "1193:02:" (hours
+// past 99) are not.
+bool IsDurationText(const std::string& text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  for (const size_t i : {0, 1, 3, 4, 6, 7})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 const char* const kAddFilesFilter =
@@ -54,13 +63,20 @@ std::string ItemName(std::string_view path) {
 
 std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResults probe) {
   long long total = 0;
-  if (!IsInteger(probe.probe_total_kbps, total)) return std::nullopt;
-  if (probe.probe_video_kbps.empty())
-    probe.probe_video_kbps = probe.probe_audio_kbps.empty()
-                                 ? probe.probe_total_kbps
-                                 : std::to_string(total - Number(probe.probe_audio_kbps));
-  if (probe.probe_audio_kbps.empty())
-    probe.probe_audio_kbps = std::to_string(total - Number(probe.probe_video_kbps));
+  const bool duration_known = IsDurationText(probe.probe_duration);
+  if (IsInteger(probe.probe_total_kbps, total)) {
+    if (probe.probe_video_kbps.empty())
+      probe.probe_video_kbps = probe.probe_audio_kbps.empty()
+                                   ? probe.probe_total_kbps
+                                   : std::to_string(total - Number(probe.probe_audio_kbps));
+    if (probe.probe_audio_kbps.empty())
+      probe.probe_audio_kbps = std::to_string(total - Number(probe.probe_video_kbps));
+  } else if (duration_known || probe.probe_duration.empty()) {
+    // Without an overall rate only a banner that cannot tell the length
+    // passes: a raw stream, or a file written as a stream, converts all the
+    // same. Its rates are the usual guesses.
+    return std::nullopt;
+  }
   if (probe.probe_audio_kbps == "0") probe.probe_audio_kbps = "128";
   if (probe.probe_size.empty()) probe.probe_size = "320x240";
 
@@ -68,7 +84,7 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
   info.path = path;
   info.frame_size = probe.probe_size;
   info.display_aspect = probe.probe_display_aspect;
-  info.duration = probe.probe_duration;
+  info.duration = duration_known ? probe.probe_duration : kUnknownDuration;
   info.video_bitrate = PlainInteger(probe.probe_video_kbps, "768");
   info.audio_bitrate = PlainInteger(probe.probe_audio_kbps, "128");
   return info;

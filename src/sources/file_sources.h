@@ -16,7 +16,9 @@ namespace fp {
 std::string ItemName(std::string_view path);
 
 // The record of a probed file, with the gaps of the probe filled in; none
-// when the probe found no whole overall bitrate (the file is not added).
+// when the probe found no whole overall bitrate (the file is not added),
+// unless its banner told no duration that can be read: a raw stream converts
+// with the duration kUnknownDuration.
 std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResults probe);
 
 // Why a probe gave nothing to add the file with, in a few words.

@@ -6,6 +6,11 @@
 
 namespace fp {
 
+// The duration text of a source that does not tell how long it is (a raw
+// stream, a file written as a stream, a header past belief): the Time column
+// says so, and the text reads as 0 seconds wherever a figure is taken.
+inline constexpr const char* kUnknownDuration = "unknown";
+
 // An audio or subtitle track of a file, as the probe tells it.
 struct TFileTrack {
   std::string language;  // "eng", or "" when the file does not say
@@ -19,7 +24,7 @@ struct TFileTrack {
 struct Toriginalinfo {
   std::string path;           // a file's full path (file rows only)
   std::string frame_size;     // "W"x"H"
-  std::string duration;       // "hh:mm:ss"
+  std::string duration;       // "hh:mm:ss", or kUnknownDuration
   std::string video_bitrate;  // kb/s in decimal digits (file rows only)
   std::string audio_bitrate;  // kb/s in decimal digits (file rows only)
   // How the picture is shown ("16:9"), when its pixels are not square.

@@ -2,6 +2,7 @@
 // display, its output read line by line, the files it leaves looked at.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include "fixtures/deep_folder.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 
 namespace fp {
 namespace {
@@ -629,6 +631,63 @@ TEST_F(BatchTest, TheClusterExamplesConvertTheirTasksItem) {
   run = e2e::Run({"env", path, config, "JOB_COMPLETION_INDEX=0", "sh", "-c", command}, {}, 300);
   EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"})) << run.out;
+}
+
+// A hung encoder holds the queue only until it has made no progress for the
+// limit: its item fails saying so, and the next converts. The item's line
+// names it as it starts, though the output is no terminal.
+TEST_F(BatchTest, AStalledEncoderFailsItsItemAndTheQueueGoesOn) {
+  QTemporaryDir scripts;
+  const std::string ffmpeg = scripts.path().toStdString() + "/ffmpeg";
+  // The first clip's conversion hangs; the interlace look and the rest are ffmpeg's.
+  std::ofstream(ffmpeg) << "#!/bin/sh\n"
+                           "case \" $* \" in *\" -progress \"*h264_aac.mp4*|*h264_aac.mp4*\" "
+                           "-progress \"*) sleep 600; exit 1 ;; esac\n"
+                           "exec ffmpeg \"$@\"\n";
+  fs::permissions(ffmpeg, fs::perms::owner_all);
+  const TRunResult run = e2e::Run(
+      Command("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                             fixtures::Clip("h264_aac.mp4"), fixtures::Clip("short_640x480.mp4")}),
+      {{"FRAMEPRESS_FFMPEG", ffmpeg}, {"FRAMEPRESS_STALL_SECONDS", "2"}}, 90);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_LT(run.seconds, 60) << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 7u) << run.out;
+  EXPECT_EQ(lines[3], "[1/2] h264_aac.mp4    0%");
+  EXPECT_EQ(lines[4], "[1/2] h264_aac.mp4  failed: the encoder stopped making progress");
+  EXPECT_EQ(lines[5], "[2/2] short_640x480.mp4    0%");
+  EXPECT_EQ(lines.back(), "1 converted, 1 failed");
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi"}));
+  // The hung stand-in went with its job.
+  for (const fixtures::TProcessId& process : fixtures::ProcessesWith(ffmpeg)) {
+    for (int i = 0; i < 300 && fixtures::ProcessAlive(process); ++i) usleep(10000);
+    EXPECT_FALSE(fixtures::ProcessAlive(process)) << fixtures::Describe(process);
+  }
+}
+
+// Sources that do not tell their duration convert, their lines telling the
+// time done; a header claiming 1,193 hours converts as far as the file goes
+// and then fails, saying where it ended.
+TEST_F(BatchTest, StreamsWithoutADurationConvert) {
+  const TRunResult run =
+      Run("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                         fixtures::Clip("raw.h264"), fixtures::Clip("raw_dvd.m2v"),
+                         fixtures::Clip("live.mkv"), fixtures::Clip("claims_1193h.mkv")});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"raw.avi", "raw_dvd.avi", "live.avi"}));
+  for (const auto& [name, seconds] :
+       {std::pair{"raw.avi", 5.0}, std::pair{"raw_dvd.avi", 4.0}, std::pair{"live.avi", 5.0}})
+    EXPECT_NEAR(std::stod(e2e::Ffprobe(Out() + "/" + name, "", "format=duration")["duration"]),
+                seconds, 0.3)
+        << name;
+  const std::string out = run.out;
+  for (const char* line : {"[1/4] raw.h264  0:00 done\n", "[2/4] raw_dvd.m2v  0:00 done\n",
+                           "[3/4] live.mkv  0:00 done\n", "[4/4] claims_1193h.mkv  0:00 done\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[4/4\] claims_1193h\.mkv  failed: .*the source ended at 5\.\d\d s of 4294967\.\d\d s)")))
+      << out;
+  EXPECT_EQ(Lines(out).back(), "3 converted, 1 failed");
+  EXPECT_EQ(out.find('%'), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The runner with the real register.dat and ffmpeg: a probe, a conversion
-// with its progress, and a Stop that leaves nothing of the job behind.
+// with its progress, a Stop that leaves nothing of the job behind, and the
+// watch that ends a stalled encoder the same way.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "convert/encoder_runner.h"
+#include "convert/queue_job.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
@@ -103,6 +108,141 @@ TEST_F(RunnerE2eTest, StopLeavesNoProcessOfTheJobAndCompletesOnce) {
         << fixtures::Describe(process);
   EXPECT_FALSE(std::filesystem::exists(output));
   EXPECT_TRUE(std::filesystem::is_empty(out_.path().toStdString()));
+}
+
+// Stand-ins for ffmpeg under the real register.dat: the conversion's run
+// does what the case says, every other run (the interlace look) is ffmpeg's.
+constexpr const char* kFfmpegHead =
+    "#!/bin/sh\n"
+    "case \" $* \" in *\" -progress \"*) ;; *) exec ffmpeg \"$@\" ;; esac\n"
+    "for a; do out=\"${a#file:}\"; done\n";
+// One -progress block of ffmpeg's, at second $1.
+constexpr const char* kProgressBlock =
+    "block() { printf 'frame=%d\\nout_time_us=%d\\nprogress=continue\\n' $(($1 * 25)) "
+    "$(($1 * 1000000)) >&3; }\n";
+
+class RunnerStallTest : public RunnerE2eTest {
+ protected:
+  ~RunnerStallTest() override {
+    if (had_ffmpeg_)
+      setenv("FRAMEPRESS_FFMPEG", old_ffmpeg_.c_str(), 1);
+    else
+      unsetenv("FRAMEPRESS_FFMPEG");
+  }
+  std::string Script(const std::string& name, const std::string& text) {
+    const std::string path = scripts_.path().toStdString() + "/" + name;
+    std::ofstream(path) << text;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  // register.dat runs this in ffmpeg's place.
+  void UseFfmpeg(const std::string& body) {
+    const char* old = std::getenv("FRAMEPRESS_FFMPEG");
+    had_ffmpeg_ = old != nullptr;
+    if (old) old_ffmpeg_ = old;
+    setenv("FRAMEPRESS_FFMPEG",
+           Script("ffmpeg", std::string(kFfmpegHead) + kProgressBlock + body).c_str(), 1);
+  }
+  intputrec ClipJob(const std::string& name) {
+    intputrec job =
+        Job(fixtures::Clip("h264_aac.mp4"), out_.path().toStdString() + "/" + name, 5);
+    job.size_opt = " -s 160x120";
+    job.format_opt = " -vcodec mpeg4 -acodec libmp3lame";
+    job.channels_opt = " -deinterlace never";
+    return job;
+  }
+  // Runs job under a stall limit of limit_ms; the seconds until its completion.
+  double RunJob(const intputrec& job, int limit_ms) {
+    TEncoderRunner runner(Hooks());
+    runner.SetStallLimit(limit_ms);
+    const auto started = std::chrono::steady_clock::now();
+    runner.StartEncoder(job);
+    EXPECT_TRUE(PumpEventsUntil([&] { return !outcomes_.empty(); }, 120000));
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Nothing of the job may run on, or leave its file behind.
+    for (const fixtures::TProcessId& process : fixtures::ProcessesWith(job.output))
+      EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(process); }, 5000))
+          << fixtures::Describe(process);
+    for (const fixtures::TProcessId& process :
+         fixtures::ProcessesWith(scripts_.path().toStdString()))
+      EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(process); }, 5000))
+          << fixtures::Describe(process);
+    return took;
+  }
+
+  QTemporaryDir scripts_;
+  bool had_ffmpeg_ = false;
+  std::string old_ffmpeg_;
+};
+
+// A hang is a hang, wherever it is: the job ends as Stop ends it, after the
+// limit and not long after, and fails as stalled with nothing left behind.
+TEST_F(RunnerStallTest, AHungEncoderIsEndedAndFailsAsStalled) {
+  struct TCase {
+    const char* what;
+    const char* ffmpeg;   // the stand-in ffmpeg's body; none: the real one
+    const char* encoder;  // a stand-in register.dat; none: the real one
+    bool progressed;      // progress was shown before the hang
+  };
+  const TCase cases[] = {
+      {"ffmpeg hangs at once", "sleep 600\n", nullptr, false},
+      {"ffmpeg writes, shows progress, then hangs",
+       "echo half a file >> \"$out\"\nfor s in 1 2 3; do block $s; done\nsleep 600\n",
+       nullptr, true},
+      // Deaf to the stop as well, with its hidden file beside the output.
+      {"register.dat hangs", nullptr,
+       "#!/bin/sh\ntrap '' TERM\nfor a; do out=\"$a\"; done\n"
+       "echo half > \"$(dirname \"$out\")/.hung.part-$$.avi\"\n"
+       "while :; do sleep 1; done\n",
+       false},
+  };
+  constexpr int kLimitMs = 1500;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    outcomes_.clear();
+    points_.clear();
+    if (c.ffmpeg) UseFfmpeg(c.ffmpeg);
+    intputrec job = ClipJob("hung.avi");
+    if (c.encoder) job.encoder_path = Script("register.dat", c.encoder);
+    const double took = RunJob(job, kLimitMs);
+    ASSERT_EQ(outcomes_.size(), 1u);
+    EXPECT_TRUE(outcomes_[0].stalled);
+    EXPECT_FALSE(outcomes_[0].Succeeded());
+    EXPECT_EQ(FailureDetails(outcomes_[0]).back(), "the encoder stopped making progress");
+    EXPECT_GE(took, kLimitMs / 1000.0);
+    EXPECT_LT(took, kLimitMs / 1000.0 + 20);
+    EXPECT_EQ(std::count_if(points_.begin(), points_.end(), [](int p) { return p > 0; }) > 0,
+              c.progressed);
+    EXPECT_TRUE(std::filesystem::is_empty(out_.path().toStdString()));
+  }
+}
+
+// A slow job that keeps moving is never ended: progress lines that advance,
+// or an output that grows, each keep it alive well past the limit.
+TEST_F(RunnerStallTest, ASlowJobThatKeepsMovingRunsToItsEnd) {
+  struct TCase {
+    const char* what;
+    const char* ffmpeg;
+  };
+  const TCase cases[] = {
+      {"progress only", "for s in $(seq 1 24); do block $s; sleep 0.25; done\nexec ffmpeg \"$@\"\n"},
+      {"output growth only",
+       "for s in $(seq 1 24); do echo more >> \"$out\"; sleep 0.25; done\nexec ffmpeg \"$@\"\n"},
+  };
+  constexpr int kLimitMs = 3000;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    outcomes_.clear();
+    UseFfmpeg(c.ffmpeg);
+    const intputrec job = ClipJob(std::string(c.what) + ".avi");
+    const double took = RunJob(job, kLimitMs);
+    ASSERT_EQ(outcomes_.size(), 1u);
+    EXPECT_FALSE(outcomes_[0].stalled);
+    EXPECT_TRUE(outcomes_[0].Succeeded()) << ::testing::PrintToString(outcomes_[0].last_lines);
+    EXPECT_GT(took, 6.0);  // it did outlast the limit
+    EXPECT_TRUE(std::filesystem::exists(job.output));
+  }
 }
 
 }  // namespace

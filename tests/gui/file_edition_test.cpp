@@ -47,13 +47,15 @@ class TQueueMain : public TRecordingMain {
 // Probes print a banner from the file's name (a name holding "gate" waits
 // until gate.open exists beside it); conversions print progress,
 // fail for names holding "fail", crawl for names holding "slow", and end
-// without a file for names holding "nofile".
+// without a file for names holding "nofile". A "raw" name has no duration,
+// and its conversion waits at 5 s done until a file "<input>.go" is made.
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
   case "$2" in
     *notmedia*) printf 'register.dat: not a media file\r\n'; exit 1 ;;
     *hang*) sleep 60 ;;
     *gate*) while [ ! -e "${2%/*}/gate.open" ]; do sleep 0.02; done ;;
+    *raw*) printf 'Input #0, h264:\r\n  Duration: N/A, bitrate: N/A\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 25 fps\r\n'; exit 1 ;;
     *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
     *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
   esac
@@ -68,6 +70,7 @@ esac
 printf 'frame=1 time=5.00 bitrate=800.0kbits/s\r'
 case "$3" in
   *slow*) sleep 30 ;;
+  *raw*) while [ ! -e "$3.go" ]; do sleep 0.05; done ;;
 esac
 printf 'frame=2 time=10.00 bitrate=800.0kbits/s\r'
 case "$3" in
@@ -549,6 +552,34 @@ TEST_F(FileEditionTest, StopDuringTheSecondJob) {
   PumpEventsUntil([] { return false; }, 200);
   EXPECT_EQ(Statuses(), QStringList({"Finish", "Stop", "Status"}));
   EXPECT_TRUE(shell_.calls.empty());
+}
+
+// An encoder that stops making progress fails its row as stalled, once the
+// limit has passed, and the queue goes on.
+TEST_F(FileEditionTest, AStalledJobFailsAndTheQueueGoesOn) {
+  Add({"slow.avi", "c.avi"});
+  window_->Runner().SetStallLimit(1000);
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle(30000));
+  EXPECT_EQ(Statuses(), QStringList({"Failed", "Finish"}));
+  EXPECT_EQ(window_->RowDetails(0).last(), "the encoder stopped making progress");
+}
+
+// A source of unknown length: its Time says so, its size is "?", and its
+// progress is the time done.
+TEST_F(FileEditionTest, ASourceOfUnknownLengthConvertsTellingTheTimeDone) {
+  Add({"raw.h264", "a.avi"});
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+  const QTreeWidgetItem* raw = window_->lv->topLevelItem(0);
+  EXPECT_EQ(raw->text(2), "unknown");
+  EXPECT_EQ(raw->text(TFmMain::kOutputSizeColumn), "?");
+  EXPECT_EQ(window_->lv->topLevelItem(1)->text(TFmMain::kOutputSizeColumn), "1.31MB");
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(0) == "0:05 done"; }, 10000))
+      << window_->RowStatus(0).toStdString();
+  std::ofstream(Source("raw.h264") + ".go") << "";
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish"}));
 }
 
 TEST_F(FileEditionTest, AnUnwritableOutputFolderFailsTheRows) {

@@ -350,6 +350,16 @@ TEST(BatchProgress, LineHoldsPercentSpeedAndTimeLeftWhenKnown) {
   EXPECT_EQ(ProgressLine(progress, 4), "[2/3] clip.mp4  [####] 100%  2.3x  1:12 left");
 }
 
+// A source of unknown duration tells the time done, in place of bar and share.
+TEST(BatchProgress, AnUnknownDurationShowsTheTimeDone) {
+  TItemProgress progress{"[1/2] raw.h264", 0, std::nullopt, std::nullopt};
+  progress.done = 65;
+  EXPECT_EQ(ProgressLine(progress, 0), "[1/2] raw.h264  1:05 done");
+  EXPECT_EQ(ProgressLine(progress, 10), "[1/2] raw.h264  1:05 done");
+  progress.done = 3725;
+  EXPECT_EQ(ProgressLine(progress, 10, 20), "[1/2]...  1:02:05 done");
+}
+
 TEST(BatchProgress, LongNamesAreShortenedToTheWidth) {
   const TItemProgress progress{"[1/1] " + std::string(100, 'a'), 0.5, std::nullopt, std::nullopt};
   const std::string line = ProgressLine(progress, 10, 60);

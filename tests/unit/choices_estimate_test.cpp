@@ -184,5 +184,12 @@ TEST(OutputSizeText, MegabytesWithTwoDecimals) {
     EXPECT_EQ(OutputSizeText(c.kbps, c.seconds, c.point), c.text) << c.kbps << " " << c.seconds;
 }
 
+// A row's size follows its duration text; an unknown length has no size.
+TEST(OutputSizeText, AnUnknownDurationGivesAQuestionMark) {
+  EXPECT_EQ(OutputSizeText(1393, std::string("01:00:00"), '.'), "597.81MB");
+  EXPECT_EQ(OutputSizeText(1393, std::string("00:00:00"), '.'), "0.00MB");
+  EXPECT_EQ(OutputSizeText(1393, std::string(kUnknownDuration), '.'), "?");
+}
+
 }  // namespace
 }  // namespace fp

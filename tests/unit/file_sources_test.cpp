@@ -44,6 +44,36 @@ TEST(SourceFromProbe, FillsTheGapsOfTheProbe) {
   }
 }
 
+// A banner without a readable duration (a raw stream, a file written live, a
+// header claiming more than 99 hours) is a source all the same, of unknown
+// length; a readable one still needs its overall rate.
+TEST(SourceFromProbe, AnUnknownDurationIsAddedAsUnknown) {
+  struct TCase {
+    const char* what;
+    TProbeResults probe;
+    bool added;
+    const char* video;
+    const char* audio;
+  };
+  const TCase cases[] = {
+      {"raw stream", {"N/A, bit", "", "", "", "640x480", ""}, true, "768", "128"},
+      {"live Matroska, its audio rate told", {"N/A, sta", "", "", "96", "640x480", ""}, true,
+       "768", "96"},
+      {"1193 hours claimed", {"1193:02:", "", "", "", "640x480", ""}, true, "768", "128"},
+      {"1193 hours, a total", {"1193:02:", "900", "", "100", "640x480", ""}, true, "800", "100"},
+      {"no banner", {"", "", "", "", "", ""}, false, "", ""},
+      {"a duration, no total", {"00:00:10", "", "1000", "100", "640x480", ""}, false, "", ""},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<Toriginalinfo> info = SourceFromProbe("/v/raw.h264", c.probe);
+    ASSERT_EQ(info.has_value(), c.added) << c.what;
+    if (!info) continue;
+    EXPECT_EQ(info->duration, kUnknownDuration) << c.what;
+    EXPECT_EQ(info->video_bitrate, c.video) << c.what;
+    EXPECT_EQ(info->audio_bitrate, c.audio) << c.what;
+  }
+}
+
 TEST(FileSources, NamesExtensionsAndSelection) {
   EXPECT_EQ(ItemName("/v/My Clip.final.AVI"), "My Clip.final");
   EXPECT_EQ(ItemName("/v/noext"), "noext");
