@@ -55,10 +55,16 @@ std::string DurationLimit(double seconds) {
 }
 
 TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
-  return {item.path,     item.start_sector, item.end_sector,
-          item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
-          caption,       item.play_seconds, item.runs,
-          item.chapter_starts};
+  return {.ifo_path = item.path,
+          .start_sector = item.start_sector,
+          .end_sector = item.end_sector,
+          .audio_id = item.audio_id,
+          .subtitle_id = item.subtitle_id,
+          .seconds = item.end_time - item.start_time,
+          .caption = caption,
+          .play_seconds = item.play_seconds,
+          .runs = item.runs,
+          .chapters = item.chapter_starts};
 }
 
 bool IsMatroskaOutput(const std::string& extension, const std::string& format_opt) {

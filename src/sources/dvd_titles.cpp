@@ -218,7 +218,7 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
     const TIfoCell& cell = cells[j];
     if (ListedCell(cell)) {
       TConvertInfo chapter = title;
-      chapter.runs.clear();  // a cell is one run
+      chapter.runs.clear();            // a cell is one run
       chapter.chapter_starts.clear();  // a chapter alone has no markers
       chapter.subtitle_id = "0";
       chapter.start_sector = cell.start_sector;

@@ -57,9 +57,9 @@ struct TChapter {
 };
 
 std::vector<TChapter> Chapters(const std::string& path) {
-  TRunResult r = Run({"ffprobe", "-v", "error", "-show_entries",
-                      "chapter=start_time,end_time:chapter_tags=title", "-of", "csv=p=0",
-                      "file:" + path});
+  TRunResult r =
+      Run({"ffprobe", "-v", "error", "-show_entries",
+           "chapter=start_time,end_time:chapter_tags=title", "-of", "csv=p=0", "file:" + path});
   std::vector<TChapter> chapters;
   for (const std::string& line : Lines(r.out)) {
     TChapter c;
@@ -77,9 +77,10 @@ std::vector<TChapter> Chapters(const std::string& path) {
 
 // "codec_type,codec_name,language,default" of each stream.
 std::vector<std::string> Streams(const std::string& path) {
-  TRunResult r = Run({"ffprobe", "-v", "error", "-show_entries",
-                      "stream=codec_type,codec_name:stream_tags=language:stream_disposition=default",
-                      "-of", "csv=p=0", "file:" + path});
+  TRunResult r =
+      Run({"ffprobe", "-v", "error", "-show_entries",
+           "stream=codec_type,codec_name:stream_tags=language:stream_disposition=default", "-of",
+           "csv=p=0", "file:" + path});
   return Lines(r.out);
 }
 
@@ -94,11 +95,10 @@ std::vector<double> SubtitleTimes(const std::string& path) {
 // The subtitle stream alone at seconds, drawn by ffmpeg over black at the
 // disc's 720x576: 3 bytes a pixel, empty when it cannot be decoded.
 std::string SubtitlePicture(const std::string& path, double seconds) {
-  TRunResult r =
-      Run({"ffmpeg", "-v", "error", "-i", "file:" + path, "-filter_complex",
-           "color=c=black:s=720x576:r=25:d=9[base];[base][0:s:0]overlay=format=rgb[out]", "-map",
-           "[out]", "-ss", std::to_string(seconds), "-frames:v", "1", "-pix_fmt", "rgb24", "-f",
-           "rawvideo", "pipe:1"});
+  TRunResult r = Run({"ffmpeg", "-v", "error", "-i", "file:" + path, "-filter_complex",
+                      "color=c=black:s=720x576:r=25:d=9[base];[base][0:s:0]overlay=format=rgb[out]",
+                      "-map", "[out]", "-ss", std::to_string(seconds), "-frames:v", "1", "-pix_fmt",
+                      "rgb24", "-f", "rawvideo", "pipe:1"});
   return r.out.size() == 720u * 576u * 3 ? r.out : std::string();
 }
 
@@ -112,8 +112,8 @@ uint32_t PixelAt(const std::string& rgb, int x, int y) {
 int ColourDistance(uint32_t a, uint32_t b) {
   int most = 0;
   for (int shift : {16, 8, 0})
-    most = std::max(most, std::abs(static_cast<int>(a >> shift & 0xff) -
-                                   static_cast<int>(b >> shift & 0xff)));
+    most = std::max(
+        most, std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff)));
   return most;
 }
 
@@ -182,7 +182,7 @@ TEST_F(DvdMatroska, ATitleKeepsItsChaptersItsSubtitleAndItsLanguage) {
   // German sound, the French subtitle kept as the disc's pictures, shown
   // by default as it was chosen.
   EXPECT_EQ(Streams(mkv), (std::vector<std::string>{"h264,video,1", "aac,audio,1,ger",
-                                                      "dvd_subtitle,subtitle,1,fre"}));
+                                                    "dvd_subtitle,subtitle,1,fre"}));
   const std::vector<double> shown = SubtitleTimes(mkv);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NEAR(shown[0], 1, kFrame);
@@ -215,8 +215,8 @@ TEST_F(DvdMatroska, ATitleKeepsItsChaptersItsSubtitleAndItsLanguage) {
 
 TEST_F(DvdMatroska, AChapterAloneHasNoMarkers) {
   // The third: a subtitle starts in it.
-  const std::string mkv = Convert("125", {"--title", "1", "--chapter", "3", "--subtitle", "1"},
-                                  "chapter");
+  const std::string mkv =
+      Convert("125", {"--title", "1", "--chapter", "3", "--subtitle", "1"}, "chapter");
   EXPECT_EQ(fs::path(mkv).filename(), "Chapter_03.mkv");
   EXPECT_TRUE(Chapters(mkv).empty());
   const std::vector<std::string> streams = Streams(mkv);

@@ -92,8 +92,9 @@ TEST(DvdJob, ATitleIntoMatroskaTakesItsChapters) {
     EXPECT_EQ(IsMatroskaOutput(c.extension, c.format_opt), c.matroska)
         << c.extension << c.format_opt;
 
-  const TDvdJobItem title{"/d/VIDEO_TS/VTS_01_0.IFO", 0, 4000, "0x80", "0x20", 9, "Title_01", 9,
-                          {}, {0, 3.6, 6.6, 7808.0 / 1000, 3723.04}};
+  const TDvdJobItem title{
+      "/d/VIDEO_TS/VTS_01_0.IFO",           0, 4000, "0x80", "0x20", 9, "Title_01", 9, {},
+      {0, 3.6, 6.6, 7808.0 / 1000, 3723.04}};
   EXPECT_EQ(DvdChaptersOption(title, ".mkv", ""), " -chapters 0,3.600,6.600,7.808,3723.040");
   EXPECT_EQ(DvdChaptersOption(title, ".mp4", ""), "");
   TDvdJobItem chapter = title;

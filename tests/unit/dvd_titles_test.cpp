@@ -225,9 +225,12 @@ TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
       {"to the frame",
        {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6, 6.7067)},
        {0, 7.8078, 7.8078 + 8.4084}},
-      {"whole seconds where no frames are told", {Cell(0, 4999, 10), Cell(5000, 9999, 12)}, {0, 10}},
+      {"whole seconds where no frames are told",
+       {Cell(0, 4999, 10), Cell(5000, 9999, 12)},
+       {0, 10}},
       {"a short cell is no chapter but takes its time",
-       {Cell(0, 400, 1, 0.52), Cell(401, 5000, 10, 10.04), Cell(5001, 9000, 0), Cell(9001, 15000, 9)},
+       {Cell(0, 400, 1, 0.52), Cell(401, 5000, 10, 10.04), Cell(5001, 9000, 0),
+        Cell(9001, 15000, 9)},
        {0.52, 10.56}},
       {"the other angle is not played",
        {Cell(0, 2999, 10, 10.2), Cell(3000, 5999, 10, 10.2), second_angle, Cell(9000, 12999, 4)},
@@ -241,7 +244,8 @@ TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
 
   // The title carries them; a chapter converted alone has none.
   TFakeLibrary library;
-  library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {{22, std::vector(cases[0].cells), "", 22.9229}};
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {
+      {22, std::vector(cases[0].cells), "", 22.9229}};
   TDvdTitles dvd;
   TRecordingSink sink;
   dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
