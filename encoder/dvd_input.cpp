@@ -125,13 +125,13 @@ bool KeepSubPictures(const TEncodeJob& job, const vts::TTitleStream& stream,
   if (Lowered(job.format.empty() ? MuxerFor(job.output) : job.format) != "matroska") return false;
   int width = 0, height = 0;
   if (!stream.PictureSize(width, height)) return false;
-  // ffmpeg's DVD subtitle encoder writes the colours with the stream (a
-  // plain copy would leave players guessing them); given the colours the
-  // decoder used, it gives back the disc's own pictures.
   // Its pictures keep the disc's size whatever the picture is scaled to.
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   source.options.insert(source.options.end(), {"-canvas_size", size});
   source.output_options.insert(source.output_options.end(), {"-s:s", size});
+  // ffmpeg's DVD subtitle encoder writes the colours with the stream (a
+  // plain copy would leave players guessing them); given the colours the
+  // decoder used, it gives back the disc's own pictures.
   source.subtitle_map = {"-map", MapOf(stream.Address().subpicture_id), "-c:s", "dvdsub"};
   if (!palette.empty())
     source.subtitle_map.insert(source.subtitle_map.end(), {"-palette:s", palette});
