@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "completeness.h"
 #include "console.h"
+#include "disc_metadata.h"
 #include "options.h"
 #include "output_file.h"
+#include "probe.h"
 #include "vts/vts.h"
 
 namespace encoder {
@@ -60,7 +63,10 @@ std::string MapOf(int id) {
   return text;
 }
 
+// ffmpeg's palette option ("rrggbb,..." 16 times); "" for a palette the
+// disc does not tell.
 std::string PaletteOption(const std::vector<uint32_t>& palette) {
+  if (palette.size() != 16) return {};
   std::string text;
   for (uint32_t rgb : palette) {
     char entry[8];
@@ -100,6 +106,39 @@ std::shared_ptr<TInputFeed> OpenSample(const vts::TAddress& address, double at, 
   if (stream->Seek(static_cast<int64_t>(at * static_cast<double>(sectors)) * vts::kSectorSize) < 0)
     return nullptr;
   return std::make_shared<TSampleFeed>(std::move(stream), bytes);
+}
+
+// The stream's language as the disc gives it, written into the output.
+void AddLanguage(const vts::TTitleStream& stream, int id, const std::string& option,
+                 TInputSource& source) {
+  const std::string code = LanguageCode(stream.StreamLanguage(id));
+  if (!code.empty())
+    source.output_options.insert(source.output_options.end(), {option, "language=" + code});
+}
+
+// Matroska keeps the sub-pictures as a stream of their own, which a player
+// shows or hides; elsewhere they are burnt into the picture. False (burn
+// in) when the disc does not tell the picture's size, which the stream
+// needs.
+bool KeepSubPictures(const TEncodeJob& job, const vts::TTitleStream& stream,
+                     const std::string& palette, TInputSource& source) {
+  if (Lowered(job.format.empty() ? MuxerFor(job.output) : job.format) != "matroska") return false;
+  int width = 0, height = 0;
+  if (!stream.PictureSize(width, height)) return false;
+  // Its pictures keep the disc's size whatever the picture is scaled to.
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  source.options.insert(source.options.end(), {"-canvas_size", size});
+  source.output_options.insert(source.output_options.end(), {"-s:s", size});
+  // ffmpeg's DVD subtitle encoder writes the colours with the stream (a
+  // plain copy would leave players guessing them); given the colours the
+  // decoder used, it gives back the disc's own pictures.
+  source.subtitle_map = {"-map", MapOf(stream.Address().subpicture_id), "-c:s", "dvdsub"};
+  if (!palette.empty())
+    source.subtitle_map.insert(source.subtitle_map.end(), {"-palette:s", palette});
+  // Chosen to be seen: players show a default track at once.
+  source.subtitle_map.insert(source.subtitle_map.end(), {"-disposition:s:0", "default"});
+  AddLanguage(stream, stream.Address().subpicture_id, "-metadata:s:s:0", source);
+  return true;
 }
 
 }  // namespace
@@ -165,16 +204,29 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
                     std::string(kAnalyzeMicroseconds)};
   if (subpicture) {
     // The disc's colours; without them ffmpeg guesses grey levels.
-    std::vector<uint32_t> palette = stream->SubPicturePalette();
-    if (palette.size() == 16)
-      source.options.insert(source.options.end(), {"-palette", PaletteOption(palette)});
-    source.video_map = {"-filter_complex",
-                        "[0:v:0][" + MapOf(address.subpicture_id) + "]overlay[dvdvideo]", "-map",
-                        "[dvdvideo]"};
-  } else if (video) {
-    source.video_map = {"-map", "0:v:0?"};
+    const std::string palette = PaletteOption(stream->SubPicturePalette());
+    if (!palette.empty()) source.options.insert(source.options.end(), {"-palette", palette});
+    if (!KeepSubPictures(job, *stream, palette, source))
+      source.video_map = {"-filter_complex",
+                          "[0:v:0][" + MapOf(address.subpicture_id) + "]overlay[dvdvideo]", "-map",
+                          "[dvdvideo]"};
   }
-  if (audio) source.audio_map = {"-map", MapOf(address.audio_id)};
+  if (video && source.video_map.empty()) source.video_map = {"-map", "0:v:0?"};
+  if (audio) {
+    source.audio_map = {"-map", MapOf(address.audio_id)};
+    AddLanguage(*stream, address.audio_id, "-metadata:s:a:0", source);
+  }
+  // A disposition given for one stream leaves the others unmarked: the
+  // picture and the sound are the title's own, shown first.
+  if (!source.subtitle_map.empty()) {
+    source.output_options.insert(source.output_options.end(), {"-disposition:v:0", "default"});
+    if (audio)
+      source.output_options.insert(source.output_options.end(), {"-disposition:a:0", "default"});
+  }
+  if (!job.chapters.empty()) {
+    source.extra_inputs = ChapterInput(job.chapters, DurationSeconds(job.duration_limit));
+    source.output_options.insert(source.output_options.end(), {"-map_chapters", "1"});
+  }
   source.no_audio = !audio;
   source.ffmpeg_input = "pipe:0";
   source.feed = std::make_shared<TDvdFeed>(std::move(stream));

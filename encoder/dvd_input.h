@@ -1,8 +1,10 @@
 // DVD source addresses ("vts://NN*start*end*audio*sub*/root", see
 // libs/vts/vts.h): the sectors, run after run, are read with libs/vts and
 // streamed into ffmpeg's standard input as an MPEG program stream; the
-// address's audio stream is converted and its sub-picture stream burnt into
-// the picture.
+// address's audio stream is converted, its language written with it, and its
+// sub-picture stream burnt into the picture, or in Matroska kept as a stream
+// of its own with the disc's colours. -chapters gives the output chapter
+// markers.
 #pragma once
 
 #include <string>

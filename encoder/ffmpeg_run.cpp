@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -123,6 +124,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
   Append(args, input.subtitle_map);
   AppendMuxer(args, out);
   Append(args, Flatten(job.options));
+  Append(args, input.output_options);
   AppendProgress(args);
   AppendOutput(args, out);
 
@@ -213,10 +215,12 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOu
     Append(mux, {"-map", "0:v:0?"});
   else
     Append(mux, input.video_map);
-  Append(mux, {"-map", std::to_string(1 + input.extra_inputs.size() / 2) + ":a:0"});
+  const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
+  Append(mux, {"-map", std::to_string(inputs) + ":a:0"});
   Append(mux, input.subtitle_map);
   AppendMuxer(mux, out);
   Append(mux, Flatten(video_options));
+  Append(mux, input.output_options);
   Append(mux, {"-c:a", "copy"});
   AppendProgress(mux);
   AppendOutput(mux, out);

@@ -30,8 +30,13 @@ struct TInputSource {
   std::vector<std::string> video_map;
   std::vector<std::string> audio_map;
   std::vector<std::string> subtitle_map;  // a subtitle kept as a stream
-  // More inputs after the first ("-i" and a subtitle file).
+  // More inputs after the first ("-i" and a subtitle file, or a DVD
+  // title's chapters), each ending in "-i" and its name.
   std::vector<std::string> extra_inputs;
+  // Output options that the input brings (its chapters' map, its streams'
+  // languages, a kept sub-picture's size), after the job's own so that
+  // they win where both speak of a stream.
+  std::vector<std::string> output_options;
   bool no_audio = false;             // there is no audio to convert
   std::shared_ptr<TInputFeed> feed;  // set when ffmpeg reads standard input
   // For a fed input: a feed of up to bytes of it from the share at (0..1)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "disc_metadata.h"
+
 namespace encoder {
 namespace {
 
@@ -180,6 +182,12 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       if (i + 1 >= args.size() || *end != '\0' || n < 1 || n > 999)
         return arg + " needs a track number from 1";
       track = static_cast<int>(n);
+      ++i;
+      continue;
+    }
+    if (arg == "-chapters") {
+      if (i + 1 >= args.size() || !ParseChapterStarts(args[i + 1], job.chapters))
+        return "-chapters needs times in seconds, rising, joined by \",\" (0,3,6.04)";
       ++i;
       continue;
     }

@@ -47,6 +47,9 @@ struct TEncodeJob {
   std::string subtitle_file;
   // -keeplocation (ours): a phone's place tags are carried over too.
   bool keep_location = false;
+  // -chapters T1,T2,... (ours): a DVD title's chapters start at these
+  // times, in seconds; the output carries them as chapter markers.
+  std::vector<double> chapters;
 };
 
 // Parses args (the command line without the program's name). Returns an

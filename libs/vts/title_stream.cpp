@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ifoinfo/describe.h"
 #include "vts.h"
 
 namespace vts {
@@ -485,27 +486,93 @@ int64_t TTitleStream::FindStream(int id, int64_t limit) {
   return -1;
 }
 
+namespace {
+
+// The title set's .ifo, closed when it goes.
+struct TIfo {
+  ifo_handle_t* ifo;
+  TIfo(dvd_reader_t* dvd, int title_set) : ifo(dvd ? ifoOpen(dvd, title_set) : nullptr) {}
+  ~TIfo() {
+    if (ifo) ifoClose(ifo);
+  }
+  TIfo(const TIfo&) = delete;
+  TIfo& operator=(const TIfo&) = delete;
+};
+
+// The program chain of the title set whose cells hold sector.
+const pgc_t* ChainHolding(const ifo_handle_t& ifo, int32_t sector) {
+  const pgcit_t* table = ifo.vts_pgcit;
+  for (size_t k = 0; table && table->pgci_srp && k < table->nr_of_pgci_srp; ++k) {
+    const pgc_t* pgc = table->pgci_srp[k].pgc;
+    if (!pgc || !pgc->cell_playback) continue;
+    for (size_t j = 0; j < pgc->nr_of_cells; ++j) {
+      const cell_playback_t& cell = pgc->cell_playback[j];
+      const auto start = static_cast<uint32_t>(sector);
+      if (cell.first_sector <= start && start <= cell.last_sector) return pgc;
+    }
+  }
+  return nullptr;
+}
+
+// "en" for a code stored as two letters, any case; "" for none.
+std::string LanguageLetters(uint16_t code) {
+  std::string letters = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+  for (char& c : letters) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c < 'a' || c > 'z') return {};
+  }
+  return letters;
+}
+
+}  // namespace
+
 std::vector<uint32_t> TTitleStream::SubPicturePalette() const {
   const TImpl& d = *impl_;
   std::vector<uint32_t> palette;
-  if (!d.dvd) return palette;
-  ifo_handle_t* ifo = ifoOpen(d.dvd, d.address.title_set);
-  if (!ifo) return palette;
-  const pgc_t* found = nullptr;
-  const pgcit_t* table = ifo->vts_pgcit;
-  for (size_t k = 0; table && table->pgci_srp && k < table->nr_of_pgci_srp && !found; ++k) {
-    const pgc_t* pgc = table->pgci_srp[k].pgc;
-    if (!pgc || !pgc->cell_playback) continue;
-    for (size_t j = 0; j < pgc->nr_of_cells && !found; ++j) {
-      const cell_playback_t& cell = pgc->cell_playback[j];
-      uint32_t start = static_cast<uint32_t>(d.address.runs.front().first);
-      if (cell.first_sector <= start && start <= cell.last_sector) found = pgc;
+  const TIfo title_set(d.dvd, d.address.title_set);
+  if (!title_set.ifo) return palette;
+  if (const pgc_t* found = ChainHolding(*title_set.ifo, d.address.runs.front().first))
+    for (uint32_t entry : found->palette) palette.push_back(ToRgb(entry));
+  return palette;
+}
+
+std::string TTitleStream::StreamLanguage(int id) const {
+  const TImpl& d = *impl_;
+  const TIfo title_set(d.dvd, d.address.title_set);
+  if (!title_set.ifo || !title_set.ifo->vtsi_mat) return {};
+  const vtsi_mat_t& mat = *title_set.ifo->vtsi_mat;
+  // The control words of a chain tell which stream of the attributes an id
+  // is: those of the address's own chain first, then of any other.
+  std::vector<const pgc_t*> chains = {ChainHolding(*title_set.ifo, d.address.runs.front().first)};
+  const pgcit_t* table = title_set.ifo->vts_pgcit;
+  for (size_t k = 0; table && table->pgci_srp && k < table->nr_of_pgci_srp; ++k)
+    chains.push_back(table->pgci_srp[k].pgc);
+  for (const pgc_t* chain : chains) {
+    if (!chain) continue;
+    for (int i = 0; i < std::min<int>(mat.nr_of_vts_audio_streams, 8); ++i) {
+      const audio_attr_t& audio = mat.vts_audio_attr[i];
+      if (ifoinfo::AudioStreamId(audio, chain->audio_control[i]) == id)
+        return audio.lang_type == 1 ? LanguageLetters(audio.lang_code) : std::string();
+    }
+    for (int i = 0; i < std::min<int>(mat.nr_of_vts_subp_streams, 32); ++i) {
+      const subp_attr_t& subpicture = mat.vts_subp_attr[i];
+      if (ifoinfo::SubPictureStreamId(chain->subp_control[i]) == id)
+        return subpicture.type == 1 ? LanguageLetters(subpicture.lang_code) : std::string();
     }
   }
-  if (found)
-    for (uint32_t entry : found->palette) palette.push_back(ToRgb(entry));
-  ifoClose(ifo);
-  return palette;
+  return {};
+}
+
+bool TTitleStream::PictureSize(int& width, int& height) const {
+  const TImpl& d = *impl_;
+  const TIfo title_set(d.dvd, d.address.title_set);
+  if (!title_set.ifo || !title_set.ifo->vtsi_mat) return false;
+  const video_attr_t& video = title_set.ifo->vtsi_mat->vts_video_attr;
+  static constexpr int kWidths[] = {720, 704, 352, 352};
+  width = kWidths[video.picture_size & 3];
+  height = video.video_format == 0 ? 480 : 576;
+  if (video.picture_size == 3) height /= 2;
+  return true;
 }
 
 }  // namespace vts

@@ -114,6 +114,13 @@ class TTitleStream {
   // cells hold the first run's start sector; empty when the title set's
   // .ifo cannot tell.
   std::vector<uint32_t> SubPicturePalette() const;
+  // The language that the title set's .ifo gives the audio or sub-picture
+  // stream id (in that chain), as its two-letter code ("en"); "" when it
+  // tells none.
+  std::string StreamLanguage(int id) const;
+  // The title set's picture size (720x576, 352x240 ...); false when its .ifo
+  // cannot be read.
+  bool PictureSize(int& width, int& height) const;
 
  private:
   struct TImpl;

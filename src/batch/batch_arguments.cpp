@@ -280,7 +280,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
         "  --all-titles    every title of the DVD\n"
         "  --chapter C     only chapter C of the title, or chapters like 1,3-5\n"
         "  --audio-track N the title's audio track N (0 or none: no audio)\n"
-        "  --subtitle N    burn in subtitle N (0 or none, the default: none)\n"
+        "  --subtitle N    show subtitle N, kept as a stream in MKV, burnt in elsewhere\n"
+        "                  (0 or none, the default: none)\n"
         "  --list          list the titles, their chapters and tracks; convert nothing\n";
   text +=
       "Choices not given are the profile's last ones in the window.\n"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
@@ -54,12 +55,38 @@ std::string DurationLimit(double seconds) {
 }
 
 TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption) {
-  TDvdJobItem job{item.path,     item.start_sector, item.end_sector,
-                  item.audio_id, item.subtitle_id,  item.end_time - item.start_time,
-                  caption};
-  job.play_seconds = item.play_seconds;
-  job.runs = item.runs;
-  return job;
+  return {.ifo_path = item.path,
+          .start_sector = item.start_sector,
+          .end_sector = item.end_sector,
+          .audio_id = item.audio_id,
+          .subtitle_id = item.subtitle_id,
+          .seconds = item.end_time - item.start_time,
+          .caption = caption,
+          .play_seconds = item.play_seconds,
+          .runs = item.runs,
+          .chapters = item.chapter_starts};
+}
+
+bool IsMatroskaOutput(const std::string& extension, const std::string& format_opt) {
+  std::string format, word, previous;
+  for (std::istringstream words(format_opt); words >> word; previous = word)
+    if (previous == "-f") format = word;
+  return format.empty() ? LowerAscii(extension) == ".mkv" : format == "matroska";
+}
+
+std::string DvdChaptersOption(const TDvdJobItem& item, const std::string& extension,
+                              const std::string& format_opt) {
+  if (item.chapters.empty() || !IsMatroskaOutput(extension, format_opt)) return {};
+  std::string list;
+  for (double start : item.chapters) {
+    // Milliseconds, written with a point whatever the system's separator.
+    const int64_t ms = std::llround(std::max(0.0, start) * 1000);
+    char fraction[8] = "";
+    if (ms % 1000 != 0)
+      std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms % 1000));
+    list += (list.empty() ? "" : ",") + std::to_string(ms / 1000) + fraction;
+  }
+  return " -chapters " + list;
 }
 
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,

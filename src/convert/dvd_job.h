@@ -45,10 +45,21 @@ struct TDvdJobItem {
   double play_seconds = 0;  // to the frame; 0 when unknown
   // What it plays, in order, where that is not start..end alone.
   std::vector<vts::TSectorRun> runs;
+  // Where a title's chapters start, in seconds; empty for a chapter.
+  std::vector<double> chapters;
 };
 
 // What the job of an item needs of its record, with the row's caption.
 TDvdJobItem DvdJobItemOf(const TConvertInfo& item, const std::string& caption);
+
+// True when the profile's container is Matroska: its option line's "-f"
+// where it names one, else its extension (".mkv", any letter case).
+bool IsMatroskaOutput(const std::string& extension, const std::string& format_opt);
+
+// " -chapters 0,3.000,6.040" for a title that goes into Matroska, which
+// keeps its chapters as markers; "" otherwise.
+std::string DvdChaptersOption(const TDvdJobItem& item, const std::string& extension,
+                              const std::string& format_opt);
 
 // Sets the job's input, limit_opt and output (in folder, which ends with
 // "/", never over an existing file); false with the reason when the item's

@@ -21,7 +21,8 @@ struct intputrec {
   std::string limit_opt;          // " -t hh:mm:ss" for DVD items, else empty
   // A file's chosen tracks and what else it keeps (" -audiotrack 2
   // -subtitle 1 -keeplocation"), and a subtitle file to show; empty for the
-  // defaults and for DVD items.
+  // defaults. A DVD title's chapters for a container that keeps them
+  // (" -chapters 0,3,6.040"), else empty for DVD items.
   std::string track_opt;
   std::string subtitle_file;
 };

@@ -48,7 +48,9 @@ bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
   job.subtitle_file.clear();
   if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason))
     return false;
-  return PrepareOptions(choices, job, reason);
+  if (!PrepareOptions(choices, job, reason)) return false;
+  job.track_opt = DvdChaptersOption(item, choices.context.extension, job.format_opt);
+  return true;
 }
 
 std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned) {

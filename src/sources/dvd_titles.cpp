@@ -17,6 +17,11 @@ int64_t Span(int32_t start, int32_t end) {
   return static_cast<int64_t>(end) - start;
 }
 
+// A cell the chapter view lists: one that plays and is no menu stub.
+bool ListedCell(const TIfoCell& cell) {
+  return cell.seconds > 0 && Span(cell.start_sector, cell.end_sector) >= kMinSectors;
+}
+
 std::string FirstAudioId(const TStreams& streams) {
   return streams.audio.empty() ? "0" : StreamIdentifier(streams.audio.front());
 }
@@ -88,6 +93,17 @@ std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells) {
     if (!cell.other_angle && cell.start_sector >= 0 && cell.end_sector >= cell.start_sector)
       runs.push_back({cell.start_sector, cell.end_sector});
   return vts::JoinedRuns(runs);
+}
+
+std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells) {
+  std::vector<double> starts;
+  double at = 0;
+  for (const TIfoCell& cell : cells) {
+    if (cell.other_angle) continue;
+    if (ListedCell(cell)) starts.push_back(at);
+    at += cell.exact_seconds > 0 ? cell.exact_seconds : cell.seconds;
+  }
+  return starts;
 }
 
 int MainTitle(const std::vector<TConvertInfo>& items) {
@@ -178,6 +194,7 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     std::vector<vts::TSectorRun> runs = ChainRuns(cells);
     if (!(runs.size() == 1 && runs[0] == vts::TSectorRun{title.start_sector, title.end_sector}))
       title.runs = std::move(runs);
+    title.chapter_starts = ChapterStarts(cells);
     AppendItem(title);
     if (!title_view) {
       cell_map.resize(items.size());
@@ -199,9 +216,10 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
   int start = 0;  // counts every earlier cell, listed or not
   for (size_t j = 0; j < cells.size(); ++j) {
     const TIfoCell& cell = cells[j];
-    if (cell.seconds > 0 && Span(cell.start_sector, cell.end_sector) >= kMinSectors) {
+    if (ListedCell(cell)) {
       TConvertInfo chapter = title;
-      chapter.runs.clear();  // a cell is one run
+      chapter.runs.clear();            // a cell is one run
+      chapter.chapter_starts.clear();  // a chapter alone has no markers
       chapter.subtitle_id = "0";
       chapter.start_sector = cell.start_sector;
       chapter.end_sector = cell.end_sector;

@@ -49,6 +49,9 @@ struct TConvertInfo {
   // A title's cells as its chain plays them (the first angle of an angle
   // block), where they are not the one run start..end; empty otherwise.
   std::vector<vts::TSectorRun> runs;
+  // Where a title's chapters start in what it plays, in seconds; empty for
+  // a chapter.
+  std::vector<double> chapter_starts;
 };
 
 // One entry per item of the chapter view.
@@ -96,6 +99,12 @@ Toriginalinfo ListedItemInfo(const TListedItem& item);
 // angle block after its first, each cell that goes on where the one before
 // ends joined to it.
 std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells);
+
+// Where the chapters that the chapter view lists of a chain start in what
+// its title plays, in seconds to the frame where the disc tells frames:
+// each after the time of every cell played before it (of an angle block,
+// the first angle alone is played, and listed).
+std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells);
 
 // The sector at time seconds, interpolated inside the first chapter entry
 // whose times strictly span it; 0 when none does.

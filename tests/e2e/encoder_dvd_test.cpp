@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncoderDvdAudio,
 TEST(EncoderDvd, BurnsInTheSubPicture) {
   TCell chapter = Title(0).cells[0];
   TScratchDir dir;
-  std::string with = dir / "with.mkv", without = dir / "without.mkv";
+  // Matroska would keep it as a stream of its own.
+  std::string with = dir / "with.mp4", without = dir / "without.mp4";
   std::string limit = TimeText(chapter.seconds);
   TRunResult a = Convert(Address(1, chapter.first, chapter.last, "0x80", "0x20"),
                          Options(limit, {"-s", "720x576"}), with);
@@ -311,6 +312,19 @@ TEST_P(EncoderDvdBadAddress, ExitsWithOneClearLine) {
 
 INSTANTIATE_TEST_SUITE_P(Addresses, EncoderDvdBadAddress, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EncoderDvd, AChapterListThatIsNoneIsRefused) {
+  TTitle title = Title(0);
+  const std::string address =
+      Address(1, title.cells.front().first, title.cells.back().last, "0x80", "0x20");
+  for (const char* list : {"3,1", "0,0", "a", "0,,3", "-1", "0,3;6", "1e3"}) {
+    TScratchDir dir;
+    TRunResult r = Convert(address, Options("00:00:09", {"-chapters", list}), dir / "out.mkv");
+    EXPECT_EQ(r.status, 2) << list;
+    EXPECT_NE(r.out.find("-chapters needs times in seconds"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{}) << list;
+  }
+}
 
 // Stopping a DVD job: the writer and ffmpeg go, and so does the temporary file.
 TEST(EncoderDvd, StopLeavesNothing) {

@@ -150,6 +150,34 @@ TEST_F(DvdJobsTest, EachCheckedItemReadsItsOwnSectorsOfItsOwnTitleSet) {
   EXPECT_EQ(runs[2].back(), out_folder_ + "/Chapter_02.avi");
 }
 
+// Matroska keeps a title's chapters as markers: the encoder is told where
+// they start. A chapter alone, or another container, is told none.
+TEST_F(DvdJobsTest, ATitleIntoMatroskaIsToldWhereItsChaptersStart) {
+  ASSERT_TRUE(window_->ApplyProfile(125));  // MKV: H.264, AAC
+  Check({0, 1});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(window_->ApplyProfile(104));  // AVI: Xvid, MP3
+  Check({1});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(window_->ApplyProfile(125));
+  window_->RunCommand("chapter");
+  Check({6});  // Title_05's Chapter_02
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+
+  const auto runs = Runs();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(After(runs[0], "-chapters"), "0,3,6");
+  EXPECT_EQ(After(runs[1], "-chapters"), "0,3");
+  EXPECT_EQ(runs[1].back(), out_folder_ + "/Title_02.mkv");
+  EXPECT_EQ(After(runs[2], "-chapters"), "");
+  EXPECT_EQ(runs[2].back(), out_folder_ + "/Title_02.avi");
+  EXPECT_EQ(After(runs[3], "-chapters"), "");
+  EXPECT_EQ(runs[3].back(), out_folder_ + "/Chapter_02.mkv");
+}
+
 TEST_F(DvdJobsTest, ADiscProfilesCommandLine) {
   ASSERT_TRUE(window_->ApplyProfile(112));  // Video CD
   window_->cb_size->setCurrentIndex(window_->cb_size->findText("NTSC"));

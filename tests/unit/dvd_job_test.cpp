@@ -53,7 +53,7 @@ TEST(DvdJob, AChapterConvertsFromItsOwnSectorsIntoANewFile) {
   const std::string folder = out.path().toStdString() + "/";
   std::ofstream(folder + "Chapter_03.avi") << "taken";
   TDvdJobItem item{
-      "/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03", {}};
+      "/d/a b/VIDEO_TS/VTS_02_0.IFO", 3137, 4701, "0xC0", "0x20", 3, "  Chapter_03", {}, {}, {}};
   intputrec job;
   std::string reason;
   ASSERT_TRUE(PrepareDvdJob(item, folder, ".avi", job, reason)) << reason;
@@ -69,6 +69,37 @@ TEST(DvdJob, AChapterConvertsFromItsOwnSectorsIntoANewFile) {
   item.ifo_path = "/d/loose/VTS_02_0.IFO";
   EXPECT_FALSE(PrepareDvdJob(item, folder, ".avi", job, reason));
   EXPECT_NE(reason.find("/d/loose/VTS_02_0.IFO"), std::string::npos) << reason;
+}
+
+// Matroska is told by the profile's container, so that any profile writing
+// it takes the chapters, whatever its number.
+TEST(DvdJob, ATitleIntoMatroskaTakesItsChapters) {
+  struct TCase {
+    const char* extension;
+    const char* format_opt;
+    bool matroska;
+  } cases[] = {
+      {".mkv", " -vcodec libx264 -acodec aac", true},
+      {".MKV", "", true},
+      {".mp4", " -vcodec libx264", false},
+      {".avi", "", false},
+      {".webm", " -vcodec libvpx-vp9", false},
+      {".mkv", " -f webm -vcodec libvpx-vp9", false},
+      {".avi", " -f matroska", true},
+      {".mkv", " -f avi -f matroska", true},  // the last one counts, as in ffmpeg
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(IsMatroskaOutput(c.extension, c.format_opt), c.matroska)
+        << c.extension << c.format_opt;
+
+  const TDvdJobItem title{
+      "/d/VIDEO_TS/VTS_01_0.IFO",           0, 4000, "0x80", "0x20", 9, "Title_01", 9, {},
+      {0, 3.6, 6.6, 7808.0 / 1000, 3723.04}};
+  EXPECT_EQ(DvdChaptersOption(title, ".mkv", ""), " -chapters 0,3.600,6.600,7.808,3723.040");
+  EXPECT_EQ(DvdChaptersOption(title, ".mp4", ""), "");
+  TDvdJobItem chapter = title;
+  chapter.chapters.clear();
+  EXPECT_EQ(DvdChaptersOption(chapter, ".mkv", ""), "");
 }
 
 }  // namespace

@@ -212,6 +212,50 @@ TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
   }
 }
 
+// A title's markers: the chapters the chapter view lists, each where the
+// cells played before it end, to the frame where the disc tells frames.
+TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
+  TIfoCell second_angle = Cell(6000, 8999, 10, 10.2);
+  second_angle.other_angle = true;
+  struct TCase {
+    const char* what;
+    std::vector<TIfoCell> cells;
+    std::vector<double> starts;
+  } cases[] = {
+      {"to the frame",
+       {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6, 6.7067)},
+       {0, 7.8078, 7.8078 + 8.4084}},
+      {"whole seconds where no frames are told",
+       {Cell(0, 4999, 10), Cell(5000, 9999, 12)},
+       {0, 10}},
+      {"a short cell is no chapter but takes its time",
+       {Cell(0, 400, 1, 0.52), Cell(401, 5000, 10, 10.04), Cell(5001, 9000, 0),
+        Cell(9001, 15000, 9)},
+       {0.52, 10.56}},
+      {"the other angle is not played",
+       {Cell(0, 2999, 10, 10.2), Cell(3000, 5999, 10, 10.2), second_angle, Cell(9000, 12999, 4)},
+       {0, 10.2, 20.4}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<double> starts = ChapterStarts(c.cells);
+    ASSERT_EQ(starts.size(), c.starts.size()) << c.what;
+    for (size_t k = 0; k < starts.size(); ++k) EXPECT_NEAR(starts[k], c.starts[k], 1e-9) << c.what;
+  }
+
+  // The title carries them; a chapter converted alone has none.
+  TFakeLibrary library;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {
+      {22, std::vector(cases[0].cells), "", 22.9229}};
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  ASSERT_EQ(dvd.items.size(), 4u);
+  EXPECT_EQ(DvdJobItemOf(dvd.items[0], "Title_01").chapters.size(), 3u);
+  for (size_t i = 1; i < dvd.items.size(); ++i)
+    EXPECT_TRUE(DvdJobItemOf(dvd.items[i], "  Chapter_01").chapters.empty()) << i;
+}
+
 TEST(DvdListing, NumbersRunOnAcrossSourcesAndReachThreeDigits) {
   TFakeLibrary library;
   TFakeFile many;

@@ -124,6 +124,15 @@ void FuzzReader(const uint8_t* data, size_t size) {
     Fault("a stream found outside the range");
   const size_t colours = stream.SubPicturePalette().size();
   if (colours != 0 && colours != 16) Fault("a palette of " + std::to_string(colours) + " colours");
+  const std::string language = stream.StreamLanguage(id);
+  if (!language.empty() &&
+      (language.size() != 2 ||
+       language.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos))
+    Fault("a language that is no two-letter code: " + vts::OneLine(language));
+  int width = 0, height = 0;
+  if (stream.PictureSize(width, height) &&
+      (width < 352 || width > 720 || height < 240 || height > 576))
+    Fault("a picture size no DVD has");
 }
 
 }  // namespace
