@@ -23,7 +23,9 @@
 // with the state's changes; an object's own "look" and "icon" change all
 // three. Objects are drawn in list order, so later ones lie on top. Decor is
 // drawn under the objects and never answers the pointer; "mouse": false does
-// the same for an object (its events go to what lies below).
+// the same for an object (its events go to what lies below). A style named
+// "focus", when the skin has one, is the ring drawn around the object that
+// has the keyboard focus.
 #pragma once
 
 #include <QHash>
@@ -31,6 +33,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "skin/skin_icons.h"
@@ -70,6 +73,7 @@ struct TSkinData {
   QHash<QString, TIcon> icons;
   std::vector<TFormDef> forms;
   TControlLook controls;
+  std::optional<TLook> focus;  // the "focus" style's look
 
   const TFormDef* FindForm(const QString& name) const;
   const TIcon* FindIcon(const QString& name) const;
