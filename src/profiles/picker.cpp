@@ -144,6 +144,7 @@ void TProfilePicker::ClickEntry(int n) {
   if (!picker::AnswersClick(n)) return;
   // A click comes with the pointer on the entry.
   PointerOverEntry(n);
+  ReturnKeyboard();
   panels_->HideAll();
   open_ = false;
   if (!host_.apply_profile) return;
@@ -203,9 +204,11 @@ void TProfilePicker::Open(int applied) {
     if (target.panel) panels_->Show(target.panel);
     if (target.sub_panel) ShowSubPanel(picker::FindPanel(target.sub_panel)->group);
   });
+  TakeKeyboard();
 }
 
 void TProfilePicker::Close() {
+  ReturnKeyboard();
   panels_->HideAll();
   if (!open_) return;
   open_ = false;
@@ -228,6 +231,9 @@ void TProfilePicker::RestoreHovered() {
 }
 
 bool TProfilePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == key_panel_ &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+    return KeyPressed(static_cast<QKeyEvent*>(event));
   // Labels send events while they are being built.
   const TImageTarget* target = panels_ ? panels_->TargetOf(watched) : nullptr;
   if (!target) return QObject::eventFilter(watched, event);
