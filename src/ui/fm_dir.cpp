@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -57,7 +58,15 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   auto* completer = new QCompleter(model_, this);
   completer->setCompletionMode(QCompleter::InlineCompletion);
   ed_path->setCompleter(completer);
+  // Return also reaches the default button, Ok, which chooses what the field holds.
   connect(ed_path, &QLineEdit::returnPressed, this, &TFmDir::PathTyped);
+  lbl_why = new QLabel(this);
+  lbl_why->setObjectName(QStringLiteral("lbl_why"));
+  lbl_why->setWordWrap(true);
+  lbl_why->setStyleSheet(QStringLiteral("color: #b42318;"));
+  lbl_why->hide();
+  ed_path->setAccessibleName(QStringLiteral("Folder"));
+  connect(ed_path, &QLineEdit::textEdited, this, [this] { ShowWhy({}); });
 
   btn_home =
       new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Home"), this);
@@ -98,6 +107,7 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   column->setContentsMargins(14, 13, 14, 12);
   column->setSpacing(8);
   column->addWidget(ed_path);
+  column->addWidget(lbl_why);
   column->addLayout(places);
   column->addWidget(ShellTreeView1, 1);
   column->addLayout(buttons);
@@ -111,6 +121,9 @@ TFmDir::~TFmDir() {
 void TFmDir::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+  // Typing a path replaces the one shown.
+  ed_path->setFocus(Qt::OtherFocusReason);
+  ed_path->selectAll();
 }
 
 void TFmDir::Prepare(const std::string& title, const std::string& start_folder, bool images) {
@@ -125,13 +138,13 @@ void TFmDir::Prepare(const std::string& title, const std::string& start_folder, 
   ShellTreeView1->clearSelection();
   ShellTreeView1->setCurrentIndex({});
   ed_path->clear();
+  ShowWhy({});
   const QString start =
       start_folder.empty() ? QDir::homePath() : QString::fromStdString(start_folder);
   GoTo(QDir(start).exists() ? start : QDir::homePath());
 }
 
-std::string TFmDir::Choose(const std::string& title, const std::string& start_folder,
-                          bool images) {
+std::string TFmDir::Choose(const std::string& title, const std::string& start_folder, bool images) {
   Prepare(title, start_folder, images);
   exec();
   return chosen_;
@@ -162,11 +175,28 @@ void TFmDir::TreeChanged() {
   if (index != going_to_) going_to_ = QPersistentModelIndex();  // the person moved on
   const bool selected = index.isValid() && ShellTreeView1->selectionModel()->isSelected(index);
   ed_path->setText(selected ? model_->filePath(index) : QString());
+  ShowWhy({});
 }
 
 void TFmDir::PathTyped() {
   const QString path = Expanded(ed_path->text());
   if (QDir(path).exists()) GoTo(path);
+}
+
+void TFmDir::ShowWhy(const QString& why) {
+  lbl_why->setText(why);
+  lbl_why->setVisible(!why.isEmpty());
+}
+
+QString TFmDir::WhyNot(const QString& typed) const {
+  if (typed.trimmed().isEmpty()) return QStringLiteral("Choose a folder in the tree, or type one.");
+  const QString path = Expanded(typed);
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("There is no folder %1.").arg(path);
+  if (!info.isDir())
+    return images_ ? QStringLiteral("%1 is neither a folder nor a disc image (.iso).").arg(path)
+                   : QStringLiteral("%1 is a file, not a folder.").arg(path);
+  return {};
 }
 
 void TFmDir::OkClick() {
@@ -180,7 +210,8 @@ void TFmDir::OkClick() {
     return;
   }
   // Nothing chosen, or no such folder: the chooser stays open.
-  if (ed_path->text().trimmed().isEmpty() || !QDir(path).exists()) {
+  if (const QString why = WhyNot(ed_path->text()); !why.isEmpty()) {
+    ShowWhy(why);
     ed_path->setFocus();
     ed_path->selectAll();
     return;
