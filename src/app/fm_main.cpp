@@ -100,6 +100,8 @@ void TFmMain::FormCreate() {
   setStyleSheet(Skin1->StyleSheet());
   FitColumnsToCaptions();
   ClosePicker();
+  CreateShortcuts();
+  DescribeSkin();
 }
 
 void TFmMain::CreateControls() {
@@ -264,6 +266,7 @@ void TFmMain::FormShow() {
   lv->hide();
   ProgressBar1->hide();
   held.SetHint(WelcomeText(state.exe_name));
+  FocusFirstCommand();
 }
 
 bool TFmMain::FormCloseQuery() {

@@ -168,6 +168,7 @@ class TFmMain : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
   // Operations the commands lead to; each belongs to its own part of the program.
   virtual void OpenPicker(int profile);
@@ -263,6 +264,21 @@ class TFmMain : public QWidget {
   void SetAllChecked(bool checked);
 
   void CreatePreview();  // the preview
+
+  // The keyboard (fm_main_keys.cpp): shortcuts, the Tab order over skin
+  // objects (by name) and controls, and the skin's names and tooltips.
+  struct TTabStop {
+    QString object;
+    QWidget* widget;
+  };
+  void CreateShortcuts();
+  void ShowMenuKeys();
+  std::vector<TTabStop> TabStops() const;
+  int CurrentTabStop(const std::vector<TTabStop>& stops) const;
+  bool FocusTabStop(const TTabStop& stop, Qt::FocusReason reason);
+  skin::ISkinObject* SkinObject(const QString& name) const;
+  void DescribeSkin();
+  void FocusFirstCommand();
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;
