@@ -58,7 +58,6 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   auto* completer = new QCompleter(model_, this);
   completer->setCompletionMode(QCompleter::InlineCompletion);
   ed_path->setCompleter(completer);
-  // Return also reaches the default button, Ok, which chooses what the field holds.
   connect(ed_path, &QLineEdit::returnPressed, this, &TFmDir::PathTyped);
   lbl_why = new QLabel(this);
   lbl_why->setObjectName(QStringLiteral("lbl_why"));
@@ -66,7 +65,11 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   lbl_why->setStyleSheet(QStringLiteral("color: #b42318;"));
   lbl_why->hide();
   ed_path->setAccessibleName(QStringLiteral("Folder"));
-  connect(ed_path, &QLineEdit::textEdited, this, [this] { ShowWhy({}); });
+  connect(ed_path, &QLineEdit::textEdited, this, [this] {
+    typed_ = true;
+    ShowWhy({});
+  });
+  ed_path->installEventFilter(this);
 
   btn_home =
       new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Home"), this);
@@ -126,6 +129,13 @@ void TFmDir::showEvent(QShowEvent* event) {
   ed_path->selectAll();
 }
 
+// Until the person types, the field's path is the tree's, and typing
+// replaces it, however the field got the focus back.
+bool TFmDir::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ed_path && event->type() == QEvent::FocusIn && !typed_) ed_path->selectAll();
+  return QDialog::eventFilter(watched, event);
+}
+
 void TFmDir::Prepare(const std::string& title, const std::string& start_folder, bool images) {
   setWindowTitle(QString::fromStdString(title));
   images_ = images;
@@ -138,6 +148,7 @@ void TFmDir::Prepare(const std::string& title, const std::string& start_folder, 
   ShellTreeView1->clearSelection();
   ShellTreeView1->setCurrentIndex({});
   ed_path->clear();
+  typed_ = false;
   ShowWhy({});
   const QString start =
       start_folder.empty() ? QDir::homePath() : QString::fromStdString(start_folder);
@@ -153,6 +164,7 @@ std::string TFmDir::Choose(const std::string& title, const std::string& start_fo
 void TFmDir::GoTo(const QString& path) {
   const QModelIndex index = model_->index(Expanded(path));
   if (!index.isValid()) return;
+  typed_ = false;  // the field follows the tree to the folder gone to
   ShellTreeView1->setCurrentIndex(index);
   ShellTreeView1->expand(index);
   ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -173,14 +185,20 @@ void TFmDir::SelectFolder(const std::string& path) {
 void TFmDir::TreeChanged() {
   const QModelIndex index = ShellTreeView1->currentIndex();
   if (index != going_to_) going_to_ = QPersistentModelIndex();  // the person moved on
+  // The model reports changes as it loads and sorts folders, also while a
+  // path is typed: what was typed stays unless the tree itself is used.
+  if (typed_ && !ShellTreeView1->hasFocus()) return;
   const bool selected = index.isValid() && ShellTreeView1->selectionModel()->isSelected(index);
   ed_path->setText(selected ? model_->filePath(index) : QString());
+  typed_ = false;
+  ed_path->selectAll();
   ShowWhy({});
 }
 
+// Return in the field chooses what it holds, as Ok does: the key does not
+// always reach the default button (an inline completion takes it).
 void TFmDir::PathTyped() {
-  const QString path = Expanded(ed_path->text());
-  if (QDir(path).exists()) GoTo(path);
+  OkClick();
 }
 
 void TFmDir::ShowWhy(const QString& why) {

@@ -45,11 +45,12 @@ class TFmDir : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OkClick();
   void CancelClick();
-  // The field follows the tree; a typed folder that exists is shown in it.
+  // The field follows the tree until the person types; Return chooses.
   void TreeChanged();
   void PathTyped();
   void GoTo(const QString& path);
@@ -63,6 +64,7 @@ class TFmDir : public QDialog {
   std::string chosen_;
   bool images_ = false;             // disc images are shown and taken
   QPersistentModelIndex going_to_;  // the folder last gone to
+  bool typed_ = false;              // the field holds what the person typed
 };
 
 }  // namespace fp

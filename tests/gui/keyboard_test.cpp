@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <map>
 #include <set>
@@ -432,6 +434,8 @@ TEST(FmDirKeys, TypingReplacesThePathAndReturnChoosesIt) {
     why_gone = !fm_dir.lbl_why->isVisible();
     fm_dir.ed_path->selectAll();
     QTest::keyClicks(fm_dir.ed_path, films);
+    // The model reports its loading and sorting as changes; the typing stays.
+    emit fm_dir.ShellTreeView1->selectionModel()->selectionChanged({}, {});
     field_after_edit = fm_dir.ed_path->text();
     QTest::keyClick(fm_dir.ed_path, Qt::Key_Return);
     if (fm_dir.isVisible()) fm_dir.reject();
