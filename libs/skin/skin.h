@@ -3,10 +3,14 @@
 // header: the interfaces the program calls and the events it handles.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace skin {
 
@@ -92,6 +96,40 @@ class TSkin : public QWidget, public ISkin {
   // its place shows only part of it, else nothing.
   QString ToolTipOf(const ISkinObject* object) const;
 
+  // --- The keyboard and assistive technology ---
+  // What an object is called where it shows no text, and what it does: its
+  // tooltip and its description to assistive technology. Kept by name, so
+  // it outlives a form put on again.
+  void Describe(const QString& object_name, const QString& name, const QString& tip);
+  // The object's text, else the name it was described with.
+  QString NameOf(const ISkinObject* object) const;
+  QString TipOf(const ISkinObject* object) const;
+  // Which buttons stand for a setting that is on or off (nullopt: the
+  // object is no such button); asked whenever the state is wanted.
+  using TCheckedTest = std::function<std::optional<bool>(const QString& object_name)>;
+  void SetCheckedTest(TCheckedTest test) { checked_test_ = std::move(test); }
+  std::optional<bool> CheckedOf(const ISkinObject* object) const;
+  // Shown buttons and sliders take the focus; the window orders its stops.
+  bool CanFocus(const ISkinObject* object) const;
+  // The object with the keyboard focus, null when the skin has none.
+  ISkinObject* FocusedObject() const;
+  // Gives the object the keyboard focus with the widget's; null takes the
+  // object's focus away and leaves the widget's.
+  void FocusObject(ISkinObject* object, Qt::FocusReason reason = Qt::TabFocusReason);
+  // A button pressed by a key or assistive technology clicks as the mouse
+  // does; a slider moved so is pressed, set and released at the position.
+  void Press(ISkinObject* object);
+  void Slide(ISkinObject* slider, int position);
+  // The shown objects a person reads or uses (buttons, sliders, texts), in
+  // drawing order.
+  std::vector<ISkinObject*> UsableObjects() const;
+  // An object's place on the skin; empty for one of no applied form.
+  QRect RectOf(const ISkinObject* object) const;
+  bool IsSlider(const ISkinObject* object) const;
+  bool IsButton(const ISkinObject* object) const;
+  // Counts the forms applied: objects of an older count are gone.
+  int FormCount() const;
+
  signals:
   // Source is the object under the pointer, or the form's root object.
   void OnClick(TSkin* sender, ISkinObject* source);
@@ -108,10 +146,21 @@ class TSkin : public QWidget, public ISkin {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  struct TDescription {
+    QString name;
+    QString tip;
+  };
+  void TellFocus();
+
   std::unique_ptr<TSkinEngine> engine_;
   bool watching_ = false;  // follows the window's size
+  QHash<QString, TDescription> descriptions_;
+  TCheckedTest checked_test_;
 };
 
 }  // namespace skin

@@ -1,6 +1,7 @@
 #include "skin/skin_engine.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "skin/skin_json.h"
 #include "skin/skin_paint.h"
@@ -20,7 +21,7 @@ void TSkinEngine::ApplySkin(QWidget* window) {
   if (!skin_) Fail("no skin file is loaded");
   if (!window) Fail("no window to apply the skin to");
   if (window_ != window) {
-    hover_ = pressed_ = nullptr;
+    hover_ = pressed_ = focus_ = nullptr;
     dragging_ = false;
     root_.reset();
     form_ = nullptr;
@@ -37,7 +38,7 @@ QSize TSkinEngine::ApplyForm(QWidget* window, const QString& form_name) {
   CheckWindow(window);
   const TFormDef* form = skin_->FindForm(form_name);
   if (!form) Fail("no form \"" + form_name + "\" in skin file " + skin_->path);
-  hover_ = pressed_ = nullptr;
+  hover_ = pressed_ = focus_ = nullptr;
   dragging_ = false;
   root_ = std::make_unique<TSkinObject>(*this, *form);
   form_ = form;
@@ -90,6 +91,44 @@ void TSkinEngine::Paint(QPainter& painter, const QRect& dirty) const {
     else
       PaintLook(painter, data, look, object->Rect(), object->Text());
   }
+  if (focus_ && focus_->Visible() && surface_.hasFocus())
+    PaintLook(painter, data, FocusLook(*focus_), FocusRect(*focus_), QString());
+}
+
+// The skin's "focus" style, or a ring in its accent colour; rounded as the
+// object is, so that the ring follows its shape.
+TLook TSkinEngine::FocusLook(const TSkinObject& object) const {
+  TLook look;
+  if (form_skin_->focus) {
+    look = *form_skin_->focus;
+  } else {
+    look.border = form_skin_->controls.colors.value(QStringLiteral("accent"), QColor(0x2f6feb));
+    look.border_width = 2;
+  }
+  look.fill = look.fill_bottom = QColor();
+  look.icon.clear();
+  const qreal outset = (FocusRect(object).width() - object.Rect().width()) / 2.0;
+  if (look.radius <= 0) look.radius = object.Def().looks.normal.radius + outset;
+  return look;
+}
+
+int TSkinEngine::RingOutset() const {
+  qreal width = 2;
+  if (form_skin_ && form_skin_->focus) width = form_skin_->focus->border_width;
+  return static_cast<int>(std::ceil(width)) + 1;
+}
+
+QRect TSkinEngine::FocusRect(const TSkinObject& object) const {
+  const int outset = RingOutset();
+  return object.Rect().adjusted(-outset, -outset, outset, outset);
+}
+
+void TSkinEngine::SetFocus(TSkinObject* object) {
+  if (object && object->IsRoot()) object = nullptr;
+  if (focus_ == object) return;
+  if (focus_) Repaint(FocusRect(*focus_));
+  focus_ = object;
+  if (focus_) Repaint(FocusRect(*focus_));
 }
 
 QString TSkinEngine::CutText(const TSkinObject& object) const {
@@ -174,12 +213,16 @@ void TSkinEngine::Leave() {
   if (!dragging_) SetHover(nullptr);
 }
 
+// With the room of a focus ring, so that a ringed object that moves or
+// hides takes its ring along.
 void TSkinEngine::Repaint(const QRect& rect) {
-  surface_.update(rect);
+  const int outset = focus_ ? RingOutset() : 0;
+  surface_.update(rect.adjusted(-outset, -outset, outset, outset));
 }
 
 void TSkinEngine::Hidden(TSkinObject* object) {
   if (hover_ == object) SetHover(nullptr);
+  if (focus_ == object) SetFocus(nullptr);
   if (pressed_ == object) {
     pressed_ = nullptr;
     dragging_ = false;

@@ -56,6 +56,17 @@ class TSkinEngine {
   TRelease Release(const QPoint& pos, bool left_button);
   void Leave();
 
+  // The topmost object that answers the pointer at pos, or null.
+  TSkinObject* HitAt(const QPoint& pos) const { return ObjectAt(pos); }
+  // The form's root object, or null before a form is applied.
+  TSkinObject* Root() const { return root_.get(); }
+  // The object that has the keyboard focus, ringed while the surface has
+  // Qt's focus; null for none. A hidden object loses it.
+  TSkinObject* Focus() const { return focus_; }
+  void SetFocus(TSkinObject* object);
+  // Where the ring around an object is drawn: just outside its place.
+  QRect FocusRect(const TSkinObject& object) const;
+
   // Called by the objects.
   void Repaint(const QRect& rect);
   void Hidden(TSkinObject* object);
@@ -66,6 +77,8 @@ class TSkinEngine {
   const TLook& LookOf(const TSkinObject& object) const;
   void SetHover(TSkinObject* object);
   void CheckWindow(QWidget* window) const;
+  TLook FocusLook(const TSkinObject& object) const;
+  int RingOutset() const;
 
   QWidget& surface_;
   std::shared_ptr<const TSkinData> skin_;
@@ -75,6 +88,7 @@ class TSkinEngine {
   std::unique_ptr<TSkinObject> root_;
   TSkinObject* hover_ = nullptr;
   TSkinObject* pressed_ = nullptr;  // may be the root: a click on no object
+  TSkinObject* focus_ = nullptr;
   bool dragging_ = false;
   int form_count_ = 0;
   QSize window_size_;

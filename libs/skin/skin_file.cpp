@@ -41,6 +41,7 @@ class TSkinReader {
     styles_json_ = Section("styles");
     ReadControls(*data);
     ReadForms(*data);
+    ReadFocus(*data);
     return data;
   }
 
@@ -202,6 +203,13 @@ class TSkinReader {
     CheckIcon(data, object.looks.hover, where + " hover");
     CheckIcon(data, object.looks.pressed, where + " pressed");
     return object;
+  }
+
+  void ReadFocus(TSkinData& data) {
+    if (!styles_json_.contains("focus")) return;
+    QJsonObject json;
+    json.insert("style", "focus");
+    data.focus = Looks(json, At("style \"focus\"")).normal;
   }
 
   void ReadForms(TSkinData& data) {

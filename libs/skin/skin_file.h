@@ -32,6 +32,9 @@
 // stretches), or as the share of the added width or height each of its own
 // edges moves by, {"left": 0.4, "right": 1} (an edge left out moves with its
 // pair's other edge). Without one it keeps to the left and top.
+//
+// A style named "focus", when the skin has one, is the ring drawn around the
+// object that has the keyboard focus.
 #pragma once
 
 #include <QHash>
@@ -39,6 +42,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "skin/skin_icons.h"
@@ -93,6 +97,7 @@ struct TSkinData {
   QHash<QString, TIcon> icons;
   std::vector<TFormDef> forms;
   TControlLook controls;
+  std::optional<TLook> focus;  // the "focus" style's look
 
   const TFormDef* FindForm(const QString& name) const;
   const TIcon* FindIcon(const QString& name) const;

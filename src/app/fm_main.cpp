@@ -110,6 +110,8 @@ void TFmMain::FormCreate() {
   FitColumnsToCaptions();
   name_column_width_ = lv->columnWidth(0);
   ClosePicker();
+  CreateShortcuts();
+  DescribeSkin();
 }
 
 void TFmMain::Place(QWidget* widget, const QRect& rect, const skin::TAnchor& anchor) {
@@ -307,6 +309,7 @@ void TFmMain::FormShow() {
   lv->hide();
   ProgressBar1->hide();
   held.SetHint(WelcomeText(state.exe_name));
+  FocusFirstCommand();
 }
 
 bool TFmMain::FormCloseQuery() {

@@ -185,6 +185,7 @@ class TFmMain : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
   // Operations the commands lead to; each belongs to its own part of the program.
   virtual void OpenPicker(int profile);
@@ -293,6 +294,20 @@ class TFmMain : public QWidget {
   void LayOut();
   std::vector<TPlacement> placements_;
   int name_column_width_ = 0;  // the first column's at the least size
+  // The keyboard (fm_main_keys.cpp): shortcuts, the Tab order over skin
+  // objects (by name) and controls, and the skin's names and tooltips.
+  struct TTabStop {
+    QString object;
+    QWidget* widget;
+  };
+  void CreateShortcuts();
+  void ShowMenuKeys();
+  std::vector<TTabStop> TabStops() const;
+  int CurrentTabStop(const std::vector<TTabStop>& stops) const;
+  bool FocusTabStop(const TTabStop& stop, Qt::FocusReason reason);
+  skin::ISkinObject* SkinObject(const QString& name) const;
+  void DescribeSkin();
+  void FocusFirstCommand();
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;

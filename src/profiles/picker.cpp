@@ -146,6 +146,7 @@ void TProfilePicker::ClickEntry(int n) {
   if (!picker::AnswersClick(n)) return;
   // A click comes with the pointer on the entry.
   PointerOverEntry(n);
+  ReturnKeyboard();
   panels_->HideAll();
   open_ = false;
   QCoreApplication::instance()->removeEventFilter(this);
@@ -208,6 +209,7 @@ void TProfilePicker::Open(int applied) {
     if (target.panel) panels_->Show(target.panel);
     if (target.sub_panel) ShowSubPanel(picker::FindPanel(target.sub_panel)->group);
   });
+  TakeKeyboard();
 }
 
 void TProfilePicker::MoveBy(const QPoint& offset) {
@@ -215,6 +217,7 @@ void TProfilePicker::MoveBy(const QPoint& offset) {
 }
 
 void TProfilePicker::Close() {
+  ReturnKeyboard();
   panels_->HideAll();
   if (!open_) return;
   open_ = false;
@@ -244,6 +247,9 @@ bool TProfilePicker::InOurWindow(QObject* object) const {
 }
 
 bool TProfilePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == key_panel_ &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+    return KeyPressed(static_cast<QKeyEvent*>(event));
   if (open_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && InOurWindow(watched)) {
     // Taken before any shortcut of the window; the press closes.

@@ -4,15 +4,21 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <string>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
 namespace fp {
+
+namespace picker {
+struct TPanelDef;
+}
 
 // What the picker reads and changes of the main window's state.
 struct TPickerHost {
@@ -85,12 +91,29 @@ class TProfilePicker : public QObject {
   // Runs a handler; a missing bitmap ends it with an error box.
   void Guarded(const std::function<void()>& handler);
 
+  // The keyboard (picker_keys.cpp): an open picker takes the focus; the
+  // arrows point as the mouse does, Return chooses, Escape and Tab close
+  // without choosing, and the focus goes back where it was.
+  void TakeKeyboard();
+  void ReturnKeyboard();
+  bool KeyPressed(QKeyEvent* event);
+  void KeyStep(int direction);
+  void KeySide(int direction);
+  void KeyChoose();
+  void KeyMoveTo(int entry);
+  // The shown category panel or page that keys move in, or null.
+  const picker::TPanelDef* KeyPanel() const;
+  bool ColumnShown() const;
+
   TPickerHost host_;
   std::string exe_name_;
   int shown_category_ = -1;    // the category whose image is highlighted
   int category_at_open_ = -1;  // what a close without a click returns to
   bool open_ = false;
-  QObject* pressed_ = nullptr;  // the image a left button went down on
+  QObject* pressed_ = nullptr;      // the image a left button went down on
+  QPointer<QWidget> key_panel_;     // the panel that holds the focus while open
+  QPointer<QWidget> focus_before_;  // where the focus goes back to
+  int key_entry_ = 0;               // the entry the keys point at; 0 in the column
   std::unique_ptr<TPickerPanels> panels_;
 };
 

@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -62,6 +63,17 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   completer->setCompletionMode(QCompleter::InlineCompletion);
   ed_path->setCompleter(completer);
   connect(ed_path, &QLineEdit::returnPressed, this, &TFmDir::PathTyped);
+  lbl_why = new QLabel(this);
+  lbl_why->setObjectName(QStringLiteral("lbl_why"));
+  lbl_why->setWordWrap(true);
+  lbl_why->setStyleSheet(QStringLiteral("color: #b42318;"));
+  lbl_why->hide();
+  ed_path->setAccessibleName(QStringLiteral("Folder"));
+  connect(ed_path, &QLineEdit::textEdited, this, [this] {
+    typed_ = true;
+    ShowWhy({});
+  });
+  ed_path->installEventFilter(this);
 
   btn_home =
       new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Home"), this);
@@ -102,6 +114,7 @@ TFmDir::TFmDir(QWidget* parent) : QDialog(parent) {
   column->setContentsMargins(14, 13, 14, 12);
   column->setSpacing(8);
   column->addWidget(ed_path);
+  column->addWidget(lbl_why);
   column->addLayout(places);
   column->addWidget(ShellTreeView1, 1);
   column->addLayout(buttons);
@@ -115,6 +128,16 @@ TFmDir::~TFmDir() {
 void TFmDir::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+  // Typing a path replaces the one shown.
+  ed_path->setFocus(Qt::OtherFocusReason);
+  ed_path->selectAll();
+}
+
+// Until the person types, the field's path is the tree's, and typing
+// replaces it, however the field got the focus back.
+bool TFmDir::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ed_path && event->type() == QEvent::FocusIn && !typed_) ed_path->selectAll();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFmDir::Prepare(const std::string& title, const std::string& start_folder, bool images) {
@@ -129,13 +152,14 @@ void TFmDir::Prepare(const std::string& title, const std::string& start_folder, 
   ShellTreeView1->clearSelection();
   ShellTreeView1->setCurrentIndex({});
   ed_path->clear();
+  typed_ = false;
+  ShowWhy({});
   const QString start =
       start_folder.empty() ? QDir::homePath() : QString::fromStdString(start_folder);
   GoTo(QDir(start).exists() ? start : QDir::homePath());
 }
 
-std::string TFmDir::Choose(const std::string& title, const std::string& start_folder,
-                          bool images) {
+std::string TFmDir::Choose(const std::string& title, const std::string& start_folder, bool images) {
   Prepare(title, start_folder, images);
   exec();
   return chosen_;
@@ -144,6 +168,7 @@ std::string TFmDir::Choose(const std::string& title, const std::string& start_fo
 void TFmDir::GoTo(const QString& path) {
   const QModelIndex index = model_->index(Expanded(path));
   if (!index.isValid()) return;
+  typed_ = false;  // the field follows the tree to the folder gone to
   ShellTreeView1->setCurrentIndex(index);
   ShellTreeView1->expand(index);
   ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -164,13 +189,36 @@ void TFmDir::SelectFolder(const std::string& path) {
 void TFmDir::TreeChanged() {
   const QModelIndex index = ShellTreeView1->currentIndex();
   if (index != going_to_) going_to_ = QPersistentModelIndex();  // the person moved on
+  // The model reports changes as it loads and sorts folders, also while a
+  // path is typed: what was typed stays unless the tree itself is used.
+  if (typed_ && !ShellTreeView1->hasFocus()) return;
   const bool selected = index.isValid() && ShellTreeView1->selectionModel()->isSelected(index);
   ed_path->setText(selected ? model_->filePath(index) : QString());
+  typed_ = false;
+  ed_path->selectAll();
+  ShowWhy({});
 }
 
+// Return in the field chooses what it holds, as Ok does: the key does not
+// always reach the default button (an inline completion takes it).
 void TFmDir::PathTyped() {
-  const QString path = Expanded(ed_path->text());
-  if (QDir(path).exists()) GoTo(path);
+  OkClick();
+}
+
+void TFmDir::ShowWhy(const QString& why) {
+  lbl_why->setText(why);
+  lbl_why->setVisible(!why.isEmpty());
+}
+
+QString TFmDir::WhyNot(const QString& typed) const {
+  if (typed.trimmed().isEmpty()) return QStringLiteral("Choose a folder in the tree, or type one.");
+  const QString path = Expanded(typed);
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("There is no folder %1.").arg(path);
+  if (!info.isDir())
+    return images_ ? QStringLiteral("%1 is neither a folder nor a disc image (.iso).").arg(path)
+                   : QStringLiteral("%1 is a file, not a folder.").arg(path);
+  return {};
 }
 
 void TFmDir::OkClick() {
@@ -189,6 +237,8 @@ void TFmDir::OkClick() {
   }
   // Nothing chosen, or no such folder: the chooser stays open.
   if (!found || !S_ISDIR(st.st_mode)) {
+    const QString why = WhyNot(ed_path->text());
+    ShowWhy(why.isEmpty() ? QStringLiteral("%1 is not a folder.").arg(path) : why);
     ed_path->setFocus();
     ed_path->selectAll();
     return;

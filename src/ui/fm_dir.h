@@ -9,6 +9,7 @@
 
 class QAbstractFileIconProvider;
 class QFileSystemModel;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -35,6 +36,7 @@ class TFmDir : public QDialog {
   void SelectFolder(const std::string& path);
 
   QLineEdit* ed_path = nullptr;
+  QLabel* lbl_why = nullptr;  // why a typed path cannot be chosen
   QPushButton* btn_home = nullptr;
   QPushButton* btn_videos = nullptr;
   QTreeView* ShellTreeView1 = nullptr;
@@ -43,21 +45,26 @@ class TFmDir : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OkClick();
   void CancelClick();
-  // The field follows the tree; a typed folder that exists is shown in it.
+  // The field follows the tree until the person types; Return chooses.
   void TreeChanged();
   void PathTyped();
   void GoTo(const QString& path);
   void FolderLoaded();
+  // Says beside the field why its path cannot be chosen; empty hides it.
+  void ShowWhy(const QString& why);
+  QString WhyNot(const QString& typed) const;
 
   std::unique_ptr<QAbstractFileIconProvider> icons_;
   QFileSystemModel* model_ = nullptr;
   std::string chosen_;
-  bool images_ = false;  // disc images are shown and taken
+  bool images_ = false;             // disc images are shown and taken
   QPersistentModelIndex going_to_;  // the folder last gone to
+  bool typed_ = false;              // the field holds what the person typed
 };
 
 }  // namespace fp
