@@ -79,7 +79,9 @@ int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
   const double factor = FactorTable(in.profile)[vq];
   if (lists.size.SelectedIsLast())
     return RoundEven(StrToInt(std::string(AfterX(source.frame_size))) * factor);
-  std::string_view height = AfterX(lists.size.SelectedText());
+  // Held here: a view into the returned text would outlive it.
+  const std::string selected = lists.size.SelectedText();
+  std::string_view height = AfterX(selected);
   height = height.substr(0, height.find('('));
   int pixels = 0;
   // A size without a height, such as "PAL", has no video part to estimate.
