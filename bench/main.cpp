@@ -111,8 +111,10 @@ bool ApplyProfileTime(const std::string& probe) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "quality" runs the quality line alone: it takes minutes, the rest seconds.
-  if (argc > 1 && std::string(argv[1]) == "quality") return fp::bench::CompareQuality() ? 0 : 1;
+  // "quality" runs the quality lines alone ("quality h265": that one): they
+  // take minutes, the rest seconds.
+  if (argc > 1 && std::string(argv[1]) == "quality")
+    return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   std::string clip = fp::fixtures::Clip("long_640x480.mp4");
   std::string encoder = fp::fixtures::EncoderPath();
   std::string dir = fp::fixtures::CacheDir() + "/bench";
