@@ -163,6 +163,18 @@ void ChooseVideoLevel(TEncodeJob& job) {
   job.options.push_back({"-level:v", avc, true});
 }
 
+// x265 tells its settings on stderr at its own log level, whatever ffmpeg's
+// is; only its errors belong in a job's messages.
+void QuietX265(TEncodeJob& job) {
+  if (job.no_video || LastValue(job.options, "-c:v") != "libx265") return;
+  for (TOption& o : job.options)
+    if (o.name == "-x265-params") {
+      if (o.value.find("log-level") == std::string::npos) o.value += ":log-level=error";
+      return;
+    }
+  job.options.push_back({"-x265-params", "log-level=error", true});
+}
+
 // Fits the audio bitrate to what the chosen encoder can take, so a choice
 // the lists offer never ends a job with an encoder error, and to the
 // profile's ceiling (-maxab).
@@ -282,6 +294,7 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   FitAudioBitrate(job);
   FitOpusRate(job);
   ChooseVideoLevel(job);
+  QuietX265(job);
   // swscale's own default (bicubic) blurs a picture it shrinks; spline keeps
   // its detail for a few percent more time. A command line's choice wins.
   if (!job.no_video && LastValue(job.options, "-sws_flags").empty())
