@@ -165,7 +165,7 @@ const std::vector<TCategoryDef>& Categories() {
       {11, "pmp", "Media Player", "pl_pmp", nullptr},
       {12, "hd", "HD Video", "pl_hd", nullptr},
       {13, "animation", "Animation", "pl_animation", nullptr},
-      {kFormatsCategory, "formats", "Today's Formats", "pl_formats1", "pl_formats2"},
+      {kFormatsCategory, "formats", "New Formats", "pl_formats1", "pl_formats2"},
   };
   return categories;
 }

@@ -145,7 +145,7 @@ constexpr const char* kNames[] = {
     /* 137 */ "WebM - VP9 Video, Opus(*.webm)",
     /* 138 */ "WebM - AV1 Video, Opus(*.webm)",
     /* 139 */ "MKV - H.264 Video, AAC(*.mkv)",
-    /* 140 */ "Opus - Opus Audio(*.opus)",
+    /* 140 */ "Opus Audio(*.opus)",
     /* 141 */ "FLAC - Free Lossless Audio Codec(*.flac)",
 };
 

@@ -181,7 +181,7 @@ TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
        "(iPod(480×320)MPEG-4 Codec(*.mp4))"},
       {"before the last line end", whole.size() - 2,
        "ends inside the block of profile 141; the last complete profile is 140 "
-       "(Opus - Opus Audio(*.opus))"},
+       "(Opus Audio(*.opus))"},
       {"after a filler", end_of_line(4 * 26) + 2,
        "ends after 26 of the 141 profiles; the last complete profile is 26."},
       {"at a block's end", end_of_line(4 * 100) + 2,
