@@ -163,6 +163,20 @@ void ChooseVideoLevel(TEncodeJob& job) {
   job.options.push_back({"-level:v", avc, true});
 }
 
+// A source's own size may be odd (a film cropped to 1918x817), which no
+// encoder of 4:2:0 pictures takes: the size goes down to even numbers.
+void EvenSize(TEncodeJob& job) {
+  const size_t x = job.size.find('x');
+  char* end = nullptr;
+  const long width = std::strtol(job.size.c_str(), &end, 10);
+  if (x == std::string::npos || end != job.size.c_str() + x) return;
+  const long height = std::strtol(job.size.c_str() + x + 1, &end, 10);
+  if (*end != '\0' || width < 2 || height < 2 || (width % 2 == 0 && height % 2 == 0)) return;
+  job.size = std::to_string(width / 2 * 2) + "x" + std::to_string(height / 2 * 2);
+  for (TOption& o : job.options)
+    if (o.name == "-s") o.value = job.size;
+}
+
 // x265 tells its settings on stderr at its own log level, whatever ffmpeg's
 // is; only its errors belong in a job's messages.
 void QuietX265(TEncodeJob& job) {
@@ -293,6 +307,7 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   if (job.input.empty()) return "no input is given (-i INPUT)";
   FitAudioBitrate(job);
   FitOpusRate(job);
+  EvenSize(job);
   ChooseVideoLevel(job);
   QuietX265(job);
   // swscale's own default (bicubic) blurs a picture it shrinks; spline keeps
