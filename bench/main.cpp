@@ -142,9 +142,10 @@ bool CompareJobsAtOnce(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "quality" runs the quality line alone: it takes minutes, the rest seconds;
-  // "jobs" the line of jobs at once.
-  if (argc > 1 && std::string(argv[1]) == "quality") return fp::bench::CompareQuality() ? 0 : 1;
+  // "quality" runs the quality lines alone ("quality h265": that one): they
+  // take minutes, the rest seconds; "jobs" the line of jobs at once.
+  if (argc > 1 && std::string(argv[1]) == "quality")
+    return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "jobs") {
     const std::string dir = fp::fixtures::CacheDir() + "/bench";
     fs::create_directories(dir);

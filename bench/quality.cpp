@@ -30,14 +30,64 @@ namespace fs = std::filesystem;
 
 constexpr int kRounds = 3;
 constexpr int kFrames = 1500;  // 60 s at 25 fps
-constexpr double kTargetKbits = 1598;
-constexpr double kMaxTimeToPeer = 0.85;
 constexpr double kMaxBitrateOff = 3;  // percent of the target
 constexpr const char* kPeer = "HandBrakeCLI";
-constexpr const char* kProfile = "122";
-// What profile 122 asks of the encoder with its default choices.
-const std::vector<std::pair<std::string, std::string>> kExpectedJob = {
-    {"-s", "640x480"}, {"-b", "1598000"}, {"-ab", "128000"}};
+
+// One line of the comparison: a profile's job as the program runs it on the
+// reference clip, against plain ffmpeg at its encoder's defaults and the
+// peer at its own, all at 640x480 and the profile's video bitrate.
+struct TLine {
+  const char* label;
+  const char* profile;
+  std::vector<std::string> choices;  // --size and the like; none: the profile's defaults
+  double target_kbits;
+  // What the profile asks of the encoder with those choices.
+  std::vector<std::pair<std::string, std::string>> expected_job;
+  std::vector<std::string> ffmpeg_codec;  // the video and audio encoders of plain ffmpeg
+  std::vector<std::string> peer_codec;    // HandBrakeCLI's video encoder, none for its default
+  const char* extension;                  // of the outputs of ffmpeg and the peer
+  double max_time_to_peer;
+  bool psnr_to_peer;  // PSNR-Y at least the peer's, as well as SSIM
+};
+
+const std::vector<TLine>& Lines() {
+  static const std::vector<TLine> lines = {
+      // Profile 122 with its default choices (640x480, Normal).
+      {"quality 720p -> 640x480 at 1598 kbit/s",
+       "122",
+       {},
+       1598,
+       {{"-s", "640x480"}, {"-b", "1598000"}, {"-ab", "128000"}},
+       {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {},
+       ".mp4",
+       0.85,
+       false},
+      // H.265 in MP4 at 640x480, Normal: 480 x 2.22 kbit/s.
+      {"quality H.265 720p -> 640x480 at 1066 kbit/s",
+       "133",
+       {"--size", "640x480", "--quality", "normal", "--audio", "normal"},
+       1066,
+       {{"-s", "640x480"}, {"-b", "1066000"}, {"-ab", "128000"}, {"-vcodec", "libx265"}},
+       {"-c:v", "libx265", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {"-e", "x265"},
+       ".mp4",
+       0.85,
+       true},
+      // AV1 in MP4 at the same size and rate.
+      {"quality AV1 720p -> 640x480 at 1066 kbit/s",
+       "135",
+       {"--size", "640x480", "--quality", "normal", "--audio", "normal"},
+       1066,
+       {{"-s", "640x480"}, {"-b", "1066000"}, {"-ab", "128000"}, {"-vcodec", "libsvtav1"}},
+       {"-c:v", "libsvtav1", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {"-e", "svt_av1"},
+       ".mp4",
+       1.0,
+       true},
+  };
+  return lines;
+}
 
 struct TEncoder {
   std::string name;
@@ -94,23 +144,23 @@ std::vector<std::string> WatchJob(const std::string& folder, const std::atomic<b
   return {};
 }
 
-std::string WrongJob(const std::vector<std::string>& args) {
+std::string WrongJob(const TLine& line, const std::vector<std::string>& args) {
   if (args.empty()) return "its encoder job was not seen running";
   std::string missing;
-  for (const auto& [option, value] : kExpectedJob) {
+  for (const auto& [option, value] : line.expected_job) {
     bool found = false;
     for (size_t i = 0; i + 1 < args.size(); ++i)
       found = found || (args[i] == option && args[i + 1] == value);
     if (!found) missing += " " + option + " " + value;
   }
   if (missing.empty()) return "";
-  std::string line;
-  for (const std::string& arg : args) line += " " + arg;
-  return "its encoder job lacks" + missing + ":" + line;
+  std::string shown;
+  for (const std::string& arg : args) shown += " " + arg;
+  return "its encoder job lacks" + missing + ":" + shown;
 }
 
 // One timed run; the job's command line is checked when asked.
-double RunOnce(TEncoder& e, bool check_job, std::string& wrong_job) {
+double RunOnce(const TLine& line, TEncoder& e, bool check_job, std::string& wrong_job) {
   fs::remove_all(e.folder);
   fs::create_directories(e.folder);
   for (const auto& [variable, folder] : e.env) {
@@ -122,7 +172,7 @@ double RunOnce(TEncoder& e, bool check_job, std::string& wrong_job) {
   auto watch = std::async(std::launch::async, WatchJob, e.folder, std::cref(ended));
   const double seconds = TimeRun(e.args, true, e.env);
   ended = true;
-  wrong_job = WrongJob(watch.get());
+  wrong_job = WrongJob(line, watch.get());
   return seconds;
 }
 
@@ -175,45 +225,43 @@ std::string Measure(const std::string& clip, const std::string& scratch, TResult
   return "";
 }
 
-double PercentOff(double kbits) {
-  return (kbits / kTargetKbits - 1) * 100;
+double PercentOff(const TLine& line, double kbits) {
+  return (kbits / line.target_kbits - 1) * 100;
 }
 
-}  // namespace
-
-bool CompareQuality() {
+bool CompareLine(const TLine& line_def) {
+  const TLine& q = line_def;
   const std::string clip = fixtures::Clip("reference_720p.mp4");
   const std::string dir = fixtures::CacheDir() + "/bench-quality";
   const std::string scratch = dir + "/scratch.txt";
   const bool have_peer = !QStandardPaths::findExecutable(kPeer).isEmpty();
-  const char* label = "quality 720p -> 640x480 at 1598 kbit/s";
+  const char* label = q.label;
+  const std::string kbits = std::to_string(static_cast<int>(q.target_kbits));
 
-  // Ours as the program runs it, with no stored choices: default size,
-  // quality and audio of the profile; stretched to 640x480 as the others are.
+  // Ours as the program runs it, with no stored choices: the profile's
+  // defaults but for the choices named; stretched to 640x480 as the others are.
+  std::vector<std::string> ours_run = {fixtures::BinDir() + "/framepress", "--convert",
+                                       "--profile", q.profile, "--stretch", "--output",
+                                       dir + "/ours"};
+  ours_run.insert(ours_run.end(), q.choices.begin(), q.choices.end());
+  ours_run.push_back(clip);
+  std::vector<std::string> plain = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+                                    "-y",     "-i",           clip,       "-s",        "640x480",
+                                    "-r",     "25",           "-b:v",     kbits + "k"};
+  plain.insert(plain.end(), q.ffmpeg_codec.begin(), q.ffmpeg_codec.end());
+  plain.insert(plain.end(), {"-b:a", "128k", "-ar", "44100", "-ac", "2",
+                             dir + "/ffmpeg/out" + q.extension});
   std::vector<TEncoder> encoders = {
-      {"ours (profile 122)",
-       {fixtures::BinDir() + "/framepress", "--convert", "--profile", kProfile, "--stretch",
-        "--output", dir + "/ours", clip},
+      {std::string("ours (profile ") + q.profile + ")",
+       ours_run,
        dir + "/ours",
        {{"XDG_CONFIG_HOME", dir + "/config"}, {"HOME", dir + "/home"}}},
-      {"ffmpeg",
-       {"ffmpeg",    "-hide_banner", "-nostdin",
-        "-loglevel", "error",        "-y",
-        "-i",        clip,           "-s",
-        "640x480",   "-r",           "25",
-        "-b:v",      "1598k",        "-c:v",
-        "libx264",   "-pix_fmt",     "yuv420p",
-        "-b:a",      "128k",         "-ar",
-        "44100",     "-ac",          "2",
-        "-c:a",      "aac",          dir + "/ffmpeg/out.mp4"},
-       dir + "/ffmpeg",
-       {}}};
+      {"ffmpeg", plain, dir + "/ffmpeg", {}}};
   if (have_peer) {
-    encoders.push_back(
-        {kPeer,
-         {kPeer, "-i", clip, "-o", dir + "/peer/out.mp4", "-w", "640", "-l", "480", "-b", "1598"},
-         dir + "/peer",
-         {}});
+    std::vector<std::string> peer = {kPeer, "-i", clip, "-o", dir + "/peer/out" + q.extension,
+                                     "-w",  "640", "-l", "480", "-b", kbits};
+    peer.insert(peer.end(), q.peer_codec.begin(), q.peer_codec.end());
+    encoders.push_back({kPeer, peer, dir + "/peer", {}});
   } else {
     std::printf("%s: the peer is skipped: %s is not installed (not on PATH)\n", label, kPeer);
   }
@@ -228,7 +276,7 @@ bool CompareQuality() {
     // Each round starts with another encoder.
     for (size_t k = 0; k < n; ++k) {
       const size_t i = (round + k) % n;
-      const double took = RunOnce(encoders[i], round == 0 && i == 0, wrong_job);
+      const double took = RunOnce(q, encoders[i], round == 0 && i == 0, wrong_job);
       if (took < 0) {
         std::printf("%s: %s failed\n", label, encoders[i].name.c_str());
         fs::remove_all(dir);
@@ -257,7 +305,7 @@ bool CompareQuality() {
     std::printf(
         "%s, %s: %.2f s median, %.1f MB, video %.0f kbit/s (%+.1f%%), SSIM %.4f (Y %.4f), "
         "PSNR-Y %.2f dB\n",
-        label, encoders[i].name.c_str(), r.seconds, r.bytes / 1e6, r.kbits, PercentOff(r.kbits),
+        label, encoders[i].name.c_str(), r.seconds, r.bytes / 1e6, r.kbits, PercentOff(q, r.kbits),
         r.ssim_all, r.ssim_y, r.psnr_y);
   }
   std::fflush(stdout);
@@ -265,24 +313,44 @@ bool CompareQuality() {
   if (!ok) return false;
 
   const TResult& ours = results[0];
-  const double off = PercentOff(ours.kbits);
+  const TResult& plain_result = results[1];
+  const double off = PercentOff(q, ours.kbits);
   std::string line = label + std::string(": ");
-  char part[200];
+  char part[300];
   if (have_peer) {
     const TResult& peer = results[2];
     std::snprintf(part, sizeof part,
                   "time/peer %.2f (limit %.2f), SSIM %.4f vs peer %.4f, PSNR-Y %.2f vs %.2f dB; ",
-                  Median(to_peer), kMaxTimeToPeer, ours.ssim_all, peer.ssim_all, ours.psnr_y,
+                  Median(to_peer), q.max_time_to_peer, ours.ssim_all, peer.ssim_all, ours.psnr_y,
                   peer.psnr_y);
     line += part;
-    ok = Median(to_peer) <= kMaxTimeToPeer && ours.ssim_all >= peer.ssim_all;
+    ok = Median(to_peer) <= q.max_time_to_peer && ours.ssim_all >= peer.ssim_all &&
+         (!q.psnr_to_peer || ours.psnr_y >= peer.psnr_y);
   }
-  std::snprintf(part, sizeof part, "time/ffmpeg %.2f; bitrate %+.1f%% of target (limit %.0f%%)",
-                Median(to_ffmpeg), off, kMaxBitrateOff);
+  std::snprintf(part, sizeof part,
+                "time/ffmpeg %.2f, SSIM %.4f vs ffmpeg %.4f, PSNR-Y %.2f vs %.2f dB; "
+                "bitrate %+.1f%% of target (limit %.0f%%)",
+                Median(to_ffmpeg), ours.ssim_all, plain_result.ssim_all, ours.psnr_y,
+                plain_result.psnr_y, off, kMaxBitrateOff);
   line += part;
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return ok && std::abs(off) <= kMaxBitrateOff;
+}
+
+}  // namespace
+
+bool CompareQuality(const std::string& codec) {
+  static const char* const kCodecs[] = {"h264", "h265", "av1"};
+  bool ok = true;
+  bool known = false;
+  for (size_t i = 0; i < Lines().size(); ++i) {
+    if (!codec.empty() && codec != kCodecs[i]) continue;
+    known = true;
+    ok = CompareLine(Lines()[i]) && ok;
+  }
+  if (!known) std::printf("quality: no line for \"%s\" (h264, h265 or av1)\n", codec.c_str());
+  return ok && known;
 }
 
 }  // namespace fp::bench

@@ -1,5 +1,6 @@
 // register.dat: the encoder program beside framepress. Given "-i PATH" alone
 // it prints a probe banner; otherwise it converts through ffmpeg.
+#include <cstdlib>
 #include <fcntl.h>
 
 #include <string>
@@ -19,6 +20,9 @@ void OpenClosedStdio() {
 int main(int argc, char** argv) {
   OpenClosedStdio();
   encoder::DieWithParent();
+  // SVT-AV1 tells its settings on stderr unless asked not to; only its
+  // errors belong in a job's messages, as ffmpeg's own do.
+  setenv("SVT_LOG", "1", 0);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "-i") return encoder::RunProbe(args[1]);
   return encoder::RunConvert(args);

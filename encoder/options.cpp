@@ -98,6 +98,99 @@ std::string WithDecimalPoint(const std::string& value) {
   return fixed;
 }
 
+std::string ExtensionOf(const std::string& output) {
+  const size_t dot = output.rfind('.');
+  return dot == std::string::npos ? "" : Lowered(output.substr(dot));
+}
+
+long ChannelsOf(const TEncodeJob& job) {
+  long channels = 2;
+  try {
+    channels = std::stol(LastValue(job.options, "-ac"));
+  } catch (...) {
+  }
+  return std::max(1L, channels);
+}
+
+bool IsOpus(const TEncodeJob& job) {
+  return job.audio_codec == "libopus" || (job.audio_codec.empty() && ExtensionOf(job.output) == ".opus");
+}
+
+// Opus codes at 48 kHz whatever the source's rate; libopus refuses the
+// 44.1 and 22.05 kHz the quality lists go with.
+void FitOpusRate(TEncodeJob& job) {
+  if (!IsOpus(job) || job.no_audio) return;
+  for (TOption& o : job.options)
+    if (o.name == "-ar") o.value = "48000";
+}
+
+// -level auto (ours): the level a player reads to know whether it can play
+// the stream, from the picture size at up to 30 pictures a second: 4.1 for
+// 1080p, 5.1 for 4K. x265 keeps to the level's rate and buffer, x264 to its
+// reference frames. Other encoders take no level this way.
+void ChooseVideoLevel(TEncodeJob& job) {
+  const auto asked = std::find_if(job.options.begin(), job.options.end(), [](const TOption& o) {
+    return (o.name == "-level" || o.name == "-level:v") && o.value == "auto";
+  });
+  if (asked == job.options.end()) return;
+  job.options.erase(asked);
+  if (job.no_video) return;
+  const std::string codec = LastValue(job.options, "-c:v");
+  if (codec != "libx265" && codec != "libx264") return;
+  const size_t x = job.size.find('x');
+  long width = 0, height = 0;
+  try {
+    width = std::stol(job.size.substr(0, x));
+    height = std::stol(job.size.substr(x + 1));
+  } catch (...) {
+    return;  // no size given: the encoder's own choice stands
+  }
+  if (x == std::string::npos || width <= 0 || height <= 0) return;
+  const long pixels = width * height;
+  // Largest picture of each level (HEVC luma samples; H.264 16x16 blocks).
+  const char* level = pixels <= 552960 ? "3" : pixels <= 983040 ? "3.1" : pixels <= 2228224 ? "4.1"
+                      : pixels <= 8912896 ? "5.1" : "6.1";
+  if (codec == "libx265") {
+    for (TOption& o : job.options)
+      if (o.name == "-x265-params") {
+        o.value += std::string(":level-idc=") + level;
+        return;
+      }
+    job.options.push_back({"-x265-params", std::string("level-idc=") + level, true});
+    return;
+  }
+  const long blocks = ((width + 15) / 16) * ((height + 15) / 16);
+  const char* avc = blocks <= 1620 ? "3" : blocks <= 3600 ? "3.1" : blocks <= 8192 ? "4.1"
+                    : blocks <= 36864 ? "5.1" : "6.1";
+  job.options.push_back({"-level:v", avc, true});
+}
+
+// A source's own size may be odd (a film cropped to 1918x817), which no
+// encoder of 4:2:0 pictures takes: the size goes down to even numbers.
+void EvenSize(TEncodeJob& job) {
+  const size_t x = job.size.find('x');
+  char* end = nullptr;
+  const long width = std::strtol(job.size.c_str(), &end, 10);
+  if (x == std::string::npos || end != job.size.c_str() + x) return;
+  const long height = std::strtol(job.size.c_str() + x + 1, &end, 10);
+  if (*end != '\0' || width < 2 || height < 2 || (width % 2 == 0 && height % 2 == 0)) return;
+  job.size = std::to_string(width / 2 * 2) + "x" + std::to_string(height / 2 * 2);
+  for (TOption& o : job.options)
+    if (o.name == "-s") o.value = job.size;
+}
+
+// x265 tells its settings on stderr at its own log level, whatever ffmpeg's
+// is; only its errors belong in a job's messages.
+void QuietX265(TEncodeJob& job) {
+  if (job.no_video || LastValue(job.options, "-c:v") != "libx265") return;
+  for (TOption& o : job.options)
+    if (o.name == "-x265-params") {
+      if (o.value.find("log-level") == std::string::npos) o.value += ":log-level=error";
+      return;
+    }
+  job.options.push_back({"-x265-params", "log-level=error", true});
+}
+
 // Fits the audio bitrate to what the chosen encoder can take, so a choice
 // the lists offer never ends a job with an encoder error, and to the
 // profile's ceiling (-maxab).
@@ -105,8 +198,7 @@ void FitAudioBitrate(TEncodeJob& job) {
   if (job.audio_bitrate.empty()) return;
   long rate = 0;
   if (!ParseBitrate(job.audio_bitrate, rate)) return;
-  const size_t dot = job.output.rfind('.');
-  const std::string extension = dot == std::string::npos ? "" : Lowered(job.output.substr(dot));
+  const std::string extension = ExtensionOf(job.output);
   const std::string codec = job.audio_codec;
   long fitted = rate;
   if (codec == "mp2" || (codec.empty() && extension == ".mp2")) {
@@ -118,12 +210,11 @@ void FitAudioBitrate(TEncodeJob& job) {
     fitted = FitMp2(rate, sample_rate);
   } else if (codec == "libvorbis" || (codec.empty() && extension == ".ogg")) {
     // libvorbis tops out near 240 kbit/s a channel.
-    long channels = 2;
-    try {
-      channels = std::stol(LastValue(job.options, "-ac"));
-    } catch (...) {
-    }
+    const long channels = ChannelsOf(job);
     fitted = std::min(rate, 240000 * std::max(1L, channels));
+  } else if (IsOpus(job)) {
+    // libopus takes up to 256 kbit/s a channel.
+    fitted = std::min(rate, 256000 * ChannelsOf(job));
   }
   if (job.max_audio_bitrate > 0) fitted = std::min(fitted, job.max_audio_bitrate);
   if (fitted == rate) return;
@@ -223,6 +314,10 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   }
   if (job.input.empty()) return "no input is given (-i INPUT)";
   FitAudioBitrate(job);
+  FitOpusRate(job);
+  EvenSize(job);
+  ChooseVideoLevel(job);
+  QuietX265(job);
   // swscale's own default (bicubic) blurs a picture it shrinks; spline keeps
   // its detail for a few percent more time. A command line's choice wins.
   if (!job.no_video && LastValue(job.options, "-sws_flags").empty())

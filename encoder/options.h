@@ -45,6 +45,8 @@ struct TEncodeJob {
   int audio_track = 0;
   int subtitle_track = 0;
   std::string subtitle_file;
+  // -level auto (ours) is replaced by the H.265 or H.264 level that the
+  // output size needs (4.1 up to 1080p, 5.1 up to 4K); see options.cpp.
   // -keeplocation (ours): a phone's place tags are carried over too.
   bool keep_location = false;
   // -chapters T1,T2,... (ours): a DVD title's chapters start at these

@@ -321,10 +321,13 @@ QImage DrawColumnFoot(const TPalette& palette, const QString& text) {
   QImage image = Blank(kColumn, height, palette.page);
   QPainter painter(&image);
   Smooth(painter);
-  painter.fillRect(kInset, 4, kColumn - 2 * kInset, 1, palette.rule);
-  painter.setFont(Font(palette, palette.font_size - 2, QFont::Normal));
-  painter.setPen(palette.faint);
-  painter.drawText(QRect(0, 5, kColumn, height - 6), Qt::AlignCenter, text);
+  // Under fourteen categories the foot is a sliver: no room for its words.
+  if (height >= 2 * palette.font_size) {
+    painter.fillRect(kInset, 4, kColumn - 2 * kInset, 1, palette.rule);
+    painter.setFont(Font(palette, palette.font_size - 2, QFont::Normal));
+    painter.setPen(palette.faint);
+    painter.drawText(QRect(0, 5, kColumn, height - 6), Qt::AlignCenter, text);
+  }
   DrawEdges(painter, image.size(), {true, false, true}, palette.edge);
   return image;
 }

@@ -165,24 +165,29 @@ void Lightning(QPainter& p) {
   p.drawPath(bolt);
 }
 
-void Layers(QPainter& p) {
-  QPainterPath top;
-  top.moveTo(12, 3.5);
-  top.lineTo(21, 8);
-  top.lineTo(12, 12.5);
-  top.lineTo(3, 8);
-  top.closeSubpath();
-  p.drawPath(top);
-  QPainterPath middle;
-  middle.moveTo(3, 12);
-  middle.lineTo(12, 16.5);
-  middle.lineTo(21, 12);
-  p.drawPath(middle);
-  QPainterPath bottom;
-  bottom.moveTo(3, 16);
-  bottom.lineTo(12, 20.5);
-  bottom.lineTo(21, 16);
-  p.drawPath(bottom);
+// A four-pointed spark.
+void Spark(QPainter& p, qreal x, qreal y, qreal r) {
+  QPainterPath star;
+  star.moveTo(x, y - r);
+  star.quadTo(x, y, x + r, y);
+  star.quadTo(x, y, x, y + r);
+  star.quadTo(x, y, x - r, y);
+  star.quadTo(x, y, x, y - r);
+  star.closeSubpath();
+  Fill(p, star);
+}
+
+// Today's formats: a picture frame with a play mark, and sparks.
+void NewFormats(QPainter& p) {
+  Rect(p, 2.5, 7.5, 15, 12, 2.5);
+  QPainterPath play;
+  play.moveTo(8.2, 10.8);
+  play.lineTo(12.8, 13.5);
+  play.lineTo(8.2, 16.2);
+  play.closeSubpath();
+  Fill(p, play);
+  Spark(p, 18.5, 5.5, 4);
+  Spark(p, 21, 12.5, 2);
 }
 
 }  // namespace
@@ -191,7 +196,7 @@ void DrawGlyph(QPainter& painter, int k, const QRectF& box, const QColor& colour
   using TDraw = void (*)(QPainter&);
   static constexpr TDraw kGlyphs[] = {
       Film,    Note,        Player,   Smartphone,  TrackballPhone, Television, Handheld,
-      Gamepad, MobilePhone, PocketPc, MediaPlayer, HighDefinition, Lightning,  Layers};
+      Gamepad, MobilePhone, PocketPc, MediaPlayer, HighDefinition, Lightning,  NewFormats};
   if (k < 1 || k > static_cast<int>(std::size(kGlyphs))) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

@@ -9,7 +9,7 @@ class QPainter;
 
 namespace fp::art {
 
-// Draws category k's glyph (1..13, 14 for all profiles) into box.
+// Draws category k's glyph (1..14) into box.
 void DrawGlyph(QPainter& painter, int k, const QRectF& box, const QColor& colour);
 
 }  // namespace fp::art

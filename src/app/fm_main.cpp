@@ -227,6 +227,7 @@ void TFmMain::CreatePicker() {
   host.applied_profile = &state.applied_profile;
   host.video_page = &video_page;
   host.audio_page = &audio_page;
+  host.formats_page = &formats_page;
   host.sub_panel_offset = &state.sub_panel_offset;
   host.converting = [this] { return state.converting; };
   host.apply_profile = [this](int profile) { ApplyProfile(profile); };

@@ -84,6 +84,7 @@ class TFmMain : public QWidget {
   TMainState state;
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
+  bool formats_page = true;  // and of the category of today's formats
   bool keep_shape = false;                             // jobs fit pictures with black bars
   TDeinterlace deinterlace = TDeinterlace::Automatic;  // jobs' and the preview's
   bool keep_location = false;                          // jobs carry a phone's place tags

@@ -119,6 +119,7 @@ void TFmMain::LoadSettings() {
   const TSettings settings = ReadSettings(state.exe_name, DefaultOutputFolder());
   video_page = settings.video_page;
   audio_page = settings.audio_page;
+  formats_page = settings.formats_page;
   keep_shape = settings.keep_shape;
   deinterlace = settings.deinterlace;
   SetPreviewDeinterlace(deinterlace);
@@ -147,6 +148,7 @@ void TFmMain::SaveSettings() {
   settings.finish_action = state.finish_action;
   settings.video_page = video_page;
   settings.audio_page = audio_page;
+  settings.formats_page = formats_page;
   settings.keep_shape = keep_shape;
   settings.deinterlace = deinterlace;
   settings.keep_location = keep_location;

@@ -70,6 +70,7 @@ std::string VideoOption(const TOptionContext& c) {
     if (rate_slots[0] == "*" || vq < 0 || vq >= static_cast<int>(rate_slots.size())) return {};
     return " -r 25 -b " + rate_slots[vq] + "000";
   }
+  if (FormatsWithoutVideo(EstimateInput(c))) return {};
   // The video part of the estimate: the source's rate, or height x factor.
   return " -r 25 -b " +
          std::to_string(static_cast<int64_t>(VideoEstimate(EstimateInput(c), *c.source)) * 1000);

@@ -126,9 +126,16 @@ TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n) {
     if (number == first + 3) block.option_line = line;
   }
   if (number == 0) throw TCatalogueError("The profile catalogue \"" + path + "\" is empty.");
-  if (whole_lines < 4L * kLastProfile)
+  // A catalogue of an earlier version ends whole after the first profiles;
+  // it still serves them, and says so for the ones it lacks.
+  const bool earlier = whole_lines == 4L * kLastClassicProfile && number == whole_lines;
+  if (whole_lines < 4L * kLastProfile && !earlier)
     throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged: " +
                           CutFault(whole_lines, number > whole_lines) + ".");
+  if (earlier && n > kLastClassicProfile)
+    throw TCatalogueError("The profile catalogue \"" + path + "\" is of an earlier version: it holds the " +
+                          std::to_string(kLastClassicProfile) + " first profiles and not " +
+                          ProfileWords(n) + ".");
   return block;
 }
 
@@ -160,7 +167,9 @@ void ApplySizeLine(int s, const std::string& extension, const std::string& line,
     size.Append("PAL");
     size.Append("NTSC");
   }
-  if (IsEstimatedRateProfile(s) && size.Count() >= 2 && extension != ".mp4" && s <= 111)
+  // Today's formats offer the source's own size in every container.
+  if (IsEstimatedRateProfile(s) && size.Count() >= 2 &&
+      ((extension != ".mp4" && s <= 111) || IsFormatsProfile(s)))
     size.Append(kOriginalSize);
   if (size.Count() == 0) {
     size.Append(kNoVideo);
@@ -177,7 +186,8 @@ void ApplyRateLine(int s, const std::string& extension, bool file_mode, const st
   }
   lists.video.enabled = lists.audio.enabled = lists.channel.enabled = true;
   if (IsEstimatedRateProfile(s)) {
-    if (extension == ".mp4") {
+    // Today's formats aim at a quality, not at the source's own bitrates.
+    if (extension == ".mp4" || IsFormatsProfile(s)) {
       if (lists.video.LastIs(kOriginalVideo)) lists.video.Remove(kOriginalVideo);
       if (lists.audio.LastIs(kOriginalAudio)) lists.audio.Remove(kOriginalAudio);
     } else if (file_mode) {
@@ -203,8 +213,8 @@ void ApplyRateLine(int s, const std::string& extension, bool file_mode, const st
 // Entries a profile of another class left behind go, so that no list offers
 // what the current profile does not.
 void DropLeftovers(int s, const std::string& extension, bool file_mode, TOptionLists& lists) {
-  const bool source_quality =
-      IsEstimatedRateProfile(s) && !IsDiscProfile(s) && extension != ".mp4" && file_mode;
+  const bool source_quality = IsEstimatedRateProfile(s) && !IsDiscProfile(s) &&
+                              !IsFormatsProfile(s) && extension != ".mp4" && file_mode;
   if (!source_quality) {
     lists.video.Remove(kOriginalVideo);
     lists.audio.Remove(kOriginalAudio);

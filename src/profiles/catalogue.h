@@ -19,7 +19,7 @@ class TCatalogueError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Lines of profile n's block; missing for a number outside 1..131.
+// Lines of profile n's block; missing for a number outside 1..kLastProfile.
 struct TCatalogueBlock {
   std::optional<std::string> size_line;
   std::optional<std::string> rate_line;
@@ -27,7 +27,9 @@ struct TCatalogueBlock {
 };
 
 // Reads the block of profile n; raises TCatalogueError when the file cannot
-// be opened, is damaged, or is cut short of the last profile's line end.
+// be opened, is damaged, or is cut short of the last profile's line end. A
+// whole catalogue of an earlier version (the first 131 profiles) still
+// serves those, and raises for a later n.
 TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n);
 
 // The pieces of a size or rate line: cut at single spaces, an empty piece

@@ -17,7 +17,7 @@ struct TChoiceRow {
   bool stored;  // whether leaving the profile writes its keys
 };
 
-// The row of profile n, or none for fillers and numbers outside 1..131.
+// The row of profile n, or none for fillers and numbers outside 1..kLastProfile.
 std::optional<TChoiceRow> ChoiceRow(int n);
 
 // Selects profile n's stored positions, or the defaults of the mode. A

@@ -16,8 +16,13 @@ constexpr double kNarrowBand[5] = {12.2, 10.2, 7.4, 5.9, 4.75};
 constexpr double kFactorGeneral[5] = {6.25, 4.16, 3.33, 2.13, 1.51};
 constexpr double kFactorMini[5] = {3.33, 2.13, 1.51, 1.06, 0.8};
 constexpr double kFactorExcellent[5] = {10.41, 8.33, 6.25, 4.16, 3.33};
+// H.265, AV1 and VP9 look as good as H.264 at about two thirds of its rate.
+constexpr double kFactorEfficient[5] = {4.16, 2.78, 2.22, 1.42, 1.0};
+// Lossless audio keeps about this share of 16-bit PCM.
+constexpr double kLosslessShare = 0.6;
 
 const double* FactorTable(int profile) {
+  if (profile >= kFirstFormatsProfile && profile <= 138) return kFactorEfficient;
   if (profile == 118 || profile == 121) return kFactorMini;
   if (profile == 120 || profile == 123) return kFactorExcellent;
   return kFactorGeneral;  // 119 and 122 use the general figures too
@@ -63,7 +68,20 @@ double NarrowBandRate(int position) {
 
 bool UsesSourceAudio(const TEstimateInput& in) {
   return in.extension != ".mp4" && in.lists->audio.SelectedIsLast() &&
-         (in.profile < 27 || in.profile > 101) && in.file_mode;
+         (in.profile < 27 || in.profile > 101) && in.file_mode && !IsFormatsProfile(in.profile);
+}
+
+bool FormatsWithoutVideo(const TEstimateInput& in) {
+  return IsFormatsProfile(in.profile) && (*in.rate_slots)[0] == "*";
+}
+
+int AudioSampleRate(int table_kbits) {
+  return table_kbits > 192 ? 48000 : table_kbits > 64 ? 44100 : 22050;
+}
+
+int LosslessAudioRate(int position, int channels) {
+  const int kbits = AudioTableRate(InTable(position) ? position : 2);
+  return RoundEven(AudioSampleRate(kbits) * channels * 16 * kLosslessShare / 1000);
 }
 
 int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
@@ -74,12 +92,17 @@ int VideoEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
     if (rate_slots[0] == "*" || !InTable(vq)) return 0;
     return StrToInt(rate_slots[vq]);
   }
-  if (lists.video.SelectedIsLast() && in.file_mode) return StrToInt(source.video_bitrate);
+  if (FormatsWithoutVideo(in)) return 0;
+  // Today's formats list no source quality: their last entry is "Lower Quality".
+  if (lists.video.SelectedIsLast() && in.file_mode && !IsFormatsProfile(in.profile))
+    return StrToInt(source.video_bitrate);
   if (!InTable(vq)) return 0;
   const double factor = FactorTable(in.profile)[vq];
   if (lists.size.SelectedIsLast())
     return RoundEven(StrToInt(std::string(AfterX(source.frame_size))) * factor);
-  std::string_view height = AfterX(lists.size.SelectedText());
+  // Held here: a view into the returned text would outlive it.
+  const std::string selected = lists.size.SelectedText();
+  std::string_view height = AfterX(selected);
   height = height.substr(0, height.find('('));
   int pixels = 0;
   // A size without a height, such as "PAL", has no video part to estimate.
@@ -100,6 +123,7 @@ int BitrateEstimate(const TEstimateInput& in, const Toriginalinfo& source) {
   else
     audio = AudioTableRate(aq);
   if (in.extension == ".3gp" || in.extension == ".amr") audio = RoundEven(NarrowBandRate(aq));
+  if (in.extension == ".flac") audio = LosslessAudioRate(aq, lists.channel.selected == 0 ? 1 : 2);
   return video + audio;
 }
 

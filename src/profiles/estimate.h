@@ -35,8 +35,21 @@ int AudioTableRate(int position);
 double NarrowBandRate(int position);
 
 // Whether the audio part is the source's own rate: its entry is chosen (the
-// last position), outside ".mp4" and the device profiles, in file mode.
+// last position), outside ".mp4", the device profiles and today's formats,
+// in file mode.
 bool UsesSourceAudio(const TEstimateInput& input);
+
+// A profile of today's formats without video (Opus, FLAC): no video part,
+// no video options.
+bool FormatsWithoutVideo(const TEstimateInput& input);
+
+// The sample rate that goes with an audio table rate: 48000 above 192
+// kbit/s, 44100 above 64, else 22050.
+int AudioSampleRate(int table_kbits);
+
+// FLAC's kbit/s at a quality position (which picks the sample rate) for 1
+// or 2 channels.
+int LosslessAudioRate(int position, int channels);
 
 // The video part alone, kbit/s.
 int VideoEstimate(const TEstimateInput& input, const Toriginalinfo& source);

@@ -111,8 +111,16 @@ void TProfilePicker::PointerOverCategory(int k) {
   panels_->Load(panels_->Category(k), picker::CategoryImagePath(category->key, true));
   shown_category_ = k;
   *host_.selected_category = k;
-  const bool first_page = k == 1 ? *host_.video_page : k == 2 ? *host_.audio_page : true;
+  const bool* flag = PageFlag(k);
+  const bool first_page = flag ? *flag : true;
   panels_->Show(first_page || !category->page2 ? category->page1 : category->page2);
+}
+
+bool* TProfilePicker::PageFlag(int category) const {
+  if (category == 1) return host_.video_page;
+  if (category == 2) return host_.audio_page;
+  if (category == picker::kFormatsCategory) return host_.formats_page;
+  return nullptr;
 }
 
 void TProfilePicker::PointerOverEntry(int n) {
@@ -160,10 +168,12 @@ void TProfilePicker::ClickEntry(int n) {
 
 void TProfilePicker::SwitchPage(const std::string& panel) {
   const picker::TEdition* edition = picker::EditionOf(exe_name_);
-  const bool audio = panel == "pl_audio1" || panel == "pl_audio2";
-  const bool next = panel == "pl_video1" || panel == "pl_audio1";
-  const std::string target =
-      audio ? (next ? "pl_audio2" : "pl_audio1") : (next ? "pl_video2" : "pl_video1");
+  const picker::TPanelDef* def = picker::FindPanel(panel);
+  const picker::TCategoryDef* category = def ? picker::FindCategory(def->category) : nullptr;
+  if (!category || !category->page2) return;
+  const bool audio = category->number == 2;
+  const bool next = panel == category->page1;
+  const std::string target = next ? category->page2 : category->page1;
   const std::string other = panel;
   if (audio && edition && edition->panel && std::string(edition->panel) == "pl_audio1") {
     // The audio edition restyles the page it shows and keeps the page flag.
@@ -173,10 +183,10 @@ void TProfilePicker::SwitchPage(const std::string& panel) {
     panels_->Hide(other);
     return;
   }
-  if (!audio) panels_->HideSubPanels();  // they belong beside the first page
+  if (category->number == 1) panels_->HideSubPanels();  // they belong beside the first page
   panels_->Show(target);
   panels_->Hide(other);
-  *(audio ? host_.audio_page : host_.video_page) = !next;
+  if (bool* flag = PageFlag(category->number)) *flag = !next;
 }
 
 void TProfilePicker::Open(int applied) {

@@ -27,6 +27,7 @@ struct TPickerHost {
   const int* applied_profile = nullptr;
   bool* video_page = nullptr;  // page 1 of the video category is the one to show
   bool* audio_page = nullptr;
+  bool* formats_page = nullptr;  // likewise for today's formats
   const int* sub_panel_offset = nullptr;  // first video page to its sub-panels
   std::function<bool()> converting;
   std::function<void(int profile)> apply_profile;      // a click on an entry
@@ -47,7 +48,7 @@ class TProfilePicker : public QObject {
                  const std::string& exe_name);
   ~TProfilePicker() override;
 
-  // Loads the normal image of every entry 1..132, and of the column and the
+  // Loads the normal image of every entry 1..142, and of the column and the
   // page switches.
   void LoadEntryImages();
   // Opens the picker on profile applied, or refuses while converting.
@@ -66,7 +67,7 @@ class TProfilePicker : public QObject {
   QLabel* im_mainico = nullptr;
   // For tests and layout: a panel by its name ("pl_main", "pl_video1", ...), or null.
   QWidget* Panel(const QString& name) const;
-  // An entry's image widget (1..132), or a category image (1..13) by key.
+  // An entry's image widget (1..142), or a category image (1..14) by key.
   QWidget* Entry(int n) const;
   QWidget* Category(int k) const;
   // The next- or previous-page image of a panel that has one, or null.
@@ -88,6 +89,8 @@ class TProfilePicker : public QObject {
   void ShowSubPanel(int group);
   // True for a widget of the window the picker lies on (not a dialog of it).
   bool InOurWindow(QObject* object) const;
+  // The page flag of a category with two pages, or null.
+  bool* PageFlag(int category) const;
   // Runs a handler; a missing bitmap ends it with an error box.
   void Guarded(const std::function<void()>& handler);
 

@@ -137,6 +137,16 @@ constexpr const char* kNames[] = {
     /* 129 */ "MKV - MSMPEG4 Movie(*.mkv)",
     /* 130 */ "MKV - MPEG Movie(*.mkv)",
     /* 131 */ "MKV - WMV Movie(*.mkv)",
+    /* 132 */ nullptr,
+    /* 133 */ "MP4 - H.265 (HEVC) Video, AAC(*.mp4)",
+    /* 134 */ "MKV - H.265 (HEVC) Video, AAC(*.mkv)",
+    /* 135 */ "MP4 - AV1 Video, AAC(*.mp4)",
+    /* 136 */ "MKV - AV1 Video, Opus(*.mkv)",
+    /* 137 */ "WebM - VP9 Video, Opus(*.webm)",
+    /* 138 */ "WebM - AV1 Video, Opus(*.webm)",
+    /* 139 */ "MKV - H.264 Video, AAC(*.mkv)",
+    /* 140 */ "Opus Audio(*.opus)",
+    /* 141 */ "FLAC - Free Lossless Audio Codec(*.flac)",
 };
 
 static_assert(std::size(kNames) == kLastProfile);

@@ -8,10 +8,16 @@
 namespace fp {
 
 constexpr int kFirstProfile = 1;
-constexpr int kLastProfile = 131;
+// The profiles the program first had; a catalogue of an earlier version
+// holds these blocks and no more.
+constexpr int kLastClassicProfile = 131;
+// Today's formats (H.265, AV1, VP9, Opus, FLAC) follow after the filler 132,
+// which stays the blank foot of the MKV sub-panel.
+constexpr int kFirstFormatsProfile = 133;
+constexpr int kLastProfile = 141;
 
 // The display name of profile n (UTF-8), or null for a filler or a number
-// outside 1..131.
+// outside 1..kLastProfile.
 const char* ProfileDisplayName(int n);
 
 // The output extension in a display name: after the first "*", without the
@@ -29,6 +35,11 @@ inline bool IsCatalogueRateProfile(int n) {
 // The video bitrate is estimated from the frame height and the quality.
 inline bool IsEstimatedRateProfile(int n) {
   return n < 15 || n > 101;
+}
+// Today's formats: estimated-rate profiles that offer the five qualities and
+// the source's own size, never the source's own bitrates.
+inline bool IsFormatsProfile(int n) {
+  return n >= kFirstFormatsProfile && n <= kLastProfile;
 }
 
 }  // namespace fp

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/program_info.h"
 #include "platform/text.h"
+#include "profiles/profile_table.h"
 
 namespace fp {
 
@@ -79,6 +80,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   TSettings settings;
   settings.video_page = ReadBool("plane", "video", file, true);
   settings.audio_page = ReadBool("plane", "audio", file, true);
+  settings.formats_page = ReadBool("plane", "formats", file, true);
   settings.keep_shape = ReadKeepShape(exe_name);
   settings.deinterlace = ReadDeinterlace(exe_name);
   settings.keep_location = ReadKeepLocation(exe_name);
@@ -95,7 +97,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   if (settings.category < 1 || settings.category > 14) settings.category = 1;
   const int startup = StartupProfile(exe_name);
   settings.profile = ReadInt("profiles", "selcetsubindex", file).value_or(startup);
-  if (settings.profile < 1 || settings.profile > 131) settings.profile = startup;
+  if (settings.profile < 1 || settings.profile > kLastProfile) settings.profile = startup;
   return settings;
 }
 
@@ -117,6 +119,7 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"profiles", "FinishSelcet", std::to_string(settings.finish_action)},
        {"plane", "video", settings.video_page ? "1" : "0"},
        {"plane", "audio", settings.audio_page ? "1" : "0"},
+       {"plane", "formats", settings.formats_page ? "1" : "0"},
        {"output", "keepshape", settings.keep_shape ? "1" : "0"},
        {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)},
        {"output", "keeplocation", settings.keep_location ? "1" : "0"},

@@ -23,6 +23,7 @@ std::string DefaultOutputFolder();
 struct TSettings {
   bool video_page = true;  // the picker shows page 1 of the video category
   bool audio_page = true;
+  bool formats_page = true;  // likewise for the category of today's formats
   std::string output_folder;
   int category = 1;
   int profile = 1;

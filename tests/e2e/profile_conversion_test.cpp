@@ -29,7 +29,8 @@ constexpr double kSourceSeconds = 3.0;
 // PSP's). A disc profile names the size entry it selects.
 struct TExpected {
   int profile;
-  const char* standard;   // "PAL" or "NTSC" for a disc profile, else ""
+  const char* standard;   // a size entry chosen: "PAL" or "NTSC" for a disc profile, a
+                          // small one for the slow encoders of today's formats; else ""
   const char* format;     // format_name
   const char* brand;      // major_brand, "" where there is none to check
   const char* video;      // codec_name of the video, "" for none
@@ -162,6 +163,16 @@ const TExpected kExpected[] = {
     {129, "", kMkv, "", "msmpeg4v3", "", "640x480", "mp3", true},
     {130, "", kMkv, "", "mpeg2video", "", "640x480", "ac3", true},
     {131, "", kMkv, "", "wmv2", "", "640x480", "wmav2", true},
+    // Today's formats, at their smallest size: AV1 and H.265 are slow.
+    {133, "426x240", kMov, "isom", "hevc", "hvc1", "426x240", "aac", true},
+    {134, "426x240", kMkv, "", "hevc", "", "426x240", "aac", true},
+    {135, "426x240", kMov, "isom", "av1", "av01", "426x240", "aac", true},
+    {136, "426x240", kMkv, "", "av1", "", "426x240", "opus", true},
+    {137, "426x240", kMkv, "", "vp9", "", "426x240", "opus", true},
+    {138, "426x240", kMkv, "", "av1", "", "426x240", "opus", true},
+    {139, "426x240", kMkv, "", "h264", "", "426x240", "aac", true},
+    {140, "", "ogg", "", "", "", "", "opus", true},
+    {141, "", "flac", "", "", "", "", "flac", true},
 };
 
 void PrintTo(const TExpected& e, std::ostream* os) {

@@ -26,7 +26,8 @@ const QString kImages = QStringLiteral(FP_BIN_DIR "/images");
 const char* const kAllPanels[] = {
     "pl_main",   "pl_video1",    "pl_video2", "pl_audio1", "pl_audio2", "pl_ipod", "pl_iphone",
     "pl_gphone", "pl_appletv",   "pl_psp",    "pl_xbox",   "pl_phone",  "pl_win",  "pl_pmp",
-    "pl_hd",     "pl_animation", "pl_avi",    "pl_mpeg",   "pl_mp4",    "pl_mkv"};
+    "pl_hd",     "pl_animation", "pl_avi",    "pl_mpeg",   "pl_mp4",    "pl_mkv",
+    "pl_formats1", "pl_formats2"};
 
 void Send(QWidget* target, QEvent::Type type) {
   ASSERT_NE(target, nullptr);
@@ -66,6 +67,7 @@ class PickerTest : public ::testing::Test {
     host.applied_profile = &applied_;
     host.video_page = &video_page_;
     host.audio_page = &audio_page_;
+    host.formats_page = &formats_page_;
     host.sub_panel_offset = &offset_;
     host.converting = [this] { return converting_; };
     host.apply_profile = [this](int n) {
@@ -112,6 +114,7 @@ class PickerTest : public ::testing::Test {
   int applied_ = 0;
   bool video_page_ = true;
   bool audio_page_ = true;
+  bool formats_page_ = true;
   int offset_ = 220;
   bool converting_ = false;
   std::vector<int> applied_calls_;
@@ -132,6 +135,12 @@ TEST_F(PickerTest, EveryPanelExistsHiddenWithItsEntriesAtTheirPlaces) {
   EXPECT_EQ(picker_->im_mainico->geometry(), layout::kPickerIcon);
   EXPECT_EQ(picker_->Category(1)->geometry(), QRect(0, 0, 153, 27));
   EXPECT_EQ(picker_->Category(13)->geometry(), QRect(0, 302, 153, 25));
+  EXPECT_EQ(picker_->Category(14)->geometry(), QRect(0, 327, 153, 25));  // today's formats
+  EXPECT_EQ(picker_->Panel("pl_formats1")->geometry(), QRect(165, 89, 310, 358));
+  EXPECT_EQ(picker_->Entry(133)->geometry(), QRect(0, 0, 310, 53));
+  EXPECT_EQ(picker_->Entry(139)->geometry(), QRect(0, 293, 310, 48));
+  EXPECT_EQ(picker_->Entry(142)->geometry(), QRect(0, 101, 310, 240));
+  EXPECT_EQ(picker_->PageSwitch("pl_formats2")->geometry(), QRect(0, 341, 310, 17));
   // First entry 53 high, then rows of 48; a filler takes the rest.
   EXPECT_EQ(picker_->Entry(27)->geometry(), QRect(0, 0, 310, 53));
   EXPECT_EQ(picker_->Entry(32)->geometry(), QRect(0, 245, 310, 48));
@@ -140,7 +149,7 @@ TEST_F(PickerTest, EveryPanelExistsHiddenWithItsEntriesAtTheirPlaces) {
   EXPECT_EQ(picker_->Entry(101)->geometry(), QRect(0, 101, 310, 257));
   EXPECT_EQ(picker_->PageSwitch("pl_video1")->geometry(), QRect(0, 341, 310, 17));
   EXPECT_TRUE(errors_.empty());
-  for (int n = 1; n <= 132; ++n) EXPECT_TRUE(Normal(n)) << n;
+  for (int n = 1; n <= 142; ++n) EXPECT_TRUE(Normal(n)) << n;
 }
 
 TEST_F(PickerTest, PointerThroughTheAviSubPanelAndOut) {
@@ -210,9 +219,14 @@ TEST_F(PickerTest, OpeningShowsThePanelOfTheAppliedProfile) {
       {112, {"pl_main", "pl_video1", "pl_mpeg"}, 1, "video1"},
       {124, {"pl_main", "pl_video1", "pl_mp4"}, 1, "video1"},
       {131, {"pl_main", "pl_video1", "pl_mkv"}, 1, "video1"},
+      {133, {"pl_main", "pl_formats1"}, 14, "formats"},
+      {139, {"pl_main", "pl_formats1"}, 14, "formats"},
+      {140, {"pl_main", "pl_formats2"}, 14, "formats"},
+      {141, {"pl_main", "pl_formats2"}, 14, "formats"},
       // Fillers of the category panels and codes beyond the table: the column alone.
       {33, {"pl_main"}, -1, nullptr},
       {132, {"pl_main"}, -1, nullptr},
+      {142, {"pl_main"}, -1, nullptr},
       {0, {"pl_main"}, -1, nullptr},
   };
   for (const TCase& c : cases) {
@@ -228,7 +242,7 @@ TEST_F(PickerTest, OpeningShowsThePanelOfTheAppliedProfile) {
     if (c.visible.count("pl_mpeg")) {
       EXPECT_EQ(picker_->Panel("pl_mpeg")->pos(), QPoint(385, 89));
     }
-    for (int n = 1; n <= 132; ++n) ASSERT_TRUE(Normal(n)) << "opening highlights no entry";
+    for (int n = 1; n <= 142; ++n) ASSERT_TRUE(Normal(n)) << "opening highlights no entry";
     picker_->Close();
   }
 }
@@ -257,11 +271,12 @@ TEST_F(PickerTest, PageSwitchesAreRememberedByTheCategory) {
     bool* flag;
   };
   const TCase cases[] = {{1, "pl_video1", "pl_video2", &video_page_},
-                         {2, "pl_audio1", "pl_audio2", &audio_page_}};
+                         {2, "pl_audio1", "pl_audio2", &audio_page_},
+                         {14, "pl_formats1", "pl_formats2", &formats_page_}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.page1);
     Make();
-    video_page_ = audio_page_ = true;
+    video_page_ = audio_page_ = formats_page_ = true;
     Open(1);
     Point(picker_->Category(c.category));
     Click(picker_->PageSwitch(c.page1));
@@ -354,8 +369,9 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
   add(110, 116);
   add(118, 123);
   add(125, 131);
+  add(133, 141);
   Make();
-  for (int n = 1; n <= 132; ++n) {
+  for (int n = 1; n <= 142; ++n) {
     SCOPED_TRACE(n);
     applied_calls_.clear();
     Open(1);
@@ -375,9 +391,9 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
 }
 
 TEST_F(PickerTest, InertImagesAndSomeFillersIgnoreThePointer) {
-  const std::set<int> deaf = {13, 14, 98, 101, 117, 132};
+  const std::set<int> deaf = {13, 14, 98, 101, 117, 132, 142};
   Make();
-  for (int n = 1; n <= 132; ++n) {
+  for (int n = 1; n <= 142; ++n) {
     SCOPED_TRACE(n);
     Open(1);
     Point(picker_->Entry(n));

@@ -61,7 +61,7 @@ TEST(Readable, EveryProfileShowsItsNameAndListsWhole) {
   FakeShell shell;
   testing::TRecordingMain window(dialogs, shell, "framepress");
   window.show();
-  for (int n = 1; n <= 131; ++n) {
+  for (int n = kFirstProfile; n <= kLastProfile; ++n) {
     if (!ProfileDisplayName(n)) continue;
     ASSERT_TRUE(window.ApplyProfile(n));
     const QStringList cuts = tour::CutTexts(&window);

@@ -52,9 +52,9 @@ esac
 echo converted > "$last"
 )";
 
-// A profile of each picker panel, the sub-panels last.
-constexpr int kPanelProfiles[] = {1,  8,  15, 22, 27, 34,  41,  46,  53, 60,
-                                  68, 75, 83, 91, 99, 102, 110, 118, 125};
+// A profile of each picker panel, the sub-panels last but today's formats.
+constexpr int kPanelProfiles[] = {1,  8,  15,  22,  27,  34,  41,  46,  53,  60, 68,
+                                  75, 83, 91,  99,  102, 110, 118, 125, 133, 140};
 
 // The program folder of the build with the scripted encoder in it.
 class TProgramFolder {

@@ -144,7 +144,7 @@ class CatalogueFileTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueFileTest, ReadsTheBlockOfItsNumber) {
-  const std::string path = Write(131);
+  const std::string path = Write(kLastProfile);
   const TCatalogueBlock block = ReadCatalogueBlock(path, 112);
   EXPECT_EQ(block.size_line, "112x112");
   EXPECT_EQ(block.rate_line, "1 2 3 4 112");
@@ -157,7 +157,7 @@ TEST_F(CatalogueFileTest, ReadsTheBlockOfItsNumber) {
 TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
   std::string whole;
   {
-    const std::string path = Write(131);
+    const std::string path = Write(kLastProfile);
     std::ifstream file(path, std::ios::binary);
     whole.assign(std::istreambuf_iterator<char>(file), {});
   }
@@ -180,20 +180,26 @@ TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
        "ends inside the block of profile 30; the last complete profile is 29 "
        "(iPod(480×320)MPEG-4 Codec(*.mp4))"},
       {"before the last line end", whole.size() - 2,
-       "ends inside the block of profile 131; the last complete profile is 130 "
-       "(MKV - MPEG Movie(*.mkv))"},
+       "ends inside the block of profile 141; the last complete profile is 140 "
+       "(Opus Audio(*.opus))"},
       {"after a filler", end_of_line(4 * 26) + 2,
-       "ends after 26 of the 131 profiles; the last complete profile is 26."},
+       "ends after 26 of the 141 profiles; the last complete profile is 26."},
       {"at a block's end", end_of_line(4 * 100) + 2,
-       "ends after 100 of the 131 profiles; the last complete profile is 100 "
+       "ends after 100 of the 141 profiles; the last complete profile is 100 "
        "(SWF - SWF Format(*.swf))"},
+      {"among today's formats", end_of_line(4 * 135) + 2,
+       "ends after 135 of the 141 profiles; the last complete profile is 135 "
+       "(MP4 - AV1 Video, AAC(*.mp4))"},
+      {"inside the first profile after the first 131", end_of_line(4 * 131 + 1) + 2,
+       "ends inside the block of profile 132; the last complete profile is 131 "
+       "(MKV - WMV Movie(*.mkv))"},
       {"inside the first line", 3, "ends inside the block of profile 1; no profile is complete"},
   };
   const std::string path = dir_.path().toStdString() + "/profiles.qel";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, c.keep);
-    for (const int n : {1, 131}) {  // before the cut and after it
+    for (const int n : {1, kLastProfile}) {  // before the cut and after it
       try {
         ReadCatalogueBlock(path, n);
         ADD_FAILURE() << "no error";
@@ -205,7 +211,40 @@ TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
     }
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << whole << "more\n";
+  EXPECT_EQ(ReadCatalogueBlock(path, kLastProfile).option_line, " -opt 141");
+}
+
+// A whole catalogue of an earlier version, which ends after profile 131,
+// still serves its profiles; the later ones it lacks are told, not taken
+// from a block that is not there. Cut short, it is damaged as before.
+TEST_F(CatalogueFileTest, AnEarlierWholeCatalogueServesItsProfilesAndTellsTheLaterOnes) {
+  const std::string path = Write(kLastClassicProfile);
+  EXPECT_EQ(ReadCatalogueBlock(path, 1).option_line, " -opt 1");
   EXPECT_EQ(ReadCatalogueBlock(path, 131).option_line, " -opt 131");
+  try {
+    ReadCatalogueBlock(path, 133);
+    ADD_FAILURE() << "no error";
+  } catch (const TCatalogueError& error) {
+    EXPECT_NE(std::string(error.what()).find(
+                  "is of an earlier version: it holds the 131 first profiles and not 133 "
+                  "(MP4 - H.265 (HEVC) Video, AAC(*.mp4))"),
+              std::string::npos)
+        << error.what();
+  }
+  std::string whole;
+  {
+    std::ifstream file(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 2);
+  try {
+    ReadCatalogueBlock(path, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const TCatalogueError& error) {
+    EXPECT_NE(std::string(error.what()).find("ends inside the block of profile 131"),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 TEST_F(CatalogueFileTest, AMissingFileIsAnError) {
@@ -263,10 +302,16 @@ TEST(ProfileTable, NamesExtensionsAndFillers) {
   for (int filler : {26, 33, 40, 45, 52, 59, 67, 74, 82, 90, 98, 101, 109, 117, 124})
     EXPECT_EQ(ProfileDisplayName(filler), nullptr) << filler;
   EXPECT_EQ(ProfileDisplayName(0), nullptr);
-  EXPECT_EQ(ProfileDisplayName(132), nullptr);
+  EXPECT_EQ(ProfileDisplayName(132), nullptr);  // the MKV sub-panel's foot
+  EXPECT_EQ(ProfileDisplayName(kLastProfile + 1), nullptr);
   int named = 0;
   for (int n = 1; n <= 131; ++n) named += ProfileDisplayName(n) != nullptr;
   EXPECT_EQ(named, 116);
+  for (int n = kFirstFormatsProfile; n <= kLastProfile; ++n)
+    EXPECT_NE(ProfileDisplayName(n), nullptr) << n;
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(137)), ".webm");
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(140)), ".opus");
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(141)), ".flac");
   EXPECT_EQ(ProfileExtension("AVI-DivX Movie(*.avi)"), ".avi");
   EXPECT_EQ(ProfileExtension(ProfileDisplayName(53)), ".MP4");
   EXPECT_EQ(ProfileExtension(ProfileDisplayName(114)), ".vob");

@@ -102,6 +102,43 @@ TEST(Choices, RowsOfTheTable) {
   int rows = 0;
   for (int n = 1; n <= 131; ++n) rows += ChoiceRow(n).has_value();
   EXPECT_EQ(rows, 131 - 11);
+  // Today's formats: every one has a row; the audio ones store no size.
+  for (int n = kFirstFormatsProfile; n <= kLastProfile; ++n) {
+    ASSERT_TRUE(ChoiceRow(n)) << n;
+    EXPECT_TRUE(ChoiceRow(n)->stored) << n;
+    EXPECT_EQ(ChoiceRow(n)->file_defaults[0] < 0, n >= 140) << n;
+  }
+}
+
+const char* kFormatsSizes =
+    "426x240 640x360 640x480 854x480 720x480(NTSC) 720x576(PAL) 1280x720(720p) "
+    "1920x1080(1080p) 2560x1440(1440p) 3840x2160(4K)";
+
+// Today's formats keep the source's size by default and offer five qualities,
+// never the source's own bitrates, in both modes and whatever came before.
+TEST(Choices, TodaysFormatsDefaultToTheSourceSizeAndFiveQualities) {
+  for (const bool file_mode : {true, false}) {
+    for (const int n : {133, 135, 137, 139}) {
+      SCOPED_TRACE(std::to_string(n) + (file_mode ? " file" : " title"));
+      TOptionLists lists = ListsFor(103, file_mode, kFiveSizes);  // leaves source entries
+      TVideoRateSlots slots;
+      std::string format;
+      ApplyCatalogueBlock(n, ProfileExtension(ProfileDisplayName(n)), file_mode,
+                          {kFormatsSizes, "300 500 800 1200 1800", ""}, lists, slots, format);
+      RestoreChoices(n, file_mode, FreshIni(), lists);
+      EXPECT_EQ(lists.size.Count(), 11);
+      EXPECT_EQ(lists.size.SelectedText(), kOriginalSize);
+      EXPECT_EQ(lists.video.Count(), 5);
+      EXPECT_EQ(lists.audio.Count(), 5);
+      EXPECT_EQ(Selected(lists), (std::vector<int>{10, 2, 2, 1}));
+    }
+  }
+  TOptionLists opus = ListsFor(140, true, "*");
+  RestoreChoices(140, true, FreshIni(), opus);
+  EXPECT_EQ(opus.size.entries, std::vector<std::string>{kNoVideo});
+  EXPECT_FALSE(opus.video.enabled);
+  EXPECT_EQ(opus.audio.Count(), 5);
+  EXPECT_EQ(opus.audio.selected, 2);
 }
 
 struct TEstimateCase {
@@ -133,6 +170,19 @@ TEST(BitrateEstimate, Figures) {
       {"amr", 71, "*", 0, 0, 4, true, src, 5},
       {"catalogue slot", 27, "320x240", 0, 1, 2, true, src, 400 + 128},
       {"size without x", 102, "PAL NTSC", 0, 0, 2, true, src, 128},
+      // Today's formats: H.265, AV1 and VP9 at two thirds of the general rate.
+      {"hevc 480 Normal", 133, kFormatsSizes, 2, 2, 2, true, src, 1066 + 128},
+      {"av1 1080p Higher", 136, kFormatsSizes, 7, 0, 0, true, src, 4493 + 320},
+      {"vp9 source size", 137, kFormatsSizes, 10, 2, 2, true, src, 1279 + 128},
+      {"h264 in mkv, general factors", 139, kFormatsSizes, 6, 2, 2, true, src, 2398 + 128},
+      // Their last qualities are "Lower Quality", not the source's rates.
+      {"lower is not the source", 134, kFormatsSizes, 2, 4, 4, true, src, 480 + 32},
+      {"opus has no video part", 140, "*", 0, 0, 2, true, src, 128},
+      {"opus lower is not the source", 140, "*", 0, 0, 4, true, src, 32},
+      // FLAC: lossless at the sample rate the quality picks, Stereo.
+      {"flac 48 kHz", 141, "*", 0, 0, 0, true, src, 922},
+      {"flac 44.1 kHz", 141, "*", 0, 0, 2, true, src, 847},
+      {"flac 22.05 kHz", 141, "*", 0, 0, 4, false, src, 423},
   };
   for (const TEstimateCase& c : cases) {
     TOptionLists lists;
@@ -147,6 +197,7 @@ TEST(BitrateEstimate, Figures) {
     if (!audio_only) lists.size.selected = c.sq;
     if (lists.video.enabled) lists.video.selected = c.vq;
     lists.audio.selected = c.aq;
+    lists.channel.selected = 1;
     TEstimateInput input{c.profile, extension, c.file_mode, &lists, &rate_slots};
     EXPECT_EQ(BitrateEstimate(input, c.source), c.kbps) << c.what;
   }

@@ -103,6 +103,11 @@ TEST(OptionBuilders, VideoRates) {
       {17, "*", "*", 0, 5, ""},
       {112, "x", "x", 0, 2, ""},
       {8, "176x144 352x288", "1 2 3 4 5", 0, 2, " -r 25 -b 480000"},  // not less the audio
+      // Today's formats: the last quality is "Lower Quality", not the source's rate;
+      // an audio one has no video options at all.
+      {134, "320x240 640x480", "1 2 3 4 5", 1, 4, " -r 25 -b 480000"},
+      {134, "320x240 640x480", "1 2 3 4 5", 2, 2, " -r 25 -b 1279000"},  // the source's size
+      {140, "*", "*", 0, 4, ""},
   };
   for (const auto& c : cases) {
     TSetup s(c.profile, c.sizes, c.rates);
@@ -131,6 +136,8 @@ TEST(OptionBuilders, AudioBitrateRateAndChannels) {
       {8, 4, 0, " -ab 4750", " -ar 8000 ", " -ac 1 "},
       {71, 2, 1, " -ab 7400", " -ar 8000 ", " -ac 1 "},  // ".amr"
       {112, 2, 1, "", "", " -ac 2"},                     // discs keep the channels
+      {136, 4, 1, " -ab 32000", " -ar 22050 ", " -ac 2"},  // today's formats: the table's last
+      {140, 4, 0, " -ab 32000", " -ar 22050 ", " -ac 1"},
   };
   for (const auto& c : cases) {
     TSetup s(c.profile, "176x144 352x288");

@@ -107,6 +107,10 @@ TEST(ProfilesQel, DefaultSizesLandOnRealSizes) {
       const std::string entry = lists.size.entries[position];
       if (IsDiscProfile(n)) {
         EXPECT_EQ(entry, "PAL");
+      } else if (IsFormatsProfile(n)) {
+        EXPECT_EQ(entry, kOriginalSize);  // today's formats keep the source's size
+        EXPECT_TRUE(lists.size.Contains(position - 1));
+        EXPECT_EQ(lists.size.entries[position - 1], "3840x2160(4K)");
       } else {
         EXPECT_TRUE(std::regex_match(entry, std::regex(R"(\d+x\d+(\(.*\))?)"))) << entry;
       }

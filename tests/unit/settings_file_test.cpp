@@ -75,6 +75,7 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   TSettings s;
   s.video_page = false;
   s.audio_page = false;
+  s.formats_page = false;
   s.output_folder = "/media/out ü/";
   s.category = 12;
   s.profile = 93;
@@ -87,6 +88,7 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   const TSettings back = ReadSettings("roundtrip-tool", "/unused/");
   EXPECT_FALSE(back.video_page);
   EXPECT_FALSE(back.audio_page);
+  EXPECT_FALSE(back.formats_page);
   EXPECT_EQ(back.output_folder, s.output_folder);
   EXPECT_EQ(back.category, 12);
   EXPECT_EQ(back.profile, 93);
@@ -98,6 +100,24 @@ TEST(SettingsFile, EveryKeyRoundTrips) {
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetsubindex", "", "roundtrip-tool.ini"), "93");
   EXPECT_EQ(GetPrivateProfileString("profiles", "selcetindex", "", "roundtrip-tool.ini"), "12");
   EXPECT_EQ(GetPrivateProfileString("plane", "video", "", "roundtrip-tool.ini"), "0");
+}
+
+// Today's formats are profiles like any other; a file from before them,
+// without their page key, opens their first page.
+TEST(SettingsFile, TodaysFormatsAreKeptAndAnEarlierFileReadsAsBefore) {
+  TSettings s;
+  s.category = 14;
+  s.profile = 141;
+  WriteSettings("today-tool", s);
+  TSettings back = ReadSettings("today-tool", "/unused/");
+  EXPECT_EQ(back.category, 14);
+  EXPECT_EQ(back.profile, 141);
+  EXPECT_TRUE(back.formats_page);
+  WritePrivateProfileString("plane", "formats", std::nullopt, "today-tool.ini");
+  WritePrivateProfileString("profiles", "selcetsubindex", "142", "today-tool.ini");
+  back = ReadSettings("today-tool", "/unused/");
+  EXPECT_TRUE(back.formats_page);
+  EXPECT_EQ(back.profile, 1);  // past the last profile: the start-up one
 }
 
 TEST(SettingsFile, GarbageAndOutOfRangeValuesGiveTheDefaults) {
