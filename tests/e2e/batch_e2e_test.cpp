@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "e2e/encoder_support.h"
 #include "fixtures/clips.h"
@@ -476,6 +477,7 @@ double VideoSeconds(const std::string& path) {
 }
 
 TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
   const TRunResult run = Run(
       "framepress",
       {"--convert", "--profile", "2", "--size", "320x240", "--jobs", "2", "--output", Out(),
@@ -501,6 +503,7 @@ TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
 }
 
 TEST_F(BatchTest, AnInterruptStopsEveryJobUnderWay) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
   e2e::TProcess batch(Command(
       "framepress", {"--convert", "--profile", "2", "--jobs", "2", "--output", Out(),
                      fixtures::Clip("long_640x480.mp4"), fixtures::Clip("faststart_20s.mp4"),
