@@ -597,43 +597,39 @@ TEST_F(BatchTest, ParallelRunsIntoOneFolderKeepEveryFile) {
   EXPECT_EQ(outputs.size(), 6u) << run.out;
 }
 
-// The cluster examples run as their scheduler runs them: each task's index
-// picks its own line of the list, empty lines left out as --list-file does.
-TEST_F(BatchTest, TheClusterExamplesConvertTheirTasksItem) {
+// The cluster script runs as each scheduler runs it: the task's index, from
+// 1 in Slurm and from 0 in Kubernetes, picks its own line of the list, empty
+// lines left out as --list-file does; outside an array it refuses.
+TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItem) {
   QTemporaryDir work;
   const std::string list = work.path().toStdString() + "/list.txt";
-  std::ofstream(list) << fixtures::Clip("h264_aac.mp4") << "\n\n" << fixtures::Clip("short_640x480.mp4")
-                      << "\n";
+  std::ofstream(list) << fixtures::Clip("h264_aac.mp4") << "\n\n"
+                      << fixtures::Clip("short_640x480.mp4") << "\n";
   const std::string path = "PATH=" + fixtures::BinDir() + ":" + std::getenv("PATH");
   const std::string config = "XDG_CONFIG_HOME=" + config_.path().toStdString();
-  const std::string slurm = FP_SOURCE_DIR "/scripts/cluster/convert-array.sbatch";
-  TRunResult run = e2e::Run({"env", path, config, "SLURM_ARRAY_TASK_ID=2", "sh", slurm, list,
-                             Out(), "2"},
-                            {}, 300);
+  const std::string script = FP_SOURCE_DIR "/scripts/cluster/convert-item.sh";
+  const auto task = [&](const std::string& index) {
+    std::vector<std::string> argv = {"env", "-u", "SLURM_ARRAY_TASK_ID", "-u",
+                                     "JOB_COMPLETION_INDEX", path, config};
+    if (!index.empty()) argv.push_back(index);
+    argv.insert(argv.end(), {"sh", script, list, Out(), "2"});
+    return e2e::Run(argv, {}, 300);
+  };
+  TRunResult run = task("SLURM_ARRAY_TASK_ID=2");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find(R"("status": "converted")"), std::string::npos) << run.out;
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi"}));
 
-  // The Job's command, from its folded lines, with the list and folder here.
-  std::ifstream yaml(FP_SOURCE_DIR "/scripts/cluster/convert-job.yaml");
-  std::string line, command;
-  bool in_args = false;
-  while (std::getline(yaml, line)) {
-    if (line.find("- >-") != std::string::npos) {
-      in_args = true;
-    } else if (in_args && line.find("resources:") != std::string::npos) {
-      break;
-    } else if (in_args) {
-      command += line.substr(line.find_first_not_of(' ')) + " ";
-    }
+  run = task("JOB_COMPLETION_INDEX=0");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"}))
+      << run.out;
+
+  for (const std::string& index : {std::string("JOB_COMPLETION_INDEX=2"), std::string()}) {
+    run = task(index);
+    EXPECT_EQ(run.status, 2) << index << ": " << run.out;
   }
-  ASSERT_FALSE(command.empty());
-  command = std::regex_replace(command, std::regex("/list/list.txt"), list);
-  command = std::regex_replace(command, std::regex("/media/out"), Out());
-  command = std::regex_replace(command, std::regex("--profile 112"), "--profile 2");
-  run = e2e::Run({"env", path, config, "JOB_COMPLETION_INDEX=0", "sh", "-c", command}, {}, 300);
-  EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
-  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"})) << run.out;
+  EXPECT_EQ(OutputFiles().size(), 2u);
 }
 
 // A hung encoder holds the queue only until it has made no progress for the
