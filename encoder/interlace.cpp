@@ -54,52 +54,68 @@ std::string Seconds(double seconds) {
 }
 
 // ffmpeg over one window: the picture stream alone, through idet and
-// showinfo into nothing. Returns its log; false when a stop came first.
-bool LookAt(const TInputSource& source, const std::shared_ptr<TInputFeed>& feed,
-            double start_seconds, int frames, std::string& log) {
+// showinfo into nothing.
+std::vector<std::string> LookCommand(const TInputSource& source, bool fed, double start_seconds,
+                                     int frames) {
   std::vector<std::string> args = {FfmpegProgram(), "-hide_banner", "-nostats"};
-  if (!feed) args.push_back("-nostdin");
+  if (!fed) args.push_back("-nostdin");
   args.insert(args.end(), {"-loglevel", "info"});
   args.insert(args.end(), source.options.begin(), source.options.end());
   // From the key frame before the point on: decoding up to the point would
   // cost more than the look itself.
-  if (!feed && start_seconds > 0)
+  if (!fed && start_seconds > 0)
     args.insert(args.end(), {"-noaccurate_seek", "-ss", Seconds(start_seconds)});
-  args.insert(args.end(), {"-i", feed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
+  args.insert(args.end(), {"-i", fed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
                            "-frames:v", std::to_string(frames), "-vf", "idet,showinfo", "-an",
                            "-sn", "-dn", "-f", "null", "-"});
-  std::vector<TPipeEnd> pipes = {{2, TPipeDirection::FromChild}};
-  if (feed) pipes.push_back({0, TPipeDirection::ToChild});
-  TChild child;
-  if (StartChild(args, pipes, child) != 0) return true;  // the run itself will tell
+  return args;
+}
+
+// Runs the looks side by side, each fed by its own feed when it has one, and
+// adds up their logs. False when a stop came first.
+bool RunLooks(const std::vector<std::vector<std::string>>& commands,
+              const std::vector<std::shared_ptr<TInputFeed>>& feeds, TScanCounts& counts) {
+  std::vector<TChild> children;
+  std::vector<std::string> logs(commands.size());
   TPump pump;
-  pump.Read(child.fds[0], [&](std::string_view s) { log += s; });
-  if (feed) {
-    pump.Feed({pump.AddSink(child.fds[1])},
-              [feed](std::string& chunk) { return feed->Next(chunk); });
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::shared_ptr<TInputFeed>& feed = feeds[i];
+    std::vector<TPipeEnd> pipes = {{2, TPipeDirection::FromChild}};
+    if (feed) pipes.push_back({0, TPipeDirection::ToChild});
+    TChild child;
+    if (StartChild(commands[i], pipes, child) != 0) continue;  // the run itself will tell
+    pump.Read(child.fds[0], [&logs, i](std::string_view s) { logs[i] += s; });
+    if (feed)
+      pump.Feed({pump.AddSink(child.fds[1])},
+                [feed](std::string& chunk) { return feed->Next(chunk); });
+    children.push_back(child);
   }
   if (!pump.Run()) {
-    KillChild(child);
+    for (TChild& child : children) KillChild(child);
     return false;
   }
-  WaitChild(child);  // a sample cut off mid-picture ends in errors: the counts stand
+  // A sample cut off mid-picture ends in errors: the counts stand.
+  for (TChild& child : children) WaitChild(child);
+  for (const std::string& log : logs) AddScanLog(log, counts);
   return true;
 }
 
 bool Look(const TInputSource& source, double seconds, TScanCounts& counts) {
-  const bool whole = !source.feed && seconds < kWholeBelowSeconds;
+  if (!source.feed) {
+    // A file seeks to each window itself: the three decode at once.
+    if (seconds < kWholeBelowSeconds)
+      return RunLooks({LookCommand(source, false, 0, kWindowFrames * 3)}, {nullptr}, counts);
+    std::vector<std::vector<std::string>> commands;
+    for (double at : kWindows)
+      commands.push_back(LookCommand(source, false, at * seconds, kWindowFrames));
+    return RunLooks(commands, std::vector<std::shared_ptr<TInputFeed>>(commands.size()), counts);
+  }
+  // A disc's samples are read one after another: its drive seeks slowly.
   for (double at : kWindows) {
-    std::string log;
-    std::shared_ptr<TInputFeed> feed;
-    if (source.feed) {
-      if (!source.sample) return true;
-      feed = source.sample(at, kWindowBytes);
-      if (!feed) return true;
-    }
-    const int frames = whole ? kWindowFrames * 3 : kWindowFrames;
-    if (!LookAt(source, feed, whole ? 0 : at * seconds, frames, log)) return false;
-    AddScanLog(log, counts);
-    if (whole) break;
+    if (!source.sample) return true;
+    std::shared_ptr<TInputFeed> feed = source.sample(at, kWindowBytes);
+    if (!feed) return true;
+    if (!RunLooks({LookCommand(source, true, 0, kWindowFrames)}, {feed}, counts)) return false;
   }
   return true;
 }
