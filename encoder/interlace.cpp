@@ -65,8 +65,9 @@ std::vector<std::string> LookCommand(const TInputSource& source, bool fed, doubl
   // cost more than the look itself.
   if (!fed && start_seconds > 0)
     args.insert(args.end(), {"-noaccurate_seek", "-ss", Seconds(start_seconds)});
+  // showinfo tells each picture's flag; its checksums would only cost time.
   args.insert(args.end(), {"-i", fed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
-                           "-frames:v", std::to_string(frames), "-vf", "idet,showinfo", "-an",
+                           "-frames:v", std::to_string(frames), "-vf", "idet,showinfo=checksum=0", "-an",
                            "-sn", "-dn", "-f", "null", "-"});
   return args;
 }

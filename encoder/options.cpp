@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "disc_metadata.h"
 
@@ -124,6 +125,23 @@ void FitOpusRate(TEncodeJob& job) {
     if (o.name == "-ar") o.value = "48000";
 }
 
+// Adds key=value to the x265 parameters, unless the command line set the key.
+void AddX265Param(TEncodeJob& job, const std::string& key, const std::string& value) {
+  for (TOption& o : job.options) {
+    if (o.name != "-x265-params") continue;
+    const std::string& params = o.value;
+    size_t at = 0;
+    while (at <= params.size()) {
+      const size_t end = std::min(params.find(':', at), params.size());
+      if (params.compare(at, key.size() + 1, key + "=") == 0) return;
+      at = end + 1;
+    }
+    o.value += (o.value.empty() ? "" : ":") + key + "=" + value;
+    return;
+  }
+  job.options.push_back({"-x265-params", key + "=" + value, true});
+}
+
 // -level auto (ours): the level a player reads to know whether it can play
 // the stream, from the picture size at up to 30 pictures a second: 4.1 for
 // 1080p, 5.1 for 4K. x265 keeps to the level's rate and buffer, x264 to its
@@ -151,12 +169,7 @@ void ChooseVideoLevel(TEncodeJob& job) {
   const char* level = pixels <= 552960 ? "3" : pixels <= 983040 ? "3.1" : pixels <= 2228224 ? "4.1"
                       : pixels <= 8912896 ? "5.1" : "6.1";
   if (codec == "libx265") {
-    for (TOption& o : job.options)
-      if (o.name == "-x265-params") {
-        o.value += std::string(":level-idc=") + level;
-        return;
-      }
-    job.options.push_back({"-x265-params", std::string("level-idc=") + level, true});
+    AddX265Param(job, "level-idc", level);
     return;
   }
   const long blocks = ((width + 15) / 16) * ((height + 15) / 16);
@@ -183,12 +196,15 @@ void EvenSize(TEncodeJob& job) {
 // is; only its errors belong in a job's messages.
 void QuietX265(TEncodeJob& job) {
   if (job.no_video || LastValue(job.options, "-c:v") != "libx265") return;
-  for (TOption& o : job.options)
-    if (o.name == "-x265-params") {
-      if (o.value.find("log-level") == std::string::npos) o.value += ":log-level=error";
-      return;
-    }
-  job.options.push_back({"-x265-params", "log-level=error", true});
+  AddX265Param(job, "log-level", "error");
+}
+
+// x265 gives a machine of fewer than four cores one frame thread, and its
+// wavefront alone leaves a core idle on anything below 1080p: two frames
+// in flight cost next to nothing in quality.
+void X265FrameThreads(TEncodeJob& job, unsigned cores) {
+  if (job.no_video || LastValue(job.options, "-c:v") != "libx265" || cores >= 4) return;
+  AddX265Param(job, "frame-threads", "2");
 }
 
 // Fits the audio bitrate to what the chosen encoder can take, so a choice
@@ -318,6 +334,7 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
   EvenSize(job);
   ChooseVideoLevel(job);
   QuietX265(job);
+  X265FrameThreads(job, std::thread::hardware_concurrency());
   // swscale's own default (bicubic) blurs a picture it shrinks; spline keeps
   // its detail for a few percent more time. A command line's choice wins.
   if (!job.no_video && LastValue(job.options, "-sws_flags").empty())

@@ -2,8 +2,10 @@
 // progress comes back in the program's dialect, and AMR-NB is encoded here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,41 @@ TEST(EncoderScaler, SplineUnlessTheCommandLineChooses) {
   EXPECT_EQ(ValueOf(FfmpegArguments({"-s", "320x240", "-sws_flags", "bicubic"}), "-sws_flags"),
             "bicubic");
   EXPECT_EQ(ValueOf(FfmpegArguments({"-vn", "-acodec", "aac"}), "-sws_flags"), "");
+}
+
+
+// x265's parameters: ours are added (level, quiet log, two frames in flight
+// where x265 would run one), and a key the command line set keeps its value.
+TEST(EncoderX265, OursAreAddedAndTheCommandLinesWin) {
+  const std::string ours = ValueOf(
+      FfmpegArguments({"-s", "640x480", "-vcodec", "libx265", "-x265-params", "ref=4",
+                       "-level", "auto"}),
+      "-x265-params");
+  EXPECT_EQ(ours.rfind("ref=4:", 0), 0u) << ours;
+  EXPECT_NE(ours.find(":level-idc=3"), std::string::npos) << ours;
+  EXPECT_NE(ours.find(":log-level=error"), std::string::npos) << ours;
+  const std::string given = "frame-threads=1:level-idc=4.1:log-level=info";
+  EXPECT_EQ(ValueOf(FfmpegArguments({"-s", "640x480", "-vcodec", "libx265", "-x265-params",
+                                     given, "-level", "auto"}),
+                    "-x265-params"),
+            given);
+}
+
+// x265 writes its settings into the stream: whatever the machine, a job
+// never keeps to one frame at a time.
+TEST(EncoderX265, NeverOneFrameAtATime) {
+  TScratchDir dir;
+  const std::string output = dir / "clip.mp4";
+  TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"),
+                         {"-s", "320x240", "-vcodec", "libx265", "-level", "auto", "-acodec", "aac"},
+                         output);
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  std::ifstream in(output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = bytes.find("frame-threads=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GE(std::atoi(bytes.c_str() + at + 14), 2);
 }
 
 }  // namespace
