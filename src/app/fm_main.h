@@ -176,6 +176,8 @@ class TFmMain : public QWidget {
   // --- end of the preview ---
 
   TEncoderRunner& Runner() { return *runner_; }
+  // A job of the queue is under way, or a stopped one still ending.
+  bool JobsRunning() const;
   TQueueProgress& QueueProgress() { return queue_progress_; }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
@@ -259,7 +261,6 @@ class TFmMain : public QWidget {
   // The queue's slots: a new one with its runner; free slots take the next
   // rows; a slot's job is started (false when no row is left), shown, ended.
   TQueueSlot& AddQueueSlot();
-  bool AnySlotBusy() const;
   void FillSlots();
   bool StartFileJob(TQueueSlot& slot);
   bool StartDvdJob(TQueueSlot& slot);

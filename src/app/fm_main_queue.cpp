@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/fm_main.h"
 #include "app/queue_slot.h"
@@ -72,7 +73,7 @@ TQueueSlot& TFmMain::AddQueueSlot() {
   return *slot;
 }
 
-bool TFmMain::AnySlotBusy() const {
+bool TFmMain::JobsRunning() const {
   return std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->Busy(); });
 }
 
@@ -81,7 +82,7 @@ void TFmMain::StartQueue() {
   // The profile stays as it is while the queue runs.
   ClosePicker();
   // Jobs stopped a moment ago may still be ending: let their completions pass.
-  PumpEventsUntil([this] { return !AnySlotBusy(); }, 5000);
+  PumpEventsUntil([this] { return !JobsRunning(); }, 5000);
   for (const auto& slot : slots_) {
     slot->runner->ForgetReports();
     // The creep goes on from job to job of a slot, not from queue to queue.
