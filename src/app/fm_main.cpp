@@ -63,7 +63,14 @@ TFmMain::TFmMain(TServices services, QWidget* parent)
   FormCreate();
 }
 
-TFmMain::~TFmMain() = default;
+TFmMain::~TFmMain() {
+  // Jobs still under way end with the window, each runner while every slot
+  // is still there for the completions that pass meanwhile; none starts more.
+  state.converting = false;
+  for (const auto& slot : slots_) slot->stopped = true;
+  for (const auto& slot : slots_) slot->own_runner.reset();
+  runner_.reset();
+}
 
 void TFmMain::FormCreate() {
   state.selected_profile = -1;

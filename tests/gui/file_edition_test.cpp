@@ -706,6 +706,19 @@ TEST_F(FileEditionTest, StopEndsEveryJobUnderWay) {
   EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish", "Finish", "Finish"}));
 }
 
+// A window that goes while jobs run side by side ends them all, and nothing
+// starts after them.
+TEST_F(FileEditionTest, AWindowThatGoesEndsEveryJobUnderWay) {
+  Add({"wait a.avi", "wait b.avi", "c.avi"});
+  window_->jobs_at_once = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return Converting() == std::vector<int>{0, 1}; }, 10000));
+  window_.reset();
+  EXPECT_TRUE(PumpEventsUntil(
+      [&] { return fixtures::ProcessesWith(sources_.path().toStdString()).empty(); }, 5000));
+  EXPECT_FALSE(std::filesystem::exists(out_.path().toStdString() + "/converted/c.avi"));
+}
+
 // Rows of one name started side by side plan outputs of their own: the same
 // file added twice, and a file of that name from another folder.
 TEST_F(FileEditionTest, RowsOfOneNameStartedTogetherGetOutputsOfTheirOwn) {
