@@ -193,6 +193,7 @@ TTakenNames TFmMain::PlannedOutputs(const TQueueSlot& except) const {
 void TFmMain::LaunchSlotJob(TQueueSlot& slot, bool prepared, const std::string& reason) {
   slot.stopped = false;
   if (!prepared) {
+    slot.job.output.clear();  // it plans no file that others must keep clear of
     TJobOutcome outcome;
     outcome.start_error = reason;
     outcome.last_lines = {reason};
