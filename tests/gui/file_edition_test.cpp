@@ -745,6 +745,7 @@ TEST_F(FileEditionTest, RowsOfOneNameStartedTogetherGetOutputsOfTheirOwn) {
 // row weighted by its length: a short row done and a long one just begun
 // are not half the queue.
 TEST_F(FileEditionTest, TheTitleWeighsRowsRunningAtOnceByTheirLengths) {
+  window_->QueueProgress().SetClock([] { return 0.0; });  // no time left shown, however slow
   Add({"wait a.avi", "wait b.avi", "wait c.avi"});
   window_->originalinfo[1].duration = "00:00:30";
   window_->originalinfo[2].duration = "00:00:40";
