@@ -180,7 +180,8 @@ void TFmMain::OpenOutputFolder() {
 
 void TFmMain::ShowSettings() {
   int position = static_cast<int>(deinterlace);
-  state.finish_action = FmSet().Execute(state.finish_action, keep_shape, position, keep_location);
+  state.finish_action =
+      FmSet().Execute(state.finish_action, keep_shape, position, keep_location, jobs_at_once);
   deinterlace = static_cast<TDeinterlace>(position);
   SetPreviewDeinterlace(deinterlace);
 }

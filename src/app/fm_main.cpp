@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/queue_slot.h"
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
@@ -62,7 +63,14 @@ TFmMain::TFmMain(TServices services, QWidget* parent)
   FormCreate();
 }
 
-TFmMain::~TFmMain() = default;
+TFmMain::~TFmMain() {
+  // Jobs still under way end with the window, each runner while every slot
+  // is still there for the completions that pass meanwhile; none starts more.
+  state.converting = false;
+  for (const auto& slot : slots_) slot->stopped = true;
+  for (const auto& slot : slots_) slot->own_runner.reset();
+  runner_.reset();
+}
 
 void TFmMain::FormCreate() {
   state.selected_profile = -1;
@@ -78,18 +86,7 @@ void TFmMain::FormCreate() {
   job.encoder_path = folder + "/register.dat";
   job.work_dir = folder + "/";
 
-  TRunnerHooks hooks;
-  hooks.ProgressBase = [this] { return state.progress_base; };
-  hooks.StopCreep = [this] { Timer2->stop(); };
-  hooks.ShowProgress = [this](int points) { ShowProgress(points); };
-  hooks.ShowTimeDone = [this](int64_t seconds) {
-    SetRowStatus(state.current_item, QString::fromStdString(TimeDoneText(seconds)));
-  };
-  hooks.JobFinished = [this](const TJobOutcome& outcome) { JobFinished(outcome); };
-  hooks.ReportMissing = [this](const std::string& message) {
-    services_.dialogs.Error(this, "", message);
-  };
-  runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
+  AddQueueSlot();  // its runner, the window's, also probes
 
   Skin1 = new skin::TSkin(this);
   CreateControls();

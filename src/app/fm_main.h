@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/main_state.h"
@@ -37,6 +38,7 @@ namespace fp {
 class TFmAbout;
 class TLogWindow;
 struct TSettings;
+struct TQueueSlot;
 class TFmSet;
 class TProfilePicker;
 
@@ -157,11 +159,11 @@ class TFmMain : public QWidget {
   // True while files are probed and added to the list.
   bool Adding() const { return adding_ > 0; }
 
-  // The queue.
-  void StartFileJob();
-  virtual void StartDvdJob();
+  // The queue: up to jobs_at_once rows convert side by side, each in a slot
+  // of its own; with one slot, one row after another. ShowProgress shows the
+  // first slot's job (or the current item's row when it has none).
+  int jobs_at_once = 1;
   void ShowProgress(int points);
-  void JobFinished(const TJobOutcome& outcome);
   void RunAfterFinishAction();
   // Counts a minute down, then asks the system to power off; a refusal is told.
   void PowerOffAnnounced();
@@ -174,6 +176,8 @@ class TFmMain : public QWidget {
   // --- end of the preview ---
 
   TEncoderRunner& Runner() { return *runner_; }
+  // A job of the queue is under way, or a stopped one still ending.
+  bool JobsRunning() const;
   TQueueProgress& QueueProgress() { return queue_progress_; }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
@@ -248,14 +252,23 @@ class TFmMain : public QWidget {
   // The queue's progress in the window title, the running row's tooltip and
   // the task bar; a notification when the queue has run to its end.
   void BeginQueueDisplay();
-  void JobStarting(int row);
   void ShowQueueDisplay();
   void EndQueueDisplay(bool ran_to_end);
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
   // The current profile and choices, for the job of a source row.
   TJobChoices JobChoices(const Toriginalinfo& source) const;
-  void FailCurrentJob(const std::string& reason);
+  // The queue's slots: a new one with its runner; free slots take the next
+  // rows; a slot's job is started (false when no row is left), shown, ended.
+  TQueueSlot& AddQueueSlot();
+  void FillSlots();
+  bool StartFileJob(TQueueSlot& slot);
+  bool StartDvdJob(TQueueSlot& slot);
+  void LaunchSlotJob(TQueueSlot& slot, bool prepared, const std::string& reason);
+  TTakenNames PlannedOutputs(const TQueueSlot& except) const;
+  void ShowRowProgress(TQueueSlot& slot, int row, int points);
+  void SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome);
+  void EndCreep(TQueueSlot& slot);
   void CreepTick();
   void lvDblClick(int row);
   // Adds the files one by one (pumping the window's events before each when
@@ -325,13 +338,16 @@ class TFmMain : public QWidget {
   int queue_failed_ = 0;
   std::string queue_failure_;    // the last failed row and why
   int shown_percent_ = -1;       // on the task bar
-  int running_row_ = -1;         // the row of the job under way
   int listing_ = 0;              // nested DVD listings under way
   int adding_ = 0;               // file adds under way
   bool convert_waits_ = false;   // Convert was clicked while files were added
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops
   bool save_warned_ = false;     // a failed settings save has been told
+  // The queue's jobs side by side; the first slot's runner is runner_.
+  std::vector<std::unique_ptr<TQueueSlot>> slots_;
+  int next_row_ = 0;                      // the row the queue starts next
+  std::set<std::string> queue_reported_;  // missing parts told during this queue
 };
 
 }  // namespace fp

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "app/fm_main.h"
+#include "app/queue_slot.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/queue_job.h"
@@ -278,32 +279,26 @@ void TFmMain::cb_subtitleChange() {
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
 }
 
-void TFmMain::StartDvdJob() {
+bool TFmMain::StartDvdJob(TQueueSlot& slot) {
   // Unchecked rows are skipped and keep their "Ready".
   const int count = lv->topLevelItemCount();
-  while (state.current_item < count &&
-         lv->topLevelItem(state.current_item)->checkState(0) != Qt::Checked)
-    ++state.current_item;
-  if (state.current_item >= count) {
-    state.converting = false;
-    Timer2->stop();
-    ProgressBar1->hide();
-    EndQueueDisplay(true);
-    RunAfterFinishAction();
-    return;
-  }
-  const int row = state.current_item;
+  while (next_row_ < count && lv->topLevelItem(next_row_)->checkState(0) != Qt::Checked)
+    ++next_row_;
+  if (next_row_ >= count) return false;
+  const int row = state.current_item = next_row_++;
+  slot.row = row;
   TakeOutputFolder();
   std::string reason;
-  if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size()))
-    return FailCurrentJob("The item has no DVD record.");
+  if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size())) {
+    LaunchSlotJob(slot, false, "The item has no DVD record.");
+    return true;
+  }
   const TDvdJobItem item =
       DvdJobItemOf(dvd.items[row], lv->topLevelItem(row)->text(0).toStdString());
-  if (!PrepareDvdRowJob(JobChoices(originalinfo[row]), item, state.output_folder, job, reason))
-    return FailCurrentJob(reason);
-  JobStarting(row);
-  Runner().StartEncoder(job);
-  Timer2->start();
+  const bool prepared = PrepareDvdRowJob(JobChoices(originalinfo[row]), item, state.output_folder,
+                                         slot.job, reason, PlannedOutputs(slot));
+  LaunchSlotJob(slot, prepared, reason);
+  return true;
 }
 
 }  // namespace fp

@@ -4,11 +4,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/fm_main.h"
 #include "convert/encoder_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/program_info.h"
 #include "profiles/choices.h"
 #include "profiles/estimate.h"
 #include "profiles/picker.h"
@@ -124,6 +126,7 @@ void TFmMain::LoadSettings() {
   deinterlace = settings.deinterlace;
   SetPreviewDeinterlace(deinterlace);
   keep_location = settings.keep_location;
+  jobs_at_once = settings.jobs_at_once;
   RestoreWindowSize(settings);
   state.output_folder = settings.output_folder;
   ed_output->setText(PathText(settings.output_folder));
@@ -152,6 +155,7 @@ void TFmMain::SaveSettings() {
   settings.keep_shape = keep_shape;
   settings.deinterlace = deinterlace;
   settings.keep_location = keep_location;
+  settings.jobs_at_once = std::clamp(jobs_at_once, 1, ProcessorCores());
   // The size to come back to from maximised, not the screen's.
   const QSize normal = isMaximized() ? normalGeometry().size() : size();
   settings.window_width = normal.width();

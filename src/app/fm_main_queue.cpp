@@ -1,13 +1,16 @@
-// The conversion queue: one job per row, progress in the Status column and
-// the bar, failures shown as failures, the action after the last row.
+// The conversion queue: one job per row, up to jobs_at_once of them side by
+// side, progress in the Status column and the bar, failures shown as
+// failures, the action after the last row.
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/fm_main.h"
+#include "app/queue_slot.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/option_builders.h"
@@ -39,23 +42,85 @@ void TFmMain::SetRowStatus(int row, const QString& status) {
   if (QTreeWidgetItem* item = lv->topLevelItem(row)) item->setText(kStatusColumn, status);
 }
 
+TQueueSlot& TFmMain::AddQueueSlot() {
+  auto made = std::make_unique<TQueueSlot>();
+  TQueueSlot* const slot = made.get();
+  TRunnerHooks hooks;
+  hooks.ProgressBase = [slot] { return slot->progress_base; };
+  hooks.StopCreep = [this, slot] { EndCreep(*slot); };
+  // A stopped row keeps its "Stop".
+  hooks.ShowProgress = [this, slot](int points) {
+    if (slot->row >= 0 && !slot->stopped) ShowRowProgress(*slot, slot->row, points);
+  };
+  hooks.ShowTimeDone = [this, slot](int64_t seconds) {
+    if (slot->row >= 0 && !slot->stopped)
+      SetRowStatus(slot->row, QString::fromStdString(TimeDoneText(seconds)));
+  };
+  hooks.JobFinished = [this, slot](const TJobOutcome& outcome) { SlotFinished(*slot, outcome); };
+  // Jobs side by side that miss the same part tell it once.
+  hooks.ReportMissing = [this](const std::string& message) {
+    if (state.converting && !queue_reported_.insert(message).second) return;
+    services_.dialogs.Error(this, "", message);
+  };
+  if (slots_.empty()) {
+    runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
+    slot->runner = runner_.get();
+  } else {
+    slot->own_runner = std::make_unique<TEncoderRunner>(std::move(hooks));
+    slot->runner = slot->own_runner.get();
+  }
+  slots_.push_back(std::move(made));
+  return *slot;
+}
+
+bool TFmMain::JobsRunning() const {
+  return std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->Busy(); });
+}
+
 void TFmMain::StartQueue() {
   if (lv->topLevelItemCount() == 0) return;
   // The profile stays as it is while the queue runs.
   ClosePicker();
-  // A job stopped a moment ago may still be ending: let its completion pass.
-  PumpEventsUntil([this] { return !Runner().JobRunning(); }, 5000);
-  Runner().ForgetReports();
+  // Jobs stopped a moment ago may still be ending: let their completions pass.
+  PumpEventsUntil([this] { return !JobsRunning(); }, 5000);
+  for (const auto& slot : slots_) {
+    slot->runner->ForgetReports();
+    // The creep goes on from job to job of a slot, not from queue to queue.
+    slot->progress_base = 0;
+  }
+  queue_reported_.clear();
   state.current_item = 0;
-  state.progress_base = 0;
+  next_row_ = 0;
   ProgressBar1->setValue(0);
   ProgressBar1->show();
   state.converting = true;
   BeginQueueDisplay();
-  if (state.FileMode())
-    StartFileJob();
-  else
-    StartDvdJob();
+  FillSlots();
+}
+
+// Free slots take the next rows in order, never more jobs at once than the
+// setting asks; the queue ends once no slot has a job and no row is left.
+void TFmMain::FillSlots() {
+  if (!state.converting) return;
+  const int jobs = std::max(1, jobs_at_once);
+  while (static_cast<int>(slots_.size()) < jobs) AddQueueSlot();
+  int busy = static_cast<int>(
+      std::count_if(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->Busy(); }));
+  for (int i = 0; i < jobs && busy < jobs; ++i) {
+    TQueueSlot& slot = *slots_[i];
+    if (slot.Busy()) continue;
+    // The window's runner sets the stall limit for every slot.
+    slot.runner->SetStallLimit(runner_->StallLimit());
+    slot.job = job;
+    if (!(state.FileMode() ? StartFileJob(slot) : StartDvdJob(slot))) break;
+    ++busy;
+  }
+  if (busy > 0) return;
+  state.converting = false;
+  Timer2->stop();
+  ProgressBar1->hide();
+  EndQueueDisplay(true);
+  RunAfterFinishAction();
 }
 
 void TFmMain::BeginQueueDisplay() {
@@ -76,9 +141,13 @@ void TFmMain::ShowQueueDisplay() {
   if (!queue_progress_.Running()) return;
   setWindowTitle(
       QString::fromStdString(QueueTitle(DropExeSuffix(state.exe_name), queue_progress_)));
-  const int row = state.current_item;
-  if (QTreeWidgetItem* item = lv->topLevelItem(row))
-    item->setToolTip(kStatusColumn, QString::fromStdString(RowProgressTip(queue_progress_)));
+  for (const auto& slot : slots_)
+    if (QTreeWidgetItem* item = slot->stopped ? nullptr : lv->topLevelItem(slot->row))
+      item->setToolTip(kStatusColumn,
+                       QString::fromStdString(RowProgressTip(queue_progress_, slot->row)));
+  // With jobs side by side the bar shows the whole queue; alone, the job.
+  if (jobs_at_once > 1)
+    ProgressBar1->setValue(static_cast<int>(queue_progress_.Fraction() * 10000));
   // The task bar hears of whole percents only.
   const int percent = static_cast<int>(queue_progress_.Fraction() * 100);
   if (percent != shown_percent_) {
@@ -98,22 +167,53 @@ void TFmMain::EndQueueDisplay(bool ran_to_end) {
   services_.shell.Notify(summary, queue_failed_ == 1 ? queue_failure_ : "");
 }
 
-void TFmMain::JobStarting(int row) {
-  running_row_ = row;
-  queue_progress_.RowStarted(row);
-  ShowQueueDisplay();
-}
-
-void TFmMain::StartFileJob() {
-  const int row = state.current_item;
+bool TFmMain::StartFileJob(TQueueSlot& slot) {
+  if (next_row_ >= lv->topLevelItemCount()) return false;
+  const int row = state.current_item = next_row_++;
+  slot.row = row;
   const Toriginalinfo& source = originalinfo.at(row);
   TakeOutputFolder();
   std::string reason;
-  if (!PrepareFileRowJob(JobChoices(source), PathBytes(lv->topLevelItem(row)->text(0)),
-                         state.output_folder, job, reason))
-    return FailCurrentJob(reason);
-  JobStarting(row);
-  Runner().StartEncoder(job);
+  const bool prepared =
+      PrepareFileRowJob(JobChoices(source), PathBytes(lv->topLevelItem(row)->text(0)),
+                        state.output_folder, slot.job, reason, PlannedOutputs(slot));
+  LaunchSlotJob(slot, prepared, reason);
+  return true;
+}
+
+// Outputs of the other slots' jobs are not there until they end: a row of
+// the same name started meanwhile must not plan the same file.
+TTakenNames TFmMain::PlannedOutputs(const TQueueSlot& except) const {
+  TTakenNames taken;
+  for (const auto& slot : slots_)
+    if (slot.get() != &except && slot->Busy()) taken.insert(slot->job.output);
+  return taken;
+}
+
+void TFmMain::LaunchSlotJob(TQueueSlot& slot, bool prepared, const std::string& reason) {
+  slot.stopped = false;
+  if (!prepared) {
+    slot.job.output.clear();  // it plans no file that others must keep clear of
+    TJobOutcome outcome;
+    outcome.start_error = reason;
+    outcome.last_lines = {reason};
+    // Never inside the call that was to start it: a long list of failures
+    // must not pile up on the stack.
+    QTimer::singleShot(0, this, [this, &slot, outcome] {
+      if (!slot.stopped) ShowRowProgress(slot, slot.row, 0);
+      SlotFinished(slot, outcome);
+    });
+    return;
+  }
+  job = slot.job;  // the job last started, as the window has always kept it
+  queue_progress_.RowStarted(slot.row);
+  ShowQueueDisplay();
+  slot.runner->StartEncoder(slot.job);
+  if (state.FileMode()) return;
+  // A DVD job shows activity before its encoder tells a time; one timer
+  // creeps every slot that waits.
+  slot.creeping = true;
+  if (!Timer2->isActive()) Timer2->start();
 }
 
 TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
@@ -129,52 +229,57 @@ void TFmMain::TakeOutputFolder() {
       AbsoluteOutputFolder(PathBytes(ed_output->text()), QDir::homePath().toStdString());
 }
 
-void TFmMain::FailCurrentJob(const std::string& reason) {
-  TJobOutcome outcome;
-  outcome.start_error = reason;
-  outcome.last_lines = {reason};
-  // Never inside the call that was to start it: a long list of failures
-  // must not pile up on the stack.
-  QTimer::singleShot(0, this, [this, outcome] {
-    ShowProgress(0);
-    JobFinished(outcome);
-  });
+void TFmMain::ShowProgress(int points) {
+  TQueueSlot& first = *slots_.front();
+  ShowRowProgress(first, first.row >= 0 ? first.row : state.current_item, points);
 }
 
-void TFmMain::ShowProgress(int points) {
-  if (!Timer2->isActive()) points += state.progress_base;
+void TFmMain::ShowRowProgress(TQueueSlot& slot, int row, int points) {
+  if (!slot.creeping) points += slot.progress_base;
   // A source without a duration gives no figure: keep the last one shown.
   if (points < 0) return;
-  ProgressBar1->setValue(std::clamp(points, 0, 10000));
-  const int row = state.current_item;
+  if (jobs_at_once <= 1) ProgressBar1->setValue(std::clamp(points, 0, 10000));
   if (row >= 0 && row < lv->topLevelItemCount()) {
     SetRowStatus(row, ProgressText(points));
     // The creep is no measure of the job.
-    if (!Timer2->isActive() && row < static_cast<int>(originalinfo.size()))
+    if (!slot.creeping && row < static_cast<int>(originalinfo.size()))
       queue_progress_.RowProgress(
           row, std::min(points, 10000) / 10000.0 * HmsToSeconds(originalinfo[row].duration));
     ShowQueueDisplay();
   }
 }
 
-void TFmMain::CreepTick() {
-  ++state.progress_base;
-  ShowProgress(state.progress_base);
+void TFmMain::EndCreep(TQueueSlot& slot) {
+  slot.creeping = false;
+  if (std::none_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->creeping; }))
+    Timer2->stop();
 }
 
-void TFmMain::JobFinished(const TJobOutcome& outcome) {
-  Timer2->stop();
-  // A stopped row keeps its log too.
-  if (QTreeWidgetItem* ran = lv->topLevelItem(running_row_))
-    ran->setData(0, kLogRole, QString::fromStdString(outcome.log));
-  running_row_ = -1;
-  const int row = state.current_item;
-  if (row >= 0 && row < lv->topLevelItemCount()) {
-    const bool made = JobMadeOutput(outcome, job.output);
+void TFmMain::CreepTick() {
+  for (const auto& slot : slots_) {
+    if (!slot->creeping || slot->row < 0) continue;
+    ++slot->progress_base;
+    ShowRowProgress(*slot, slot->row, slot->progress_base);
+  }
+}
+
+void TFmMain::SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome) {
+  EndCreep(slot);
+  const int row = slot.row;
+  slot.row = -1;
+  QTreeWidgetItem* item = lv->topLevelItem(row);
+  // A stopped row keeps its log too, and its "Stop".
+  if (item) item->setData(0, kLogRole, QString::fromStdString(outcome.log));
+  if (slot.stopped) {
+    slot.stopped = false;
+    // A queue started meanwhile waited for this slot.
+    return FillSlots();
+  }
+  if (item) {
+    const bool made = JobMadeOutput(outcome, slot.job.output);
     SetRowStatus(row, made ? QStringLiteral("Finish") : QStringLiteral("Failed"));
     QStringList details;
     for (const std::string& line : FailureDetails(outcome)) details << QString::fromStdString(line);
-    QTreeWidgetItem* item = lv->topLevelItem(row);
     item->setData(0, kDetailsRole, made ? QStringList() : details);
     queue_progress_.RowEnded(row);
     if (made) {
@@ -187,29 +292,21 @@ void TFmMain::JobFinished(const TJobOutcome& outcome) {
     for (int column = 1; column < lv->columnCount(); ++column)
       item->setToolTip(column, made ? QString() : details.join('\n'));
   }
-  ++state.current_item;
-  const int count = lv->topLevelItemCount();
-  if (state.current_item >= count) {
-    state.converting = false;
-    if (state.current_item == count) {
-      ProgressBar1->hide();
-      EndQueueDisplay(true);
-      RunAfterFinishAction();
-    }
-    return;
-  }
-  if (state.FileMode())
-    StartFileJob();
-  else
-    StartDvdJob();
+  FillSlots();
 }
 
 void TFmMain::StopQueue() {
   if (!state.converting) return;
-  Runner().TerminateJob();
-  SetRowStatus(state.current_item, QStringLiteral("Stop"));
+  // Every job under way ends; each completion follows when its process has.
+  for (const auto& slot : slots_) {
+    if (slot->row < 0 || slot->stopped) continue;
+    slot->runner->TerminateJob();
+    SetRowStatus(slot->row, QStringLiteral("Stop"));
+    slot->stopped = true;
+    slot->creeping = false;
+  }
   ProgressBar1->hide();
-  state.current_item = lv->topLevelItemCount() + 1;
+  state.current_item = next_row_ = lv->topLevelItemCount() + 1;
   state.converting = false;
   Timer2->stop();
   EndQueueDisplay(false);

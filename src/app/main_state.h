@@ -14,9 +14,8 @@ struct TMainState : TPlayState {
   int selected_profile = -1;   // the profile entry last pointed at or applied
   int applied_profile = 0;     // the profile whose catalogue block is applied
   int selected_category = -1;  // the picker category last shown
-  int current_item = 0;        // the row the current job, probe or listing concerns
+  int current_item = 0;        // the row the last job started, probe or listing concerns
   int finish_action = 0;       // after the last job: 0 nothing, 1 open folder, 2 power off
-  int progress_base = 0;       // points credited by the creep before real progress
   int sub_panel_offset = 0;    // picker: first video page to its sub-panels
 
   // File mode unless the executable's name holds "dvd", in any case.

@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <thread>
 
+#include "platform/program_info.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
@@ -56,7 +56,7 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
       return "--chapter: " + value + " is not a chapter number or a list of them (as 1,3-5)";
   } else if (option == "--jobs") {
     // More encoders than cores only take memory: none finishes sooner.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = ProcessorCores();
     request.jobs = PositiveNumber(value);
     if (request.jobs == 0) return "--jobs: " + value + " is not a number of jobs";
     if (request.jobs > cores)

@@ -497,8 +497,8 @@ void TBatch::ShowProgress(TSlot& slot, int points) {
   std::optional<double> speed, left;
   if (slots_.size() == 1) {
     queue_.RowProgress(slot.index, done_[slot.index]);
-    speed = queue_.RowSpeed();
-    left = queue_.RowSecondsLeft();
+    speed = queue_.RowSpeed(slot.index);
+    left = queue_.RowSecondsLeft(slot.index);
   }
   // Plain lines: one as it starts and at each tenth passed, none for the
   // end's own report; each names its item, as lines of items side by side

@@ -90,7 +90,7 @@ std::string DvdChaptersOption(const TDvdJobItem& item, const std::string& extens
 }
 
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
-                   intputrec& job, std::string& reason) {
+                   intputrec& job, std::string& reason, const TTakenNames& taken) {
   const std::string root = DvdRootOf(item.ifo_path);
   if (root.empty()) {
     reason = "The title's files cannot be found: " + item.ifo_path +
@@ -106,7 +106,7 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
                                      item.subtitle_id, root);
   // The disc's own playing time, frames included, where it tells one.
   job.limit_opt = DurationLimit(item.play_seconds > 0 ? item.play_seconds : item.seconds);
-  job.output = CaptionJobOutput(folder, item.caption, extension);
+  job.output = CaptionJobOutput(folder, item.caption, extension, taken);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/file_job.h"
 #include "convert/intputrec.h"
 #include "sources/dvd_titles.h"
 #include "vts/vts.h"
@@ -65,6 +66,6 @@ std::string DvdChaptersOption(const TDvdJobItem& item, const std::string& extens
 // "/", never over an existing file); false with the reason when the item's
 // files cannot be found from its .ifo path.
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
-                   intputrec& job, std::string& reason);
+                   intputrec& job, std::string& reason, const TTakenNames& taken = {});
 
 }  // namespace fp

@@ -74,6 +74,7 @@ class TEncoderRunner {
   // sets another (the tests' short one).
   static constexpr int kStallLimitMs = 120000;
   void SetStallLimit(int ms) { stall_limit_ms_ = ms; }
+  int StallLimit() const { return stall_limit_ms_; }
   bool JobRunning() const { return job_ != nullptr; }
   const std::string& LastCommandLine() const { return command_line_; }
 

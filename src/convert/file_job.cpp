@@ -1,5 +1,7 @@
 #include "convert/file_job.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +18,18 @@ bool Exists(const std::string& path) {
 }
 
 std::string Numbered(const std::string& first, const std::string& folder, const std::string& stem,
-                     const std::string& extension) {
+                     const std::string& extension, const TTakenNames& taken) {
+  const TTakenNames writing = OutputsBeingWritten(folder);
+  const auto free = [&](const std::string& name) {
+    return !Exists(name) && !taken.contains(name) && !writing.contains(name);
+  };
   std::string output = first;
-  for (int n = 1; Exists(output); ++n) output = folder + stem + "_" + std::to_string(n) + extension;
+  for (int n = 1; !free(output); ++n) output = folder + stem + "_" + std::to_string(n) + extension;
   return output;
+}
+
+bool ProcessLives(long pid) {
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 }  // namespace
@@ -63,18 +73,41 @@ bool PrepareOutputFolder(const std::string& folder, std::string& reason) {
   return true;
 }
 
+TTakenNames OutputsBeingWritten(const std::string& folder) {
+  TTakenNames names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  // ".stem.part-PID.ext" is stem + ext being written by process PID.
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    const size_t part = file.rfind(".part-");
+    if (file.size() < 2 || file[0] != '.' || part == std::string::npos || part < 2) continue;
+    const size_t digits = part + 6;
+    const size_t dot = file.find('.', digits);
+    const std::string pid = file.substr(digits, dot == std::string::npos ? dot : dot - digits);
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (!ProcessLives(std::stol(pid))) continue;
+    names.insert(folder + file.substr(1, part - 1) +
+                 (dot == std::string::npos ? std::string() : file.substr(dot)));
+  }
+  closedir(dir);
+  return names;
+}
+
 std::string FileJobOutput(const std::string& folder, const std::string& source_path,
-                          const std::string& caption, const std::string& extension) {
+                          const std::string& caption, const std::string& extension,
+                          const TTakenNames& taken) {
   std::string name = std::filesystem::path(source_path).filename().string();
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  return Numbered(folder + name + extension, folder, caption, extension);
+  return Numbered(folder + name + extension, folder, caption, extension, taken);
 }
 
 std::string CaptionJobOutput(const std::string& folder, const std::string& caption,
-                             const std::string& extension) {
+                             const std::string& extension, const TTakenNames& taken) {
   const std::string stem = caption.substr(std::min(caption.find_first_not_of(' '), caption.size()));
-  return Numbered(folder + stem + extension, folder, stem, extension);
+  return Numbered(folder + stem + extension, folder, stem, extension, taken);
 }
 
 }  // namespace fp

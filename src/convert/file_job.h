@@ -2,6 +2,7 @@
 // missing, and a name that never replaces an existing file.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace fp {
@@ -18,13 +19,24 @@ std::string WithTrailingSlash(const std::string& folder);
 // it; false with the reason otherwise.
 bool PrepareOutputFolder(const std::string& folder, std::string& reason);
 
-// folder + the source's name with the extension replaced; when that exists,
-// folder + caption + "_" + n + extension for the first free n.
+// Outputs planned for jobs under way, whose files are not there yet: a
+// name among them is taken as one that exists.
+using TTakenNames = std::set<std::string>;
+
+// folder + the source's name with the extension replaced; when that is
+// taken, folder + caption + "_" + n + extension for the first free n. A name
+// is taken when a file of that name exists, when it is in taken, or when a
+// running encoder is writing it (its ".stem.part-PID.ext" beside it).
 std::string FileJobOutput(const std::string& folder, const std::string& source_path,
-                          const std::string& caption, const std::string& extension);
+                          const std::string& caption, const std::string& extension,
+                          const TTakenNames& taken = {});
 
 // folder + caption (its leading spaces dropped) + extension, numbered likewise.
 std::string CaptionJobOutput(const std::string& folder, const std::string& caption,
-                             const std::string& extension);
+                             const std::string& extension, const TTakenNames& taken = {});
+
+// The outputs that running encoders are writing in folder (ending with "/"),
+// from their part files.
+TTakenNames OutputsBeingWritten(const std::string& folder);
 
 }  // namespace fp

@@ -29,12 +29,14 @@ bool PrepareOptions(const TJobChoices& choices, intputrec& job, std::string& rea
 }  // namespace
 
 bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
-                       const std::string& folder, intputrec& job, std::string& reason) {
+                       const std::string& folder, intputrec& job, std::string& reason,
+                       const TTakenNames& taken) {
   const TOptionContext& context = choices.context;
   job.input = context.source->path;
   if (!PrepareOutputFolder(folder, reason)) return false;
   job.output =
-      FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension);
+      FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension,
+                    taken);
   job.limit_opt.clear();
   job.track_opt = TrackOptions(*context.source, job.subtitle_file);
   if (choices.keep_location) job.track_opt += " -keeplocation";
@@ -42,11 +44,13 @@ bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
 }
 
 bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
-                      const std::string& folder, intputrec& job, std::string& reason) {
+                      const std::string& folder, intputrec& job, std::string& reason,
+                      const TTakenNames& taken) {
   if (!PrepareOutputFolder(folder, reason)) return false;
   job.track_opt.clear();
   job.subtitle_file.clear();
-  if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason))
+  if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason,
+                     taken))
     return false;
   if (!PrepareOptions(choices, job, reason)) return false;
   job.track_opt = DvdChaptersOption(item, choices.context.extension, job.format_opt);

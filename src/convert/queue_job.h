@@ -7,6 +7,7 @@
 
 #include "convert/dvd_job.h"
 #include "convert/encoder_runner.h"
+#include "convert/file_job.h"
 #include "convert/intputrec.h"
 #include "convert/option_builders.h"
 
@@ -22,14 +23,16 @@ struct TJobChoices {
 };
 
 // The job of a file row: input, output in folder (made when missing, never
-// over an existing file), options and duration. False with the reason when
-// the job cannot start.
+// over an existing file nor a name in taken), options and duration. False
+// with the reason when the job cannot start.
 bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
-                       const std::string& folder, intputrec& job, std::string& reason);
+                       const std::string& folder, intputrec& job, std::string& reason,
+                       const TTakenNames& taken = {});
 
 // The job of a checked DVD item, likewise.
 bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
-                      const std::string& folder, intputrec& job, std::string& reason);
+                      const std::string& folder, intputrec& job, std::string& reason,
+                      const TTakenNames& taken = {});
 
 // The file a finished job left: the encoder names it when the planned name
 // was taken meanwhile.

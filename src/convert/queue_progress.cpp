@@ -23,14 +23,14 @@ void TQueueProgress::Start(const std::vector<int>& seconds, const std::vector<bo
   converted_ = converted;
   converted_.resize(seconds_.size(), false);
   done_.assign(seconds_.size(), 0);
-  row_ = -1;
+  row_started_.assign(seconds_.size(), -1);
+  ended_.assign(seconds_.size(), false);
   started_ = now_();
   running_ = true;
 }
 
 void TQueueProgress::RowStarted(int row) {
-  row_ = row;
-  row_started_ = now_();
+  if (row >= 0 && row < static_cast<int>(row_started_.size())) row_started_[row] = now_();
 }
 
 void TQueueProgress::RowProgress(int row, double done) {
@@ -40,7 +40,10 @@ void TQueueProgress::RowProgress(int row, double done) {
 
 void TQueueProgress::RowEnded(int row) {
   // A row that ended counts as done, whatever its last progress said.
-  if (row >= 0 && row < static_cast<int>(done_.size())) done_[row] = std::max(seconds_[row], 0);
+  if (row < 0 || row >= static_cast<int>(done_.size())) return;
+  done_[row] = std::max(seconds_[row], 0);
+  row_started_[row] = -1;
+  ended_[row] = true;
 }
 
 double TQueueProgress::TotalSeconds() const {
@@ -64,8 +67,8 @@ double TQueueProgress::Fraction() const {
 
 int TQueueProgress::Position() const {
   int position = 0;
-  for (int i = 0; i <= row_ && i < static_cast<int>(converted_.size()); ++i)
-    position += converted_[i];
+  for (size_t i = 0; i < converted_.size(); ++i)
+    position += converted_[i] && (ended_[i] || row_started_[i] >= 0);
   return position;
 }
 
@@ -86,17 +89,18 @@ std::optional<double> TQueueProgress::SecondsLeft() const {
   return (TotalSeconds() - DoneSeconds()) / *speed;
 }
 
-std::optional<double> TQueueProgress::RowSpeed() const {
-  if (row_ < 0 || row_ >= static_cast<int>(done_.size())) return std::nullopt;
-  const double clock = now_() - row_started_;
-  if (clock < kSettleClock || done_[row_] < kSettleSource) return std::nullopt;
-  return done_[row_] / clock;
+std::optional<double> TQueueProgress::RowSpeed(int row) const {
+  if (row < 0 || row >= static_cast<int>(done_.size()) || row_started_[row] < 0)
+    return std::nullopt;
+  const double clock = now_() - row_started_[row];
+  if (clock < kSettleClock || done_[row] < kSettleSource) return std::nullopt;
+  return done_[row] / clock;
 }
 
-std::optional<double> TQueueProgress::RowSecondsLeft() const {
-  const std::optional<double> speed = RowSpeed();
+std::optional<double> TQueueProgress::RowSecondsLeft(int row) const {
+  const std::optional<double> speed = RowSpeed(row);
   if (!speed) return std::nullopt;
-  return (std::max(seconds_[row_], 0) - done_[row_]) / *speed;
+  return (std::max(seconds_[row], 0) - done_[row]) / *speed;
 }
 
 double SteadySeconds() {
@@ -127,9 +131,9 @@ std::string QueueTitle(const std::string& name, const TQueueProgress& progress) 
   return title;
 }
 
-std::string RowProgressTip(const TQueueProgress& progress) {
-  const std::optional<double> speed = progress.RowSpeed();
-  const std::optional<double> left = progress.RowSecondsLeft();
+std::string RowProgressTip(const TQueueProgress& progress, int row) {
+  const std::optional<double> speed = progress.RowSpeed(row);
+  const std::optional<double> left = progress.RowSecondsLeft(row);
   if (!speed || !left) return {};
   char text[64];
   std::snprintf(text, sizeof text, "%.1fx, %s left", *speed, ClockText(*left).c_str());

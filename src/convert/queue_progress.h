@@ -1,5 +1,6 @@
 // How far a whole queue has come and how long it has left: each row weighted
-// by its duration, the time left from the speed measured so far.
+// by its duration, the time left from the speed measured so far. Several rows
+// may run at once.
 #pragma once
 
 #include <functional>
@@ -27,14 +28,15 @@ class TQueueProgress {
 
   // 0..1 of the whole queue.
   double Fraction() const;
-  // The running row's place among the rows converted (from 1), and their number.
+  // How many of the rows converted have been reached (ended or running),
+  // and their number: one row at a time, the running row's place from 1.
   int Position() const;
   int Count() const;
-  // Seconds left for the queue and for the running row, once the speed has
-  // settled; its source seconds per second of the clock.
+  // Seconds left for the queue and for a running row, once the speed has
+  // settled; the row's source seconds per second of the clock.
   std::optional<double> SecondsLeft() const;
-  std::optional<double> RowSecondsLeft() const;
-  std::optional<double> RowSpeed() const;
+  std::optional<double> RowSecondsLeft(int row) const;
+  std::optional<double> RowSpeed(int row) const;
 
  private:
   double DoneSeconds() const;
@@ -45,9 +47,9 @@ class TQueueProgress {
   std::vector<int> seconds_;
   std::vector<bool> converted_;
   std::vector<double> done_;
-  int row_ = -1;
-  double started_ = 0;      // the queue's start
-  double row_started_ = 0;  // the running row's start
+  std::vector<double> row_started_;  // each running row's start, -1 when not running
+  std::vector<bool> ended_;
+  double started_ = 0;  // the queue's start
   bool running_ = false;
 };
 
@@ -61,7 +63,7 @@ std::string TimeDoneText(double seconds);
 // "framepress - 42% - 3 of 7 - 4:10 left", without the time left until it
 // is known.
 std::string QueueTitle(const std::string& name, const TQueueProgress& progress);
-// "2.3x, 0:12 left" for the running row, "" until known.
-std::string RowProgressTip(const TQueueProgress& progress);
+// "2.3x, 0:12 left" for a running row, "" until known.
+std::string RowProgressTip(const TQueueProgress& progress, int row);
 
 }  // namespace fp

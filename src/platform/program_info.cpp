@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <thread>
 
 #include "platform/text.h"
 
@@ -48,6 +50,10 @@ std::string ProgramFolder() {
 
 bool IsFileEdition(std::string_view exe_name) {
   return LowerAscii(exe_name).find("dvd") == std::string::npos;
+}
+
+int ProcessorCores() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string DropExeSuffix(std::string_view name) {

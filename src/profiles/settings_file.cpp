@@ -68,6 +68,11 @@ bool ReadKeepLocation(std::string_view exe_name) {
   return ReadBool("output", "keeplocation", SettingsFileName(exe_name), false);
 }
 
+int ReadJobsAtOnce(std::string_view exe_name) {
+  const int jobs = ReadInt("convert", "jobs", SettingsFileName(exe_name)).value_or(1);
+  return std::clamp(jobs, 1, ProcessorCores());
+}
+
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder) {
   return GetPrivateProfileString("output", "path", default_output_folder,
                                  SettingsFileName(exe_name));
@@ -84,6 +89,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.keep_shape = ReadKeepShape(exe_name);
   settings.deinterlace = ReadDeinterlace(exe_name);
   settings.keep_location = ReadKeepLocation(exe_name);
+  settings.jobs_at_once = ReadJobsAtOnce(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
   // A size that is not a pair of positive numbers is none.
   const int width = ReadInt("window", "width", file).value_or(0);
@@ -123,6 +129,7 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"output", "keepshape", settings.keep_shape ? "1" : "0"},
        {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)},
        {"output", "keeplocation", settings.keep_location ? "1" : "0"},
+       {"convert", "jobs", std::to_string(settings.jobs_at_once)},
        {"window", "width", std::to_string(settings.window_width)},
        {"window", "height", std::to_string(settings.window_height)},
        {"window", "maximized", settings.window_maximized ? "1" : "0"}},

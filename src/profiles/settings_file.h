@@ -31,6 +31,7 @@ struct TSettings {
   bool keep_shape = true;  // fit pictures with black bars, not stretch them
   TDeinterlace deinterlace = TDeinterlace::Automatic;
   bool keep_location = false;  // carry a phone's place tags into the outputs
+  int jobs_at_once = 1;        // rows the queue converts side by side
   // The main window's size when not maximised; 0 when none was kept.
   int window_width = 0;
   int window_height = 0;
@@ -48,6 +49,9 @@ int ReadFinishAction(std::string_view exe_name);
 bool ReadKeepShape(std::string_view exe_name);
 // Whether outputs keep the place tags of their sources, touching nothing.
 bool ReadKeepLocation(std::string_view exe_name);
+// How many jobs the queue runs at once: 1 to the processor cores, a value
+// outside them taken to the nearest end, 1 when missing or garbled.
+int ReadJobsAtOnce(std::string_view exe_name);
 // The output folder alone, touching nothing: a running window may be saving.
 std::string ReadOutputFolder(std::string_view exe_name, const std::string& default_output_folder);
 

@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "platform/program_info.h"
 
 namespace fp {
 
@@ -68,6 +71,18 @@ TFmSet::TFmSet(QWidget* parent)
   ck_keeplocation->setToolTip(
       QStringLiteral("Where a phone recorded the place a video was taken, the converted file "
                      "keeps it too. Off, the place is left out; dates and names are kept."));
+  sp_jobs = new QSpinBox(this);
+  sp_jobs->setRange(1, ProcessorCores());
+  sp_jobs->setToolTip(
+      QStringLiteral("How many rows of the list are converted side by side. A small output "
+                     "leaves most of the processor idle; several jobs at once use it whole. "
+                     "1 converts one row after another."));
+  auto* jobs_label = new QLabel(QStringLiteral("Jobs at once:"), this);
+  jobs_label->setBuddy(sp_jobs);
+  auto* jobs = new QHBoxLayout;
+  jobs->addWidget(jobs_label);
+  jobs->addWidget(sp_jobs);
+  jobs->addStretch();
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -84,6 +99,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->addWidget(ck_keepshape);
   column->addLayout(deinterlace);
   column->addWidget(ck_keeplocation);
+  column->addLayout(jobs);
   column->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,6 +147,14 @@ int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_l
     deinterlace = cb_deinterlace->currentIndex();
     keep_location = ck_keeplocation->isChecked();
   }
+  return chosen;
+}
+
+int TFmSet::Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_location,
+                    int& jobs) {
+  sp_jobs->setValue(jobs);  // the box keeps it within its range
+  const int chosen = Execute(action, keep_shape, deinterlace, keep_location);
+  if (result() == QDialog::Accepted) jobs = sp_jobs->value();
   return chosen;
 }
 

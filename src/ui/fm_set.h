@@ -1,5 +1,6 @@
 // The settings window: what happens after the last conversion, whether
-// pictures keep their shape, and when interlaced pictures are made whole.
+// pictures keep their shape, when interlaced pictures are made whole, and
+// how many jobs the queue runs at once.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
+class QSpinBox;
 
 namespace fp {
 
@@ -26,8 +28,10 @@ class TFmSet : public QDialog {
   int Execute(int action, bool& keep_shape, int& deinterlace);
   // The same, with the place-tag setting too.
   int Execute(int action, bool& keep_shape, bool& keep_location);
-  // Every setting of the window at once.
+  // The same, with the place-tag setting.
   int Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_location);
+  // Every setting of the window at once; jobs is shown within 1 and the cores.
+  int Execute(int action, bool& keep_shape, int& deinterlace, bool& keep_location, int& jobs);
   // The radio group's selected index, -1 when none is.
   int SelectedIndex() const;
 
@@ -36,6 +40,7 @@ class TFmSet : public QDialog {
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
   QComboBox* cb_deinterlace = nullptr;  // "Automatic", "Always", "Never"
   QCheckBox* ck_keeplocation = nullptr;  // carry a phone's place tags
+  QSpinBox* sp_jobs = nullptr;            // jobs at once: 1 to the processor cores
   QPushButton* Button1 = nullptr;     // OK
   QPushButton* Button2 = nullptr;     // Cancel
 

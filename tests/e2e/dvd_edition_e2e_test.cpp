@@ -133,6 +133,30 @@ TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"OpenFolder:" + folder_});
 }
 
+// Items side by side, three at once on any machine: every checked item
+// whole, and the two titles' Chapter_01, started together, in files of
+// their own with their own sound.
+TEST_F(DvdEditionE2e, ItemsSideBySideConvertWhole) {
+  window_->RunCommand("chapter");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 7);
+  Check({1, 2, 5, 6});  // Chapter_01 and _02 of Title_01, then of Title_05
+  window_->jobs_at_once = 3;
+  window_->state.finish_action = 1;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return !window_->state.converting && !window_->JobsRunning(); }, 240000));
+  EXPECT_EQ(Statuses(), std::vector<std::string>(
+                            {"Ready", "Finish", "Finish", "Ready", "Ready", "Finish", "Finish"}))
+      << Details(1) << Details(2) << Details(5) << Details(6);
+  EXPECT_EQ(Names(folder_), std::vector<std::string>({"Chapter_01.avi", "Chapter_01_1.avi",
+                                                      "Chapter_02.avi", "Chapter_02_1.avi"}));
+  for (const std::string& name : Names(folder_))
+    EXPECT_NEAR(Duration(folder_ + "/" + name), 3, 0.5) << name;
+  EXPECT_NEAR(ToneHz(folder_ + "/Chapter_01.avi"), 440, 30);
+  EXPECT_NEAR(ToneHz(folder_ + "/Chapter_01_1.avi"), 660, 30);
+  EXPECT_EQ(shell_.calls, std::vector<std::string>{"OpenFolder:" + folder_});
+}
+
 // A disc image converts as its folder does: the address names the image.
 TEST_F(DvdEditionE2e, ATitleOfADiscImageConverts) {
   const std::string image = fixtures::DvdFolder("two_sets.iso");

@@ -15,6 +15,7 @@
 #include "app/fm_main.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
 #include "ui/log_window.h"
@@ -190,6 +191,83 @@ TEST_F(FileEditionFaults, ARelativeOutputFolderLiesInTheHomeFolder) {
   EXPECT_EQ(window_.RowStatus(0), "Finish") << window_.RowDetails(0).join('\n').toStdString();
   EXPECT_TRUE(std::filesystem::exists(home.path().toStdString() + "/relout/short_640x480.avi"));
   EXPECT_EQ(window_.state.output_folder, home.path().toStdString() + "/relout");
+}
+
+// Jobs side by side with the real encoder: every row finished, every output
+// whole, and the same clip added twice written to two files. Three jobs run
+// on any machine: the window takes what it is set to.
+TEST_F(FileEditionFaults, JobsAtOnceMakeEveryOutputWhole) {
+  const std::vector<std::pair<std::string, double>> clips = {{"short_640x480.mp4", 3},
+                                                             {"h264_aac.mp4", 5},
+                                                             {"short_640x480.mp4", 3},
+                                                             {"h264_aac_640x360.mp4", 6}};
+  window_.cb_size->setCurrentIndex(1);  // 320x240: small jobs, as side by side pays for
+  for (const int jobs : {2, 3}) {
+    SCOPED_TRACE("jobs at once: " + std::to_string(jobs));
+    dialogs_.AnswerConfirm(true);
+    window_.RunCommand("clear");
+    const std::string folder = out_.path().toStdString() + "/" + std::to_string(jobs);
+    window_.ed_output->setText(QString::fromStdString(folder));
+    std::vector<std::string> paths;
+    for (const auto& clip : clips) paths.push_back(fixtures::Clip(clip.first));
+    dialogs_.AnswerOpenFiles(paths);
+    window_.RunCommand("openfiles");
+    ASSERT_EQ(window_.lv->topLevelItemCount(), 4);
+    window_.jobs_at_once = jobs;
+    window_.RunCommand("converter");
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return !window_.state.converting && !window_.JobsRunning(); }, 240000));
+    for (int row = 0; row < 4; ++row)
+      EXPECT_EQ(window_.RowStatus(row), "Finish")
+          << row << ": " << window_.RowDetails(row).join('\n').toStdString();
+    const std::vector<std::pair<std::string, double>> outputs = {
+        {"short_640x480.avi", 3},
+        {"h264_aac.avi", 5},
+        {"short_640x480_1.avi", 3},
+        {"h264_aac_640x360.avi", 6}};
+    for (const auto& [name, seconds] : outputs) {
+      const std::string output = folder + "/" + name;
+      const std::string duration = FfprobeField(output, "format=duration");
+      ASSERT_FALSE(duration.empty()) << output;
+      EXPECT_NEAR(std::stod(duration), seconds, 0.5) << output;
+      EXPECT_EQ(FfprobeField(output, "stream=width,height"), "320\n240\n") << output;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              4)
+        << "no part file is left";
+  }
+}
+
+// Stop while two jobs run: both rows say "Stop", no encoder or ffmpeg is
+// left, and no file, whole or part, stays in the output folder.
+TEST_F(FileEditionFaults, StopDuringTwoJobsLeavesNoProcessAndNoFile) {
+  for (const char* name : {"first.mp4", "second.mp4", "third.mp4"})
+    std::filesystem::copy_file(fixtures::Clip("long_640x480.mp4"), Sources() + "/" + name);
+  dialogs_.AnswerOpenFiles(
+      {Sources() + "/first.mp4", Sources() + "/second.mp4", Sources() + "/third.mp4"});
+  window_.RunCommand("openfiles");
+  ASSERT_EQ(window_.lv->topLevelItemCount(), 3);
+  window_.cb_size->setCurrentIndex(window_.cb_size->count() - 1);  // the largest: slow jobs
+  window_.jobs_at_once = 2;
+  window_.state.finish_action = 1;
+  window_.RunCommand("converter");
+  const auto moving = [&](int row) {
+    const QString status = window_.RowStatus(row);
+    return status.endsWith('%') && status != "00.00%";
+  };
+  ASSERT_TRUE(PumpEventsUntil([&] { return moving(0) && moving(1); }, 60000))
+      << window_.RowStatus(0).toStdString() << " " << window_.RowStatus(1).toStdString();
+  ASSERT_EQ(fixtures::ProcessesWith(Sources()).size(), 4u) << "two encoders, two ffmpegs";
+  window_.RunCommand("stopconverter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return !window_.JobsRunning(); }, 30000));
+  EXPECT_EQ(window_.RowStatus(0), "Stop");
+  EXPECT_EQ(window_.RowStatus(1), "Stop");
+  EXPECT_EQ(window_.RowStatus(2), "Status");
+  EXPECT_TRUE(PumpEventsUntil([&] { return fixtures::ProcessesWith(Sources()).empty(); }, 10000));
+  const std::string folder = out_.path().toStdString() + "/converted";
+  EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+  EXPECT_TRUE(shell_.calls.empty());
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class TDvdQueueMain : public TRecordingMain {
 };
 
 // Writes its arguments, one a line and "--" after them, beside itself;
-// fails for the first title set, shows no progress for 2.5 s for Title_05.
+// fails for the first title set, shows no progress for 2.5 s for Title_05,
+// nor while a file "<output>.hold" is there.
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
 for last; do :; done
 printf '%s\n' "$@" -- >> "$(dirname "$0")/args.log"
@@ -45,6 +46,7 @@ esac
 case "$last" in
   *Title_05*) sleep 2.5 ;;
 esac
+while [ -e "$last.hold" ]; do sleep 0.05; done
 printf 'frame=1 time=3.00 bitrate=800.0kbits/s\r'
 echo converted > "$last"
 )";
@@ -82,7 +84,7 @@ class DvdJobsTest : public ::testing::Test {
 
   bool WaitIdle() {
     return PumpEventsUntil(
-        [&] { return !window_->state.converting && !window_->Runner().JobRunning(); }, 20000);
+        [&] { return !window_->state.converting && !window_->JobsRunning(); }, 20000);
   }
 
   // The arguments of each run of the encoder.
@@ -207,6 +209,39 @@ TEST_F(DvdJobsTest, StopDuringTheCreepMarksTheRowAndEndsTheQueue) {
   EXPECT_EQ(Statuses(), std::vector<std::string>(
                             {"Ready", "Ready", "Ready", "Ready", "Stop", "Ready", "Ready"}));
   EXPECT_TRUE(shell_.calls.empty());
+}
+
+// Items converting side by side creep each on their own: one item's first
+// progress ends its creep, not the other's.
+TEST_F(DvdJobsTest, ItemsSideBySideCreepEachOnTheirOwn) {
+  ASSERT_TRUE(window_->ApplyProfile(104));
+  window_->RunCommand("chapter");
+  Check({4, 5, 6});  // Title_05, its Chapter_01 and Chapter_02
+  std::filesystem::create_directories(out_folder_);
+  for (const char* name : {"Title_05.avi.hold", "Chapter_01.avi.hold"})
+    std::ofstream(out_folder_ + "/" + name) << "";
+  window_->jobs_at_once = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return window_->RowStatus(4) == "00.02%" && window_->RowStatus(5) == "00.02%"; },
+      10000))
+      << window_->RowStatus(4).toStdString() << " " << window_->RowStatus(5).toStdString();
+  EXPECT_EQ(window_->RowStatus(6), "Ready");
+  std::filesystem::remove(out_folder_ + "/Chapter_01.avi.hold");
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return window_->RowStatus(5) == "Finish" && window_->RowStatus(6) == "Finish"; },
+      10000));
+  // Title_05 still waits for its first time, and still creeps.
+  ASSERT_TRUE(window_->Timer2->isActive());
+  const QString creep = window_->RowStatus(4);
+  ASSERT_TRUE(creep.endsWith('%'));
+  EXPECT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(4) != creep; }, 10000));
+  EXPECT_TRUE(window_->RowStatus(4).endsWith('%')) << window_->RowStatus(4).toStdString();
+  std::filesystem::remove(out_folder_ + "/Title_05.avi.hold");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), std::vector<std::string>(
+                            {"Ready", "Ready", "Ready", "Ready", "Finish", "Finish", "Finish"}));
+  EXPECT_FALSE(window_->Timer2->isActive());
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 
 #include "fixtures/deep_folder.h"
+#include "fixtures/processes.h"
 #include "main_window_support.h"
 #include "ui/log_window.h"
 
@@ -48,7 +50,8 @@ class TQueueMain : public TRecordingMain {
 // until gate.open exists beside it); conversions print progress,
 // fail for names holding "fail", crawl for names holding "slow", and end
 // without a file for names holding "nofile". A "raw" name has no duration,
-// and its conversion waits at 5 s done until a file "<input>.go" is made.
+// and its conversion, as that of a "wait" name, waits at 5 s done until a
+// file "<input>.go" is made.
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
   case "$2" in
@@ -70,7 +73,7 @@ esac
 printf 'frame=1 time=5.00 bitrate=800.0kbits/s\r'
 case "$3" in
   *slow*) sleep 30 ;;
-  *raw*) while [ ! -e "$3.go" ]; do sleep 0.05; done ;;
+  *raw*|*wait*) while [ ! -e "$3.go" ]; do sleep 0.05; done ;;
 esac
 printf 'frame=2 time=10.00 bitrate=800.0kbits/s\r'
 case "$3" in
@@ -119,7 +122,18 @@ class FileEditionTest : public ::testing::Test {
 
   bool WaitIdle(int timeout_ms = 15000) {
     return PumpEventsUntil(
-        [&] { return !window_->state.converting && !window_->Runner().JobRunning(); }, timeout_ms);
+        [&] { return !window_->state.converting && !window_->JobsRunning(); }, timeout_ms);
+  }
+
+  // Lets a "wait" row's job run to its end.
+  void Release(const std::string& name) { std::ofstream(Source(name) + ".go") << ""; }
+
+  // The rows converting now: those showing a percentage.
+  std::vector<int> Converting() {
+    std::vector<int> rows;
+    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+      if (window_->RowStatus(row).endsWith('%')) rows.push_back(row);
+    return rows;
   }
 
   QTemporaryDir program_, sources_, out_;
@@ -606,6 +620,152 @@ TEST_F(FileEditionTest, ProgressTexts) {
   window_->ShowProgress(-1);  // a source without a duration moves nothing
   EXPECT_EQ(window_->RowStatus(0), "100.00%");
   EXPECT_EQ(window_->ProgressBar1->value(), 10000);
+}
+
+// Jobs at once: never more rows converting than asked, the next row taking
+// the first slot that comes free, every row finished, and the action after
+// the last row once, not when the first slot finds no row left. Three jobs
+// run on any machine: the window takes what it is set to.
+TEST_F(FileEditionTest, JobsAtOnceRunSideBySideAndTheActionComesAfterTheLast) {
+  for (const int jobs : {2, 3}) {
+    SCOPED_TRACE("jobs at once: " + std::to_string(jobs));
+    dialogs_.AnswerConfirm(true);
+    window_->RunCommand("clear");
+    shell_.calls.clear();
+    shell_.notices.clear();
+    std::vector<std::string> names;
+    for (int n = 0; n < jobs + 1; ++n)
+      names.push_back("wait " + std::to_string(jobs) + std::string(1, 'a' + n) + ".avi");
+    names.push_back("last.avi");
+    Add(names);
+    window_->jobs_at_once = jobs;
+    window_->state.finish_action = 1;
+    window_->RunCommand("converter");
+    std::vector<int> first(jobs);
+    std::iota(first.begin(), first.end(), 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Converting() == first; }, 10000));
+    EXPECT_EQ(window_->RowStatus(jobs), "Status") << "no more jobs than asked";
+    // The second row ends first: its slot takes the next row.
+    Release(names[1]);
+    ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(1) == "Finish"; }, 10000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(jobs) == "50.00%"; }, 10000));
+    EXPECT_EQ(Converting().size(), static_cast<size_t>(jobs));
+    for (int n = 0; n < jobs + 1; ++n)
+      if (n != 1) Release(names[n]);
+    // "last" ran through alone while the others waited; the slots ran dry
+    // one after another, and the action waited for the last of them.
+    ASSERT_TRUE(WaitIdle());
+    QStringList finished;
+    for (size_t n = 0; n < names.size(); ++n) finished << "Finish";
+    EXPECT_EQ(Statuses(), finished);
+    for (const std::string& name : names) {
+      const std::string output =
+          out_.path().toStdString() + "/converted/" + name.substr(0, name.size() - 4) + ".avi";
+      std::ifstream file(output);
+      std::string text;
+      file >> text;
+      EXPECT_EQ(text, "converted") << output;
+    }
+    EXPECT_EQ(shell_.calls,
+              std::vector<std::string>{"OpenFolder:" + out_.path().toStdString() + "/converted"});
+    EXPECT_EQ(shell_.notices,
+              std::vector<std::string>{std::to_string(names.size()) + " converted"});
+    EXPECT_FALSE(window_->ProgressBar1->isVisible());
+    EXPECT_EQ(window_->windowTitle(), "framepress");
+  }
+}
+
+// Stop ends every job under way: each row says "Stop", rows not started
+// keep their text, no encoder is left and nothing runs after.
+TEST_F(FileEditionTest, StopEndsEveryJobUnderWay) {
+  Add({"a.avi", "wait b.avi", "wait c.avi", "d.avi"});
+  window_->jobs_at_once = 2;
+  window_->state.finish_action = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return Converting() == std::vector<int>{1, 2}; }, 10000));
+  ASSERT_EQ(fixtures::ProcessesWith(sources_.path().toStdString()).size(), 2u);
+  window_->RunCommand("stopconverter");
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_FALSE(window_->ProgressBar1->isVisible());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Stop", "Stop", "Status"}));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Stop", "Stop", "Status"}));
+  EXPECT_TRUE(PumpEventsUntil(
+      [&] { return fixtures::ProcessesWith(sources_.path().toStdString()).empty(); }, 5000));
+  EXPECT_FALSE(std::filesystem::exists(out_.path().toStdString() + "/converted/wait b.avi"));
+  EXPECT_TRUE(shell_.calls.empty());
+  EXPECT_TRUE(shell_.notices.empty());
+  // Each stopped row keeps its log.
+  EXPECT_TRUE(window_->lv->topLevelItem(2)->data(0, TFmMain::kLogRole).toString().contains(
+      "time=5.00"));
+  // The next Convert runs again, the stopped rows too.
+  Release("wait b.avi");
+  Release("wait c.avi");
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish", "Finish", "Finish"}));
+}
+
+// A window that goes while jobs run side by side ends them all, and nothing
+// starts after them.
+TEST_F(FileEditionTest, AWindowThatGoesEndsEveryJobUnderWay) {
+  Add({"wait a.avi", "wait b.avi", "c.avi"});
+  window_->jobs_at_once = 2;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return Converting() == std::vector<int>{0, 1}; }, 10000));
+  window_.reset();
+  EXPECT_TRUE(PumpEventsUntil(
+      [&] { return fixtures::ProcessesWith(sources_.path().toStdString()).empty(); }, 5000));
+  EXPECT_FALSE(std::filesystem::exists(out_.path().toStdString() + "/converted/c.avi"));
+}
+
+// Rows of one name started side by side plan outputs of their own: the same
+// file added twice, and a file of that name from another folder.
+TEST_F(FileEditionTest, RowsOfOneNameStartedTogetherGetOutputsOfTheirOwn) {
+  std::filesystem::create_directory(sources_.path().toStdString() + "/other");
+  const std::string other = sources_.path().toStdString() + "/other/wait a.avi";
+  std::ofstream(other) << "x";
+  Add({"wait a.avi", "wait a.avi"});
+  dialogs_.AnswerOpenFiles({other});
+  window_->RunCommand("openfiles");
+  ASSERT_EQ(window_->lv->topLevelItemCount(), 3);
+  window_->jobs_at_once = 3;
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return Converting().size() == 3; }, 10000));
+  std::ofstream(other + ".go") << "";
+  Release("wait a.avi");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish", "Finish"}));
+  const std::string out = out_.path().toStdString() + "/converted/";
+  for (const char* name : {"wait a.avi", "wait a_1.avi", "wait a_2.avi"})
+    EXPECT_TRUE(std::filesystem::exists(out + name)) << name;
+}
+
+// With jobs side by side the title and the bar tell the whole queue, each
+// row weighted by its length: a short row done and a long one just begun
+// are not half the queue.
+TEST_F(FileEditionTest, TheTitleWeighsRowsRunningAtOnceByTheirLengths) {
+  window_->QueueProgress().SetClock([] { return 0.0; });  // no time left shown, however slow
+  Add({"wait a.avi", "wait b.avi", "wait c.avi"});
+  window_->originalinfo[1].duration = "00:00:30";
+  window_->originalinfo[2].duration = "00:00:40";
+  window_->jobs_at_once = 2;
+  window_->RunCommand("converter");
+  // Row 0 is at 5 s of 10, row 1 at 5 s of 30: 10 s of the queue's 80.
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(1) == "16.67%"; }, 10000))
+      << window_->RowStatus(1).toStdString();
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(0) == "50.00%"; }, 10000));
+  EXPECT_EQ(window_->windowTitle(), "framepress - 12% - 2 of 3");
+  EXPECT_EQ(window_->ProgressBar1->value(), 1250);
+  Release("wait a.avi");
+  // Row 0 done, row 2 at 5 s of 40: 20 s of 80.
+  ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(2) == "12.50%"; }, 10000));
+  EXPECT_EQ(window_->windowTitle(), "framepress - 25% - 3 of 3");
+  EXPECT_EQ(window_->ProgressBar1->value(), 2500);
+  Release("wait b.avi");
+  Release("wait c.avi");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(window_->windowTitle(), "framepress");
 }
 
 TEST_F(FileEditionTest, AnEmptyListConvertsNothing) {

@@ -15,6 +15,7 @@
 
 #include "main_window_support.h"
 #include "platform/ini_file.h"
+#include "platform/program_info.h"
 #include "profiles/picker.h"
 #include "profiles/settings_file.h"
 
@@ -136,6 +137,25 @@ TEST_F(ProfileWindowTest, SettingsLoadAppliesTheStartupProfileAndReadsTheRest) {
   EXPECT_EQ(GetPrivateProfileString("output", "path", "", file), "/out/");
   EXPECT_EQ(GetPrivateProfileString("profiles", "FinishSelcet", "", file), "1");
   EXPECT_EQ(GetPrivateProfileString("plane", "video", "", file), "0");
+}
+
+// Jobs at once comes back at start; what the file says beyond the machine's
+// cores, or below one, is brought within them.
+TEST_F(ProfileWindowTest, JobsAtOnceIsKeptWithinTheCores) {
+  const int cores = ProcessorCores();
+  auto window = Make("jobs-tool");
+  window->RealLoadSettings();
+  EXPECT_EQ(window->jobs_at_once, 1);
+  window->jobs_at_once = cores + 5;  // as a test may set it: saved within the cores
+  window->RealSaveSettings();
+  const std::string file = SettingsFileName(exe_);
+  EXPECT_EQ(GetPrivateProfileString("convert", "jobs", "", file), std::to_string(cores));
+  for (const auto& [stored, read] : std::vector<std::pair<std::string, int>>{
+           {"64", cores}, {"0", 1}, {"x", 1}, {std::to_string(cores), cores}}) {
+    WritePrivateProfileString("convert", "jobs", stored, file);
+    window->RealLoadSettings();
+    EXPECT_EQ(window->jobs_at_once, read) << stored;
+  }
 }
 
 TEST_F(ProfileWindowTest, AMissingCatalogueIsShownAndChangesNoList) {

@@ -1,12 +1,14 @@
-// The settings window's deinterlace choice: shown as stored, taken with OK
-// only.
+// The settings window's deinterlace choice and jobs at once: shown as
+// stored, taken with OK only.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 
+#include "platform/program_info.h"
 #include "ui/fm_set.h"
 
 namespace fp {
@@ -47,6 +49,32 @@ TEST(FmSetDeinterlace, ShowsTheStoredChoiceAndTakesItWithOkOnly) {
   });
   fm_set.Execute(0, keep, deinterlace);
   EXPECT_EQ(deinterlace, 0);
+}
+
+// Jobs at once: 1 to the machine's cores, a stored value beyond them shown
+// at the nearest end, the choice taken with OK only.
+TEST(FmSetJobs, ShowsTheStoredCountWithinTheCoresAndTakesItWithOkOnly) {
+  const int cores = ProcessorCores();
+  TFmSet fm_set;
+  EXPECT_EQ(fm_set.sp_jobs->minimum(), 1);
+  EXPECT_EQ(fm_set.sp_jobs->maximum(), cores);
+  bool keep = true, location = false;
+  int deinterlace = 0;
+  int jobs = cores + 3;
+  WhenUp(&fm_set, [&] {
+    EXPECT_EQ(fm_set.sp_jobs->value(), cores);
+    fm_set.sp_jobs->setValue(1);
+    fm_set.Button2->click();
+  });
+  fm_set.Execute(0, keep, deinterlace, location, jobs);
+  EXPECT_EQ(jobs, cores + 3) << "Cancel takes nothing";
+  WhenUp(&fm_set, [&] {
+    fm_set.sp_jobs->setValue(cores);
+    fm_set.Button1->click();
+  });
+  jobs = 1;
+  fm_set.Execute(0, keep, deinterlace, location, jobs);
+  EXPECT_EQ(jobs, cores);
 }
 
 }  // namespace

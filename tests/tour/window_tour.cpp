@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <fstream>
@@ -35,7 +36,8 @@ namespace fp::tour {
 namespace {
 
 // Probes describe any file; a conversion of a name holding "fail" fails,
-// one holding "slow" stays at half way until it is stopped.
+// one holding "slow" stays at half way (a fifth of the way for "early")
+// until it is stopped.
 constexpr const char* kEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
   printf 'Input #0, mov:\r\n  Duration: 00:01:40.00, start: 0.0, bitrate: 1100 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 1280x720, 1000 kb/s, 25 fps\r\n    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
@@ -45,7 +47,10 @@ for last; do :; done
 case "$3" in
   *fail*) printf 'Unknown encoder\r\n'; exit 1 ;;
 esac
-printf 'frame=1 time=50.00 bitrate=800.0kbits/s\r'
+case "$3" in
+  *early*) printf 'frame=1 time=20.00 bitrate=800.0kbits/s\r' ;;
+  *) printf 'frame=1 time=50.00 bitrate=800.0kbits/s\r' ;;
+esac
 case "$3" in
   *slow*) sleep 30 ;;
 esac
@@ -102,6 +107,7 @@ class TTour {
     }
     window->ApplyProfile(110);
     Queue(*window);
+    QueueSideBySide(*window);
     Dialogs(*window);
     window->close();
   }
@@ -180,9 +186,28 @@ class TTour {
     Scene("file-failed", &window);
   }
 
+  // Two jobs at once, the rows after them waiting.
+  void QueueSideBySide(TFmMain& window) {
+    dialogs_.AnswerConfirm(true);
+    window.RunCommand("clear");
+    Add(window, {"slow concert recording.mp4", "slow early holiday film.mkv", "interview.avi",
+                 "later.mkv"});
+    window.jobs_at_once = 2;
+    window.RunCommand("converter");
+    PumpEventsUntil(
+        [&] { return window.RowStatus(0).endsWith('%') && window.RowStatus(1).endsWith('%'); },
+        10000);
+    window.lv->clearSelection();
+    Scene("file-converting-two", &window);
+    window.RunCommand("stopconverter");
+    PumpEventsUntil([&] { return !window.JobsRunning(); }, 10000);
+    window.jobs_at_once = 1;
+  }
+
   void Dialogs(TFmMain& window) {
     TFmSet& settings = window.FmSet();
     settings.rg_finish_items->button(1)->setChecked(true);
+    settings.sp_jobs->setValue(2);
     settings.show();
     Scene("settings", &settings);
     settings.hide();

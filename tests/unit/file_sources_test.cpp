@@ -2,6 +2,8 @@
 #include "sources/file_sources.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -113,6 +115,39 @@ TEST_F(OutputNameTest, NumbersWhenTheNameIsTaken) {
   EXPECT_EQ(CaptionJobOutput(folder, "  Chapter_03", ".avi"), folder + "Chapter_03.avi");
   Touch("Chapter_03.avi");
   EXPECT_EQ(CaptionJobOutput(folder, "  Chapter_03", ".avi"), folder + "Chapter_03_1.avi");
+}
+
+// Jobs side by side: a name planned for a job under way, or one a running
+// encoder is writing as ".stem.part-PID.ext", is taken; a dead run's part
+// file, or a name that only looks like one, is not.
+TEST_F(OutputNameTest, NamesOfJobsUnderWayAreTaken) {
+  const std::string folder = Folder();
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg", {folder + "trip.mpg"}),
+            folder + "trip_1.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg",
+                          {folder + "trip.mpg", folder + "trip_1.mpg"}),
+            folder + "trip_2.mpg");
+  EXPECT_EQ(CaptionJobOutput(folder, "Title_01", ".avi", {folder + "Title_01.avi"}),
+            folder + "Title_01_1.avi");
+  // Another folder's name is no matter.
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg", {"/elsewhere/trip.mpg"}),
+            folder + "trip.mpg");
+
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  Touch(".trip.part-" + std::to_string(dead) + ".mpg");
+  Touch(".trip.part-12ab.mpg");
+  Touch(".trip.part-.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip.mpg");
+  Touch(".trip.part-" + std::to_string(getpid()) + ".mpg");
+  Touch(".trip_1.part-" + std::to_string(getpid()) + ".mpg");
+  Touch(".noext.part-" + std::to_string(getpid()));
+  EXPECT_EQ(OutputsBeingWritten(folder),
+            TTakenNames({folder + "trip.mpg", folder + "trip_1.mpg", folder + "noext"}));
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_2.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".avi"), folder + "trip.avi");
 }
 
 TEST_F(OutputNameTest, TheFolderIsMadeWithItsParentsOrTheReasonIsGiven) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/ini_file.h"
+#include "platform/program_info.h"
 
 namespace fp {
 namespace {
@@ -138,6 +139,29 @@ TEST(SettingsFile, GarbageAndOutOfRangeValuesGiveTheDefaults) {
   EXPECT_EQ(s.category, 1);
   EXPECT_EQ(s.profile, 118);
   EXPECT_EQ(ReadFinishAction("garbage-mp4"), 0);
+}
+
+// Jobs at once: 1 unless stored; kept within 1 and the machine's cores,
+// whatever the file says.
+TEST(SettingsFile, JobsAtOnceStaysWithinTheCores) {
+  const int cores = ProcessorCores();
+  EXPECT_EQ(ReadSettings("fresh-jobs-tool", "/d/").jobs_at_once, 1);
+  TSettings s;
+  s.jobs_at_once = cores;
+  WriteSettings("jobs-tool", s);
+  EXPECT_EQ(GetPrivateProfileString("convert", "jobs", "", "jobs-tool.ini"),
+            std::to_string(cores));
+  EXPECT_EQ(ReadSettings("jobs-tool", "/d/").jobs_at_once, cores);
+  const struct {
+    const char* stored;
+    int read;
+  } cases[] = {{"0", 1},     {"-3", 1},        {"9999", cores}, {"1", 1},
+               {"two", 1},   {"99999999999", 1}, {"", 1}};
+  for (const auto& c : cases) {
+    WritePrivateProfileString("convert", "jobs", c.stored, "jobs-tool.ini");
+    EXPECT_EQ(ReadJobsAtOnce("jobs-tool"), c.read) << c.stored;
+    EXPECT_EQ(ReadSettings("jobs-tool", "/d/").jobs_at_once, c.read) << c.stored;
+  }
 }
 
 std::string FileText(const std::string& path) {
