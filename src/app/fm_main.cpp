@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
 #include "ui/eliding_combo.h"
@@ -90,6 +91,9 @@ void TFmMain::FormCreate() {
     services_.dialogs.Error(this, "", message);
   };
   runner_ = std::make_unique<TEncoderRunner>(std::move(hooks));
+  probe_pool_ = std::make_unique<TProbePool>(ProcessorCores(), [this](const std::string& message) {
+    services_.dialogs.Error(this, "", message);
+  });
 
   Skin1 = new skin::TSkin(this);
   CreateControls();
@@ -342,6 +346,7 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     // A probe still running would keep an add going with no window left.
     closed_ = true;
     Runner().EndProbe();
+    ProbePool().End();
     event->accept();
   } else
     event->ignore();

@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <thread>
 
+#include "platform/process.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
@@ -13,10 +13,9 @@ namespace fp {
 namespace {
 
 constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
-constexpr std::array kValueOptions = {"--profile",     "--size",    "--quality", "--audio",
-                                      "--channels",    "--output",  "--title",   "--chapter",
-                                      "--audio-track", "--subtitle", "--jobs",
-                                      "--list-file",   "--report"};
+constexpr std::array kValueOptions = {
+    "--profile", "--size",        "--quality",  "--audio", "--channels",  "--output", "--title",
+    "--chapter", "--audio-track", "--subtitle", "--jobs",  "--list-file", "--report"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -56,7 +55,7 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
       return "--chapter: " + value + " is not a chapter number or a list of them (as 1,3-5)";
   } else if (option == "--jobs") {
     // More encoders than cores only take memory: none finishes sooner.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = ProcessorCores();
     request.jobs = PositiveNumber(value);
     if (request.jobs == 0) return "--jobs: " + value + " is not a number of jobs";
     if (request.jobs > cores)

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -166,6 +167,10 @@ void TProcess::Terminate() {
     if (!state->ended.wait_for(lock, std::chrono::seconds(2), [&] { return state->exited; }))
       kill(-state->pid, SIGKILL);
   }).detach();
+}
+
+int ProcessorCores() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace fp

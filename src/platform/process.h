@@ -44,4 +44,8 @@ class TProcess {
   std::string start_error_;
 };
 
+// The processor cores the machine offers (at least 1): how many encoders or
+// probes are worth running at once, since more only take memory.
+int ProcessorCores();
+
 }  // namespace fp
