@@ -93,17 +93,15 @@ bool CompareAddFiles(const std::string& app_probe) {
   }
   fs::remove_all(folder);
   // Every probe is a process that mostly loads libav: pure processor work, so
-  // another worker's burst on the shared machine can double either side. Each
-  // side's fastest run is the one least disturbed; the medians are shown too.
-  const double best_parallel = *std::min_element(parallel.begin(), parallel.end());
-  const double best_serial = *std::min_element(serial.begin(), serial.end());
-  const double ratio = best_parallel / best_serial;
+  // other work on the machine slows either side several times over; each
+  // pair's two runs follow each other, and the median of their ratios counts.
+  const double ratio = Median(ratios);
   std::printf(
-      "add %d clips, %d probes at once/one at a time: %.2f (limit %.2f on 2 cores; fastest "
-      "%.2f s and %.2f s, medians %.2f s and %.2f s, median of the pairs' ratios %.2f, over %d "
-      "pairs; %d cores)\n",
-      kClips, cores, ratio, kLimit, best_parallel, best_serial, Median(parallel), Median(serial),
-      Median(ratios), kPairs, cores);
+      "add %d clips, %d probes at once/one at a time: %.2f (limit %.2f on 2 cores; medians "
+      "%.2f s and %.2f s, fastest %.2f s and %.2f s, over %d pairs; %d cores)\n",
+      kClips, cores, ratio, kLimit, Median(parallel), Median(serial),
+      *std::min_element(parallel.begin(), parallel.end()),
+      *std::min_element(serial.begin(), serial.end()), kPairs, cores);
   std::fflush(stdout);
   return cores < 2 || ratio <= kLimit;
 }
