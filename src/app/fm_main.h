@@ -141,8 +141,8 @@ class TFmMain : public QWidget {
   // folder; those that cannot be are told, not resolved elsewhere.
   void AddStartPaths(const std::vector<std::string>& args);
 
-  // Sources: add one probed file (false, and why, when it is not added); the
-  // row's Status text and failure details.
+  // Sources: add one probed file (false, and why, when it is not added), or
+  // one whose probe has ended; the row's Status text and failure details.
   bool AddOneFile(const std::string& path, std::string* why = nullptr);
   bool AddProbedFile(const TProbed& probed, std::string* why);
   QString RowStatus(int row) const;

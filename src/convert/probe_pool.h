@@ -64,13 +64,13 @@ class TProbePool {
   // Waits until a probe ends or the next deadline passes; ends overdue probes.
   void WaitForAny();
 
-  std::vector<TSlot> slots_;
   int probe_deadline_ms_ = TEncoderRunner::kProbeDeadlineMs;
   std::function<void(const std::string&)> report_missing_;
   std::set<std::string> reported_;
   int lookahead_ = 0;
   bool running_ = false;
   bool ending_ = false;
+  std::vector<TSlot> slots_;  // last: its runners go first, while the rest still is
 };
 
 }  // namespace fp

@@ -18,26 +18,29 @@
 namespace fp {
 namespace {
 
-// Each probe leaves a mark in run/ while it lives and logs "start NAME
-// RUNNING" as it begins, RUNNING being the probes alive then. A name's
-// digits are its duration's seconds. Names holding
+// Each probe writes its pid to pids, leaves a mark in run/ while it lives
+// and logs "start NAME RUNNING" as it begins, RUNNING being the probes alive
+// then. A name's digits are its duration's seconds. Names holding
 //   waitlast  wait until a name holding "last" has been probed;
-//   wave      wait until three probes run at once;
+//   wave      wait until one of them has seen three probes run at once;
 //   gate      wait until gate.open exists;
 //   hang      never end by themselves;
 //   broken    are no media.
 constexpr const char* kRecordingEncoder = R"sh(#!/bin/sh
 dir="${0%/*}"
 name="${2##*/}"
+echo $$ >> "$dir/pids"
 : > "$dir/run/$$"
 echo "start $name $(ls "$dir/run" | wc -l)" >> "$dir/log"
-echo $$ >> "$dir/pids"
 case "$name" in
   *waitlast*) while [ ! -e "$dir/last.probed" ]; do sleep 0.02; done ;;
   *last*) : > "$dir/last.probed" ;;
 esac
 case "$name" in
-  *wave*) while [ "$(ls "$dir/run" | wc -l)" -lt 3 ]; do sleep 0.02; done ;;
+  *wave*) while [ ! -e "$dir/wave.open" ]; do
+      [ "$(ls "$dir/run" | wc -l)" -ge 3 ] && : > "$dir/wave.open"
+      sleep 0.02
+    done ;;
   *gate*) while [ ! -e "$dir/gate.open" ]; do sleep 0.02; done ;;
   *hang*) sleep 60 ;;
   *broken*) rm "$dir/run/$$"; printf 'register.dat: not a media file\r\n'; exit 1 ;;
