@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "add_files.h"
 #include "dvd_list.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
@@ -143,7 +144,8 @@ bool CompareJobsAtOnce(const std::string& dir) {
 
 int main(int argc, char** argv) {
   // "quality" runs the quality lines alone ("quality h265": that one): they
-  // take minutes, the rest seconds; "jobs" the line of jobs at once.
+  // take minutes, the rest seconds; "jobs" the line of jobs at once,
+  // "adding" the line of adding many files.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "jobs") {
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     return ok ? 0 : 1;
   }
+  const std::string app_probe =
+      fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
+  if (argc > 1 && std::string(argv[1]) == "adding")
+    return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
   std::string clip = fp::fixtures::Clip("long_640x480.mp4");
   std::string encoder = fp::fixtures::EncoderPath();
   std::string dir = fp::fixtures::CacheDir() + "/bench";
@@ -184,11 +190,12 @@ int main(int argc, char** argv) {
        ok;
   ok = CompareJobsAtOnce(dir) && ok;
   fs::remove_all(dir);
-  const std::string probe = fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
+  const std::string& probe = app_probe;
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;
   ok = fp::bench::CompareVtsRead() && ok;
   ok = fp::bench::CompareDvdList(probe) && ok;
+  ok = fp::bench::CompareAddFiles(probe) && ok;
   ok = fp::bench::ComparePreviewPlay() && ok;
   ok = fp::bench::CompareQuality() && ok;
   return ok ? 0 : 1;

@@ -6,6 +6,8 @@
 //   app_probe dvdlist F prints the median milliseconds per listed item of
 //                       Add DVD on folder F in the chapter view, and the
 //                       number of items
+//   app_probe add F N   prints the seconds Add Folder takes on folder F with
+//                       N probes at a time, and the number of rows added
 //   app_probe preview CLIP SECONDS   the preview library playing CLIP
 //   app_probe null CLIP SECONDS      mpv playing CLIP to no output
 #include <QApplication>
@@ -91,6 +93,23 @@ int DvdList(const char* folder) {
   return window.state.title_view || dialogs.calls.size() != 31 ? 1 : 0;
 }
 
+int AddFolder(const char* folder, int at_once) {
+  fp::FakeDialogs dialogs;
+  fp::FakeShell shell;
+  fp::TFmMain window({dialogs, shell, FP_BIN_DIR, "framepress"});
+  window.show();
+  QCoreApplication::processEvents();
+  window.ProbePool().SetSlots(at_once);
+  dialogs.AnswerChooseFolder(folder);
+  const auto start = std::chrono::steady_clock::now();
+  window.RunCommand("openfolder");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.3f %d\n", seconds, window.lv->topLevelItemCount());
+  // Only the folder chooser was shown: every file was added.
+  return dialogs.calls.size() == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,9 +124,11 @@ int main(int argc, char** argv) {
   if (!std::strcmp(mode, "startup")) return Startup(true);
   if (!std::strcmp(mode, "apply")) return Apply();
   if (!std::strcmp(mode, "dvdlist") && argc > 2) return DvdList(argv[2]);
+  if (!std::strcmp(mode, "add") && argc > 3) return AddFolder(argv[2], std::atoi(argv[3]));
   if (argc > 3 && !std::strcmp(mode, "preview"))
     return probe::PreviewPlay(argv[2], std::atof(argv[3]));
   if (argc > 3 && !std::strcmp(mode, "null")) return probe::NullPlay(argv[2], std::atof(argv[3]));
-  std::fprintf(stderr, "usage: app_probe empty|startup|apply|dvdlist folder|preview|null\n");
+  std::fprintf(stderr,
+               "usage: app_probe empty|startup|apply|dvdlist folder|add folder n|preview|null\n");
   return 2;
 }

@@ -87,6 +87,9 @@ void TFmMain::FormCreate() {
   job.work_dir = folder + "/";
 
   AddQueueSlot();  // its runner, the window's, also probes
+  probe_pool_ = std::make_unique<TProbePool>(ProcessorCores(), [this](const std::string& message) {
+    services_.dialogs.Error(this, "", message);
+  });
 
   Skin1 = new skin::TSkin(this);
   CreateControls();
@@ -339,6 +342,7 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     // A probe still running would keep an add going with no window left.
     closed_ = true;
     Runner().EndProbe();
+    ProbePool().End();
     event->accept();
   } else
     event->ignore();

@@ -11,6 +11,7 @@
 #include "app/main_state.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
+#include "convert/probe_pool.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
 #include "platform/dialogs.h"
@@ -142,9 +143,10 @@ class TFmMain : public QWidget {
   // folder; those that cannot be are told, not resolved elsewhere.
   void AddStartPaths(const std::vector<std::string>& args);
 
-  // Sources: add one probed file (false, and why, when it is not added); the
-  // row's Status text and failure details.
+  // Sources: add one probed file (false, and why, when it is not added), or
+  // one whose probe has ended; the row's Status text and failure details.
   bool AddOneFile(const std::string& path, std::string* why = nullptr);
+  bool AddProbedFile(const TProbed& probed, std::string* why);
   QString RowStatus(int row) const;
   QStringList RowDetails(int row) const;
 
@@ -178,6 +180,7 @@ class TFmMain : public QWidget {
   TEncoderRunner& Runner() { return *runner_; }
   // A job of the queue is under way, or a stopped one still ending.
   bool JobsRunning() const;
+  TProbePool& ProbePool() { return *probe_pool_; }  // probes the files added
   TQueueProgress& QueueProgress() { return queue_progress_; }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
@@ -271,8 +274,9 @@ class TFmMain : public QWidget {
   void EndCreep(TQueueSlot& slot);
   void CreepTick();
   void lvDblClick(int row);
-  // Adds the files one by one (pumping the window's events before each when
-  // pump), then lists in one box those that were not added, with why.
+  // Adds the files in order, probed several at a time (pumping the window's
+  // events before each row when pump), then lists in one box those that
+  // were not added, with why.
   void AddEach(const std::vector<std::string>& files, bool pump);
   void ReadListChoices();
   std::string ProfileIni() const;
@@ -325,6 +329,7 @@ class TFmMain : public QWidget {
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
   std::unique_ptr<TEncoderRunner> runner_;
+  std::unique_ptr<TProbePool> probe_pool_;
   std::unique_ptr<TProfilePicker> picker_;
   std::vector<QIcon> image_list_;
   TFmSet* fm_set_ = nullptr;

@@ -48,13 +48,18 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
   TEncoderRunner& runner = Runner();
   runner.ProbeMedia(path, job.encoder_path, job.work_dir);
   runner.WaitForProbe();
-  std::optional<Toriginalinfo> info = SourceFromProbe(path, runner.probe);
+  return AddProbedFile({path, runner.probe, runner.LastProbe()}, why);
+}
+
+bool TFmMain::AddProbedFile(const TProbed& probed, std::string* why) {
+  const std::string& path = probed.path;
+  std::optional<Toriginalinfo> info = SourceFromProbe(path, probed.probe);
   if (info) {
-    ReadProbeTracks(runner.LastProbe().output, *info);
+    ReadProbeTracks(probed.outcome.output, *info);
     AddSubtitleFiles(*info);
   }
   if (!info) {
-    if (why) *why = NotAddedReason(runner.LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
+    if (why) *why = NotAddedReason(probed.outcome, TEncoderRunner::kProbeDeadlineMs / 1000);
     return false;
   }
 
@@ -75,21 +80,25 @@ bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
 
 void TFmMain::AddEach(const std::vector<std::string>& files, bool pump) {
   Runner().ForgetReports();
+  ProbePool().ForgetReports();
   std::vector<TNotAdded> missed;
   {
-    // Each probe keeps the window answering: commands that would change the
+    // The probes keep the window answering: commands that would change the
     // list or start the queue must not run in between (see RunCommand).
     const TCounted adding(adding_);
-    for (const std::string& file : files) {
-      if (pump) {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-      }
-      // The window closed meanwhile: nobody waits for the rest.
-      if (closed_) return;
-      TNotAdded entry{file, {}};
-      if (!AddOneFile(file, &entry.reason) && !closed_) missed.push_back(std::move(entry));
-    }
+    if (!closed_)
+      ProbePool().ProbeEach(files, job.encoder_path, job.work_dir, [&](const TProbed& probed) {
+        if (pump) {
+          QCoreApplication::processEvents();
+          QCoreApplication::processEvents();
+        }
+        // The window closed meanwhile: nobody waits for the rest.
+        if (closed_) return false;
+        TNotAdded entry{probed.path, {}};
+        if (!AddProbedFile(probed, &entry.reason)) missed.push_back(std::move(entry));
+        return true;
+      });
+    if (closed_) return;
   }
   if (!missed.empty() && !closed_) services_.dialogs.Information(this, "", NotAddedText(missed));
   if (convert_waits_ && !Adding()) {

@@ -13,10 +13,9 @@ namespace fp {
 namespace {
 
 constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
-constexpr std::array kValueOptions = {"--profile",     "--size",    "--quality", "--audio",
-                                      "--channels",    "--output",  "--title",   "--chapter",
-                                      "--audio-track", "--subtitle", "--jobs",
-                                      "--list-file",   "--report"};
+constexpr std::array kValueOptions = {
+    "--profile", "--size",        "--quality",  "--audio", "--channels",  "--output", "--title",
+    "--chapter", "--audio-track", "--subtitle", "--jobs",  "--list-file", "--report"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();

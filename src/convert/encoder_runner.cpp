@@ -355,6 +355,19 @@ void TEncoderRunner::EndProbe() {
   if (probe_run_) probe_run_->process.Terminate();
 }
 
+int TEncoderRunner::ProbeTimeLeft() const {
+  if (!probing.load() || probe_outcome_.timed_out) return -1;
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - probe_started_);
+  return std::max<int>(0, probe_deadline_ms_ - static_cast<int>(spent.count()));
+}
+
+void TEncoderRunner::EndProbeIfOverdue() {
+  if (ProbeTimeLeft() != 0) return;
+  probe_outcome_.timed_out = true;
+  EndProbe();
+}
+
 void TEncoderRunner::OnProbeText(std::string& pending) {
   const std::string before = pending;
   ScanProbeText(pending, probe);

@@ -29,7 +29,7 @@ struct TJobOutcome {
   bool exited = false;      // it ended by itself with exit_status
   int exit_status = -1;
   int signal = 0;                       // the signal that ended it, if one did
-  bool stalled = false;  // ended by the runner: it had stopped making progress
+  bool stalled = false;                 // ended by the runner: it had stopped making progress
   std::vector<std::string> last_lines;  // the encoder's last lines of output
   std::string log;                      // all of its output (bounded)
 
@@ -88,6 +88,11 @@ class TEncoderRunner {
   void WaitForProbe();
   // Ends a running probe (the window closes), without waiting.
   void EndProbe();
+  // For callers that wait on several probes at once: the milliseconds left
+  // before the running probe's deadline (-1 when none runs or it was already
+  // ended at it), and ending it as WaitForProbe would once that is 0.
+  int ProbeTimeLeft() const;
+  void EndProbeIfOverdue();
   std::atomic<bool> probing{false};
   TProbeResults probe;
   const TProbeOutcome& LastProbe() const { return probe_outcome_; }

@@ -24,6 +24,7 @@
 #include "fixtures/deep_folder.h"
 #include "fixtures/processes.h"
 #include "main_window_support.h"
+#include "platform/program_info.h"
 #include "ui/log_window.h"
 
 namespace fp {
@@ -47,13 +48,20 @@ class TQueueMain : public TRecordingMain {
 };
 
 // Probes print a banner from the file's name (a name holding "gate" waits
-// until gate.open exists beside it); conversions print progress,
+// until gate.open exists beside it, one holding "waitlast" until a name
+// holding "last" has been probed, one holding "hang" logs its pid to
+// hang.pids and never ends by itself); conversions print progress,
 // fail for names holding "fail", crawl for names holding "slow", and end
 // without a file for names holding "nofile". A "raw" name has no duration,
 // and its conversion, as that of a "wait" name, waits at 5 s done until a
 // file "<input>.go" is made.
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
+  case "$2" in
+    *waitlast*) while [ ! -e "${2%/*}/last.probed" ]; do sleep 0.02; done ;;
+    *last*) : > "${2%/*}/last.probed" ;;
+    *hang*) echo $$ >> "${2%/*}/hang.pids" ;;
+  esac
   case "$2" in
     *notmedia*) printf 'register.dat: not a media file\r\n'; exit 1 ;;
     *hang*) sleep 60 ;;
@@ -191,17 +199,56 @@ TEST_F(FileEditionTest, AMissingEncoderIsReportedAtEveryAdd) {
   EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
 }
 
-TEST_F(FileEditionTest, ClosingTheWindowEndsTheProbeAndTheAdding) {
-  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+TEST_F(FileEditionTest, ClosingTheWindowEndsEveryProbeAndTheAdding) {
+  const std::string pid_file = sources_.path().toStdString() + "/hang.pids";
+  const auto pids = [&] {
+    std::vector<pid_t> pids;
+    std::ifstream file(pid_file);
+    for (pid_t pid; file >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  // Closed once every probe the window runs at once is under way.
+  const size_t at_once = std::min(2, window_->ProbePool().Slots());
+  QTimer user;
+  user.setInterval(5);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (pids().size() < at_once) return;
+    user.stop();
+    window_->close();
+  });
+  user.start();
   QElapsedTimer clock;
   clock.start();
   dialogs_.calls.clear();
   Add({"hang1.avi", "hang2.avi", "a.avi"});
   EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_FALSE(user.isActive());
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_FALSE(window_->Runner().probing);
+  EXPECT_FALSE(window_->ProbePool().Probing());
   EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
   EXPECT_EQ(dialogs_.calls.size(), 1u) << "nothing is said once the window has gone";
+  ASSERT_EQ(pids().size(), at_once);
+  for (pid_t pid : pids())
+    EXPECT_TRUE(PumpEventsUntil([&] { return fixtures::LiveProcessesInGroup(pid).empty(); }, 5000))
+        << "a probe's process is left: " << pid;
+}
+
+// Files are probed several at a time; a row still never comes before the
+// row of a file given before it, and a file left out is told once, in place.
+TEST_F(FileEditionTest, RowsComeInTheOrderGivenWhenLaterProbesEndFirst) {
+  EXPECT_EQ(window_->ProbePool().Slots(), ProcessorCores());
+  if (window_->ProbePool().Slots() < 2) GTEST_SKIP() << "one core: one probe at a time";
+  dialogs_.calls.clear();
+  Add({"waitlast a.avi", "notmedia b.avi", "c.avi", "last d.avi", "e.avi"});
+  QStringList names;
+  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    names << window_->lv->topLevelItem(row)->text(0);
+  EXPECT_EQ(names, QStringList({"waitlast a", "c", "last d", "e"}));
+  ASSERT_EQ(window_->originalinfo.size(), 4u);
+  EXPECT_EQ(window_->originalinfo[1].path, sources_.path().toStdString() + "/c.avi");
+  ASSERT_EQ(dialogs_.calls.size(), 2u);
+  EXPECT_EQ(dialogs_.calls[1].text, "This file was not added:\n\n" + sources_.path().toStdString() +
+                                        "/notmedia b.avi\n    not a media file");
 }
 
 // Dropped files go in as Add Files takes them, a dropped folder's videos as
@@ -275,7 +322,7 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   user.setInterval(5);
   // The second file's probe is held open until the clicks are in.
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (window_->lv->topLevelItemCount() != 1 || !window_->Runner().probing) return;
+    if (window_->lv->topLevelItemCount() != 1 || !window_->ProbePool().Probing()) return;
     user.stop();
     window_->RunCommand("converter");
     EXPECT_FALSE(window_->state.converting) << "a queue started on half a list";
@@ -316,7 +363,7 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   QTimer late;
   late.setInterval(5);
   QObject::connect(&late, &QTimer::timeout, [&] {
-    if (window_->lv->topLevelItemCount() != 1 || !window_->Runner().probing) return;
+    if (window_->lv->topLevelItemCount() != 1 || !window_->ProbePool().Probing()) return;
     late.stop();
     window_->RunCommand("converter");
     window_->RunCommand("stopconverter");

@@ -1,0 +1,242 @@
+// The probe pool against a fake encoder that keeps a record of what runs:
+// results in the order given whatever order the probes end in, never more
+// probes at once than slots, nothing left running once it is stopped.
+#include "convert/probe_pool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures/processes.h"
+
+namespace fp {
+namespace {
+
+// Each probe writes its pid to pids, leaves a mark in run/ while it lives
+// and logs "start NAME RUNNING" as it begins, RUNNING being the probes alive
+// then. A name's digits are its duration's seconds. Names holding
+//   waitlast  wait until a name holding "last" has been probed;
+//   wave      wait until one of them has seen three probes run at once;
+//   gate      wait until gate.open exists;
+//   hang      never end by themselves;
+//   broken    are no media.
+constexpr const char* kRecordingEncoder = R"sh(#!/bin/sh
+dir="${0%/*}"
+name="${2##*/}"
+echo $$ >> "$dir/pids"
+: > "$dir/run/$$"
+echo "start $name $(ls "$dir/run" | wc -l)" >> "$dir/log"
+case "$name" in
+  *waitlast*) while [ ! -e "$dir/last.probed" ]; do sleep 0.02; done ;;
+  *last*) : > "$dir/last.probed" ;;
+esac
+case "$name" in
+  *wave*) while [ ! -e "$dir/wave.open" ]; do
+      [ "$(ls "$dir/run" | wc -l)" -ge 3 ] && : > "$dir/wave.open"
+      sleep 0.02
+    done ;;
+  *gate*) while [ ! -e "$dir/gate.open" ]; do sleep 0.02; done ;;
+  *hang*) sleep 60 ;;
+  *broken*) rm "$dir/run/$$"; printf 'register.dat: not a media file\r\n'; exit 1 ;;
+esac
+seconds=$(echo "$name" | tr -cd 0-9)
+rm "$dir/run/$$"
+printf 'Input #0, avi:\r\n  Duration: 00:00:%02d.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 800 kb/s, 25 fps\r\n' "$seconds"
+exit 1
+)sh";
+
+class ProbePoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(Dir() + "/run");
+    std::ofstream(Encoder()) << kRecordingEncoder;
+    chmod(Encoder().c_str(), 0755);
+  }
+  std::string Dir() const { return dir_.path().toStdString(); }
+  std::string Encoder() const { return Dir() + "/register.dat"; }
+
+  // Probes names (as paths in a folder of their own) and keeps what comes back.
+  void ProbeEach(TProbePool& pool, const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back("/videos/" + name);
+    pool.ProbeEach(paths, Encoder(), Dir(), [&](TProbed& probed) {
+      taken_.push_back(probed);
+      return true;
+    });
+  }
+
+  std::vector<std::string> TakenNames() const {
+    std::vector<std::string> names;
+    for (const TProbed& probed : taken_) names.push_back(probed.path.substr(8));
+    return names;
+  }
+
+  // The log's "start" lines, as names and the probes running then.
+  std::vector<std::pair<std::string, int>> Starts() const {
+    std::vector<std::pair<std::string, int>> starts;
+    std::ifstream log(Dir() + "/log");
+    std::string word, name;
+    int running = 0;
+    while (log >> word >> name >> running) starts.emplace_back(name, running);
+    return starts;
+  }
+
+  std::vector<pid_t> Pids() const {
+    std::vector<pid_t> pids;
+    std::ifstream file(Dir() + "/pids");
+    for (pid_t pid; file >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
+  QTemporaryDir dir_;
+  std::vector<TProbed> taken_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(ProbePoolTest, ResultsComeInTheOrderGivenWhenLaterProbesEndFirst) {
+  TProbePool pool(3, nullptr);
+  pool.SetProbeDeadline(20000);  // a pool that runs one at a time fails, not hangs
+  const std::vector<std::string> names = {"01waitlast.avi", "02.avi",     "03broken.avi",
+                                          "04.avi",         "05last.avi", "06.avi"};
+  ProbeEach(pool, names);
+  EXPECT_EQ(TakenNames(), names);
+  // Each result is its own file's, not the one that ended before it.
+  std::vector<std::string> durations;
+  for (const TProbed& probed : taken_) durations.push_back(probed.probe.probe_duration);
+  EXPECT_EQ(durations, std::vector<std::string>(
+                           {"00:00:01", "00:00:02", "", "00:00:04", "00:00:05", "00:00:06"}));
+  EXPECT_EQ(taken_[0].probe.probe_total_kbps, "900");
+  EXPECT_EQ(taken_[2].probe.probe_total_kbps, "");
+  EXPECT_EQ(taken_[2].outcome.output, "register.dat: not a media file\r\n");
+  EXPECT_TRUE(taken_[2].outcome.started);
+  // The first file's probe ran on until the last one's had ended.
+  EXPECT_FALSE(taken_[0].outcome.timed_out);
+  EXPECT_EQ(Starts().size(), names.size());
+  EXPECT_FALSE(pool.Probing());
+}
+
+TEST_F(ProbePoolTest, NeverMoreProbesAtOnceThanSlots) {
+  // The first three wait for each other: they pass only when three run at once.
+  TProbePool pool(3, nullptr);
+  pool.SetProbeDeadline(20000);  // a pool that runs fewer fails, not hangs
+  std::vector<std::string> names = {"1wave.avi", "2wave.avi", "3wave.avi"};
+  for (int n = 4; n <= 12; ++n) names.push_back(std::to_string(n) + ".avi");
+  ProbeEach(pool, names);
+  EXPECT_EQ(TakenNames(), names);
+  int most = 0;
+  for (const auto& [name, running] : Starts()) {
+    EXPECT_LE(running, 3) << name;
+    most = std::max(most, running);
+  }
+  EXPECT_EQ(most, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(taken_[i].outcome.timed_out);
+}
+
+// A file whose probe holds on holds back only the lookahead's files after it.
+TEST_F(ProbePoolTest, ProbesStartNoFurtherThanTheLookaheadPastTheNextResult) {
+  TProbePool pool(2, nullptr);
+  pool.SetLookahead(4);
+  std::vector<std::string> names = {"0gate.avi"};
+  for (int n = 1; n <= 9; ++n) names.push_back(std::to_string(n) + ".avi");
+  size_t started_while_held = 0;
+  QTimer user;
+  user.setInterval(5);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    // Only the gate's probe runs: the pool has started all it may.
+    const auto starts = Starts();
+    const bool gate_logged = std::any_of(
+        starts.begin(), starts.end(), [](const auto& start) { return start.first == "0gate.avi"; });
+    if (pool.Busy() != 1 || !gate_logged) return;
+    user.stop();
+    started_while_held = Starts().size();
+    EXPECT_TRUE(taken_.empty());
+    std::ofstream(Dir() + "/gate.open") << "";
+  });
+  user.start();
+  ProbeEach(pool, names);
+  EXPECT_EQ(started_while_held, 4u);
+  EXPECT_EQ(TakenNames(), names);
+}
+
+TEST_F(ProbePoolTest, AProbeThatHangsIsEndedAtItsDeadlineAndTheRestFollowInOrder) {
+  TProbePool pool(2, nullptr);
+  pool.SetProbeDeadline(500);
+  ProbeEach(pool, {"1.avi", "2hang.avi", "3.avi", "4.avi"});
+  EXPECT_EQ(TakenNames(), std::vector<std::string>({"1.avi", "2hang.avi", "3.avi", "4.avi"}));
+  EXPECT_TRUE(taken_[1].outcome.timed_out);
+  EXPECT_EQ(taken_[1].probe.probe_total_kbps, "");
+  for (size_t i : {0u, 2u, 3u}) {
+    EXPECT_FALSE(taken_[i].outcome.timed_out) << i;
+    EXPECT_EQ(taken_[i].probe.probe_total_kbps, "900") << i;
+  }
+}
+
+// Stopped by End (the window closes) or by its taker: every probe under way
+// ends with its whole group, and nothing more is taken.
+TEST_F(ProbePoolTest, StoppingEndsEveryProbeUnderWay) {
+  for (const bool by_taker : {false, true}) {
+    SCOPED_TRACE(by_taker ? "the taker says stop" : "End");
+    std::filesystem::remove(Dir() + "/pids");
+    std::filesystem::remove(Dir() + "/log");
+    TProbePool pool(2, nullptr);
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (Starts().size() < 3 || pool.Busy() != 2) return;
+      user.stop();
+      if (!by_taker) pool.End();
+    });
+    user.start();
+    std::vector<std::string> taken;
+    pool.ProbeEach({"/v/1.avi", "/v/2hang.avi", "/v/3hang.avi", "/v/4.avi"}, Encoder(), Dir(),
+                   [&](TProbed& probed) {
+                     taken.push_back(probed.path);
+                     // The first result arrives while two probes still hang.
+                     if (!by_taker) return true;
+                     return !PumpEventsUntil([&] { return !user.isActive(); }, 10000);
+                   });
+    EXPECT_EQ(taken, std::vector<std::string>({"/v/1.avi"}));
+    EXPECT_FALSE(pool.Probing());
+    const std::vector<pid_t> pids = Pids();
+    EXPECT_EQ(pids.size(), 3u) << "the fourth file is never probed";
+    for (pid_t pid : pids)
+      EXPECT_TRUE(
+          PumpEventsUntil([&] { return fixtures::LiveProcessesInGroup(pid).empty(); }, 5000))
+          << pid;
+  }
+}
+
+TEST_F(ProbePoolTest, AMissingEncoderIsReportedOnceForAllItsProbes) {
+  TProbePool pool(3, [&](const std::string& message) { reports_.push_back(message); });
+  const std::string missing = Dir() + "/none/register.dat";
+  const auto probe = [&] {
+    taken_.clear();
+    pool.ProbeEach({"/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi"}, missing, Dir(),
+                   [&](TProbed& probed) {
+                     taken_.push_back(probed);
+                     return true;
+                   });
+  };
+  probe();
+  ASSERT_EQ(taken_.size(), 4u);
+  for (const TProbed& probed : taken_) {
+    EXPECT_FALSE(probed.outcome.started);
+    EXPECT_FALSE(probed.outcome.start_error.empty());
+  }
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find(missing), std::string::npos);
+  probe();
+  EXPECT_EQ(reports_.size(), 1u);
+  pool.ForgetReports();
+  probe();
+  EXPECT_EQ(reports_.size(), 2u);
+}
+
+}  // namespace
+}  // namespace fp
