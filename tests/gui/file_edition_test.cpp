@@ -730,7 +730,10 @@ TEST_F(FileEditionTest, StopEndsEveryJobUnderWay) {
   window_->state.finish_action = 2;
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return Converting() == std::vector<int>{1, 2}; }, 10000));
-  ASSERT_EQ(fixtures::ProcessesWith(sources_.path().toStdString()).size(), 2u);
+  // The stand-ins' shells fork a sleep now and then: a fork holds their
+  // command line until it turns into the sleep.
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return fixtures::ProcessesWith(sources_.path().toStdString()).size() == 2u; }, 5000));
   window_->RunCommand("stopconverter");
   EXPECT_FALSE(window_->state.converting);
   EXPECT_FALSE(window_->ProgressBar1->isVisible());
