@@ -86,7 +86,7 @@ void TFmMain::FormCreate() {
   job.encoder_path = folder + "/register.dat";
   job.work_dir = folder + "/";
 
-  AddQueueSlot();  // its runner, the window's, also probes
+  AddQueueSlot();  // the first slot's runner is the window's
   probe_pool_ = std::make_unique<TProbePool>(ProcessorCores(), [this](const std::string& message) {
     services_.dialogs.Error(this, "", message);
   });

@@ -45,10 +45,12 @@ QStringList TFmMain::RowDetails(int row) const {
 }
 
 bool TFmMain::AddOneFile(const std::string& path, std::string* why) {
-  TEncoderRunner& runner = Runner();
-  runner.ProbeMedia(path, job.encoder_path, job.work_dir);
-  runner.WaitForProbe();
-  return AddProbedFile({path, runner.probe, runner.LastProbe()}, why);
+  bool added = false;
+  ProbePool().ProbeEach({path}, job.encoder_path, job.work_dir, [&](const TProbed& probed) {
+    added = AddProbedFile(probed, why);
+    return true;
+  });
+  return added;
 }
 
 bool TFmMain::AddProbedFile(const TProbed& probed, std::string* why) {
@@ -79,7 +81,6 @@ bool TFmMain::AddProbedFile(const TProbed& probed, std::string* why) {
 }
 
 void TFmMain::AddEach(const std::vector<std::string>& files, bool pump) {
-  Runner().ForgetReports();
   ProbePool().ForgetReports();
   std::vector<TNotAdded> missed;
   {

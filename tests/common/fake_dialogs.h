@@ -72,8 +72,13 @@ class FakeDialogs : public IDialogs {
   std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
                                           const std::string& start_folder) override;
 
-  // Every dialog shown, oldest first.
+  // Every dialog shown, oldest first, and their texts alone.
   std::vector<DialogCall> calls;
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const DialogCall& call : calls) texts.push_back(call.text);
+    return texts;
+  }
 
  private:
   std::deque<bool> confirm_answers_;

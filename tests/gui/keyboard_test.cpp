@@ -45,11 +45,7 @@ class KeyboardTest : public ::testing::Test {
     return window;
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const DialogCall& call : dialogs_.calls) texts.push_back(call.text);
-    return texts;
-  }
+  std::vector<std::string> Messages() const { return dialogs_.Texts(); }
 
   // The stop that has the focus: a skin object's name, or a control's.
   static QString FocusName(TRecordingMain& window) {

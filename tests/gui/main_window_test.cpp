@@ -43,11 +43,7 @@ class MainWindowTest : public ::testing::Test {
     return window;
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const DialogCall& call : dialogs_.calls) texts.push_back(call.text);
-    return texts;
-  }
+  std::vector<std::string> Messages() const { return dialogs_.Texts(); }
 
   FakeDialogs dialogs_;
   FakeShell shell_;
