@@ -37,6 +37,11 @@ struct Toriginalinfo {
   int audio_choice = 0;
   int subtitle_choice = 0;
   bool hdr = false;  // a PQ or HLG picture
+  // Pictures a second as the encoder's -r takes them ("30000/1001", "25"),
+  // or "" when unknown; a variable rate (a phone's, a screen recording's)
+  // is told apart, its figure being only an average.
+  std::string frame_rate;
+  bool variable_rate = false;
 };
 
 }  // namespace fp
