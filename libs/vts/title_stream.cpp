@@ -567,11 +567,7 @@ bool TTitleStream::PictureSize(int& width, int& height) const {
   const TImpl& d = *impl_;
   const TIfo title_set(d.dvd, d.address.title_set);
   if (!title_set.ifo || !title_set.ifo->vtsi_mat) return false;
-  const video_attr_t& video = title_set.ifo->vtsi_mat->vts_video_attr;
-  static constexpr int kWidths[] = {720, 704, 352, 352};
-  width = kWidths[video.picture_size & 3];
-  height = video.video_format == 0 ? 480 : 576;
-  if (video.picture_size == 3) height /= 2;
+  ifoinfo::PictureSize(title_set.ifo->vtsi_mat->vts_video_attr, width, height);
   return true;
 }
 
