@@ -397,6 +397,8 @@ std::string TTitleStream::Open(const TAddress& address) {
   // that would block the open).
   if (stat(address.root.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
     return fail("there is no DVD folder " + OneLine(address.root));
+  if (const std::string odd = TitleSetFileNotRegular(address.root, address.title_set); !odd.empty())
+    return fail(OneLine(odd) + " is not a regular file");
   d.dvd = DVDOpen2(nullptr, &kQuietLogger, address.root.c_str());
   if (!d.dvd) return fail("cannot read the DVD folder " + OneLine(address.root));
   d.file = DVDOpenFile(d.dvd, address.title_set, DVD_READ_TITLE_VOBS);
