@@ -36,16 +36,26 @@ std::string WithId(std::string text, int id) {
 
 }  // namespace
 
+void PictureSize(const video_attr_t& video, int& width, int& height) {
+  // The resolution code is bits 5-3 of the attributes' second byte, which
+  // libdvdread spreads over fields of its own (its picture_size is bits
+  // 3-2): put together again, or a 352-wide title set reads as 720.
+  const int code = video.unknown1 << 2 | video.bit_rate << 1 | video.picture_size >> 1;
+  static constexpr int kWidths[] = {720, 704, 352, 352};
+  width = code < 4 ? kWidths[code] : 720;  // 4..7 are reserved
+  height = video.video_format == 0 ? 480 : 576;
+  if (code == 3) height /= 2;
+}
+
 std::string DescribeVideo(const video_attr_t& video) {
   static constexpr std::string_view kCodings[] = {"MPEG-1", "MPEG-2", "MPEG-?", "MPEG-?"};
-  static constexpr int kWidths[] = {720, 704, 352, 352};
   static constexpr std::string_view kAspects[] = {"4:3", "?:?", "?:?", "16:9"};
   bool ntsc = video.video_format == 0;
-  int height = ntsc ? 480 : 576;
-  if (video.picture_size == 3) height /= 2;
+  int width = 0, height = 0;
+  PictureSize(video, width, height);
   std::string_view system = ntsc ? "NTSC" : video.video_format == 1 ? "PAL" : "?";
   std::string text(kCodings[video.mpeg_version & 3]);
-  text += " " + std::to_string(kWidths[video.picture_size & 3]) + "x" + std::to_string(height);
+  text += " " + std::to_string(width) + "x" + std::to_string(height);
   text += " ";
   text += system;
   text += " ";

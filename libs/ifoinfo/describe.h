@@ -13,6 +13,10 @@ namespace ifoinfo {
 // "MPEG-2 720x576 PAL 16:9".
 std::string DescribeVideo(const video_attr_t& video);
 
+// The picture size a title set's attributes give: 720, 704 or 352 wide,
+// 576 or 480 high, half that for the half-height code.
+void PictureSize(const video_attr_t& video, int& width, int& height);
+
 // The program-stream id of audio stream i from a chain's control word, or -1
 // when the chain does not carry the stream. The number on the disc comes from
 // the control word; the coding (from the attributes) gives the base.

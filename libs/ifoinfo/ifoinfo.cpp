@@ -1,5 +1,6 @@
 #include "ifoinfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -90,6 +91,13 @@ int32_t ifoGetPGCICells(int32_t handle, int32_t i, uint8_t* cells) {
     cells += kIfoCellRecordSize;
   }
   return static_cast<int32_t>(chain->cells.size());
+}
+
+int32_t ifoGetPGCIChapters(int32_t handle, int32_t i, int32_t* first_cells) {
+  const TChain* chain = FindChain(handle, i);
+  if (!chain || !first_cells) return 0;
+  std::copy(chain->chapter_cells.begin(), chain->chapter_cells.end(), first_cells);
+  return static_cast<int32_t>(chain->chapter_cells.size());
 }
 
 const char* ifoGetVideoDesc(int32_t handle) {

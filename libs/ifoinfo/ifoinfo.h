@@ -47,6 +47,14 @@ int32_t ifoGetPGCIInfo(int32_t handle, int32_t i, uint8_t* time);
 // number of records written.
 int32_t ifoGetPGCICells(int32_t handle, int32_t i, uint8_t* cells);
 
+// Fills first_cells (one int32_t per chapter; a chain has no more chapters
+// than cells) with the cell (from 0) that each of chain i's chapters starts
+// with, in playing order, and returns the number of chapters. A chapter is
+// a program of the chain that its title's part-of-title table names (every
+// program where the table names none) and spans the cells up to the next
+// chapter's; 0 when the disc tells no programs.
+int32_t ifoGetPGCIChapters(int32_t handle, int32_t i, int32_t* first_cells);
+
 // Like "MPEG-2 720x576 PAL 16:9": coding, frame size, TV system, aspect. For
 // a disc's VIDEO_TS.IFO it describes the title set of the chain last asked
 // about with ifoGetPGCIInfo (of the first chain before that), as the listing

@@ -15,6 +15,7 @@
 
 #include "bounds.h"
 #include "describe.h"
+#include "parts.h"
 
 namespace ifoinfo {
 namespace {
@@ -99,14 +100,20 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// A title set as libdvdread reads it, with its chapters.
+struct TOpenTitleSet {
+  TIfo ifo;
+  std::vector<std::vector<TPart>> parts;
+};
+
 // Title set n, read by libdvdread only once its tables are known to lie
 // inside the file it reads.
-TIfo OpenTitleSet(const TDisc& disc, const std::string& path, int n) {
+TOpenTitleSet OpenTitleSet(const TDisc& disc, const std::string& path, int n) {
   std::vector<uint8_t> bytes;
-  if (!disc.Bytes(n, path, bytes) || !VtsTablesInside(bytes)) return nullptr;
+  if (!disc.Bytes(n, path, bytes) || !VtsTablesInside(bytes)) return {};
   TIfo ifo(ifoOpenVTSI(disc.dvd, n));
-  if (!ifo || !ifo->vtsi_mat || !ifoRead_PGCIT(ifo.get()) || !ifo->vts_pgcit) return nullptr;
-  return ifo;
+  if (!ifo || !ifo->vtsi_mat || !ifoRead_PGCIT(ifo.get()) || !ifo->vts_pgcit) return {};
+  return {std::move(ifo), ReadParts(bytes)};
 }
 
 // Every program chain of a title set, in table order.
@@ -119,7 +126,10 @@ std::vector<const pgc_t*> ChainsOf(const ifo_handle_t& vts) {
   return chains;
 }
 
-TChain CopyChain(const pgc_t& pgc, const std::string& ifo_path, const std::string& video) {
+// number: the chain's place in its title set's table (from 1), as the
+// part-of-title table names it.
+TChain CopyChain(const pgc_t& pgc, int number, const std::vector<std::vector<TPart>>& parts,
+                 const std::string& ifo_path, const std::string& video) {
   TChain chain;
   chain.time = FromBcd(pgc.playback_time);
   chain.ifo_path = ifo_path;
@@ -139,6 +149,8 @@ TChain CopyChain(const pgc_t& pgc, const std::string& ifo_path, const std::strin
     cell.time = FromBcd(playback.playback_time);
     chain.cells.push_back(cell);
   }
+  // Only cells it has: a caller's buffer holds one entry a cell.
+  chain.chapter_cells = ChapterCells(pgc, number, parts);
   return chain;
 }
 
@@ -164,37 +176,43 @@ void DescribeStreams(const ifo_handle_t& vts, TListing& listing) {
   }
 }
 
-TListing ListTitleSet(const ifo_handle_t& vts, const std::string& path) {
+TListing ListTitleSet(const TOpenTitleSet& set, const std::string& path) {
+  const ifo_handle_t& vts = *set.ifo;
   TListing listing;
   std::string video = DescribeVideo(vts.vtsi_mat->vts_video_attr);
-  for (const pgc_t* pgc : ChainsOf(vts))
-    if (pgc) listing.chains.push_back(CopyChain(*pgc, path, video));
+  const std::vector<const pgc_t*> chains = ChainsOf(vts);
+  for (size_t k = 0; k < chains.size(); ++k)
+    if (chains[k])
+      listing.chains.push_back(
+          CopyChain(*chains[k], static_cast<int>(k + 1), set.parts, path, video));
   DescribeStreams(vts, listing);
   return listing;
 }
 
-// The chain a title starts with: the entry chain marked with its number.
-const pgc_t* EntryChain(const ifo_handle_t& vts, int title) {
+// The chain a title starts with: the entry chain marked with its number;
+// its number in the table (from 1), or 0 when there is none.
+int EntryChain(const ifo_handle_t& vts, int title) {
   const pgcit_t& table = *vts.vts_pgcit;
-  if (!table.pgci_srp) return nullptr;
+  if (!table.pgci_srp) return 0;
   for (size_t k = 0; k < table.nr_of_pgci_srp && k < kMaxChains; ++k) {
     const pgci_srp_t& srp = table.pgci_srp[k];
-    if ((srp.entry_id & 0x80) && (srp.entry_id & 0x7f) == title && srp.pgc) return srp.pgc;
+    if ((srp.entry_id & 0x80) && (srp.entry_id & 0x7f) == title && srp.pgc)
+      return static_cast<int>(k + 1);
   }
-  return nullptr;
+  return 0;
 }
 
 TListing ListDisc(const TDisc& disc, const ifo_handle_t& vmg) {
   struct TTitleSet {
     std::string path;
-    TIfo ifo;
+    TOpenTitleSet open;
   };
   std::map<int, TTitleSet> title_sets;
   auto title_set = [&](int n) -> const TTitleSet& {
     auto [it, added] = title_sets.try_emplace(n);
     if (added) {
       it->second.path = disc.TitleSetPath(n);
-      if (!it->second.path.empty()) it->second.ifo = OpenTitleSet(disc, it->second.path, n);
+      if (!it->second.path.empty()) it->second.open = OpenTitleSet(disc, it->second.path, n);
     }
     return it->second;
   };
@@ -207,13 +225,15 @@ TListing ListDisc(const TDisc& disc, const ifo_handle_t& vmg) {
     const title_info_t& info = titles->title[t];
     if (info.title_set_nr < 1 || info.title_set_nr > 99 || info.vts_ttn < 1) continue;
     const TTitleSet& set = title_set(info.title_set_nr);
-    if (!set.ifo) continue;
-    const pgc_t* pgc = EntryChain(*set.ifo, info.vts_ttn);
-    if (!pgc) continue;
-    listing.chains.push_back(
-        CopyChain(*pgc, set.path, DescribeVideo(set.ifo->vtsi_mat->vts_video_attr)));
+    const ifo_handle_t* vts = set.open.ifo.get();
+    if (!vts) continue;
+    const int number = EntryChain(*vts, info.vts_ttn);
+    if (number == 0) continue;
+    listing.chains.push_back(CopyChain(*vts->vts_pgcit->pgci_srp[number - 1].pgc, number,
+                                       set.open.parts, set.path,
+                                       DescribeVideo(vts->vtsi_mat->vts_video_attr)));
     if (!described) {
-      DescribeStreams(*set.ifo, listing);
+      DescribeStreams(*vts, listing);
       described = true;
     }
   }
@@ -229,9 +249,9 @@ std::optional<TListing> ListOf(const TDisc& disc, int title_set, const std::stri
     if (!vmg || !vmg->vmgi_mat || !ifoRead_TT_SRPT(vmg.get())) return std::nullopt;
     return ListDisc(disc, *vmg);
   }
-  TIfo vts = OpenTitleSet(disc, path, title_set);
-  if (!vts) return std::nullopt;
-  return ListTitleSet(*vts, path);
+  TOpenTitleSet vts = OpenTitleSet(disc, path, title_set);
+  if (!vts.ifo) return std::nullopt;
+  return ListTitleSet(vts, path);
 }
 
 bool IsImageName(const std::string& name) {

@@ -30,6 +30,9 @@ struct TCell {
 struct TChain {
   TTime time;
   std::vector<TCell> cells;
+  // The cells (from 0) its chapters start with; empty when the disc tells
+  // no programs.
+  std::vector<int32_t> chapter_cells;
   std::string ifo_path;  // the title set's .ifo
   std::string video;     // the title set's video description
 };

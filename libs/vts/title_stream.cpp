@@ -397,6 +397,8 @@ std::string TTitleStream::Open(const TAddress& address) {
   // that would block the open).
   if (stat(address.root.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
     return fail("there is no DVD folder " + OneLine(address.root));
+  if (const std::string odd = TitleSetFileNotRegular(address.root, address.title_set); !odd.empty())
+    return fail(OneLine(odd) + " is not a regular file");
   d.dvd = DVDOpen2(nullptr, &kQuietLogger, address.root.c_str());
   if (!d.dvd) return fail("cannot read the DVD folder " + OneLine(address.root));
   d.file = DVDOpenFile(d.dvd, address.title_set, DVD_READ_TITLE_VOBS);
@@ -567,11 +569,7 @@ bool TTitleStream::PictureSize(int& width, int& height) const {
   const TImpl& d = *impl_;
   const TIfo title_set(d.dvd, d.address.title_set);
   if (!title_set.ifo || !title_set.ifo->vtsi_mat) return false;
-  const video_attr_t& video = title_set.ifo->vtsi_mat->vts_video_attr;
-  static constexpr int kWidths[] = {720, 704, 352, 352};
-  width = kWidths[video.picture_size & 3];
-  height = video.video_format == 0 ? 480 : 576;
-  if (video.picture_size == 3) height /= 2;
+  ifoinfo::PictureSize(title_set.ifo->vtsi_mat->vts_video_attr, width, height);
   return true;
 }
 

@@ -73,6 +73,12 @@ std::string StreamIdText(int id);
 bool IsAudioStreamId(int id);
 bool IsSubPictureStreamId(int id);
 
+// The first of title set n's files under root (a DVD folder, or the
+// VIDEO_TS folder in it) that is there but is no regular file, as a path;
+// "" when there is none or root is a disc image. libdvdread would wait
+// forever opening a FIFO.
+std::string TitleSetFileNotRegular(const std::string& root, int title_set);
+
 // The start of the message for sectors that come back scrambled.
 constexpr std::string_view kEncrypted = "the disc is encrypted and cannot be read on this system";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -97,13 +98,27 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
              " does not lie in a VIDEO_TS folder.";
     return false;
   }
-  // The item's own start sector: a chapter starts where its cell does. A
-  // title whose cells are not one run plays them as its chain does.
+  // A FIFO or a device in a file's place would hold the job until the stall
+  // watch ends it; refused at once, by name.
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_type type = fs::status(item.ifo_path, error).type();
+  std::string odd = type == fs::file_type::regular || type == fs::file_type::not_found ||
+                            type == fs::file_type::none
+                        ? std::string()
+                        : item.ifo_path;
+  const std::string title_set = TitleSetOf(item.ifo_path);
+  if (odd.empty()) odd = vts::TitleSetFileNotRegular(root, std::atoi(title_set.c_str()));
+  if (!odd.empty()) {
+    reason = odd + " is not a regular file: a DVD is read from regular files only.";
+    return false;
+  }
+  // The item's own start sector: a chapter starts where its first cell
+  // does. What does not play as one run plays as its chain does.
   job.input = item.runs.empty()
-                  ? DvdSourceAddress(TitleSetOf(item.ifo_path), item.start_sector, item.end_sector,
-                                     item.audio_id, item.subtitle_id, root)
-                  : DvdSourceAddress(TitleSetOf(item.ifo_path), item.runs, item.audio_id,
-                                     item.subtitle_id, root);
+                  ? DvdSourceAddress(title_set, item.start_sector, item.end_sector, item.audio_id,
+                                     item.subtitle_id, root)
+                  : DvdSourceAddress(title_set, item.runs, item.audio_id, item.subtitle_id, root);
   // The disc's own playing time, frames included, where it tells one.
   job.limit_opt = DurationLimit(item.play_seconds > 0 ? item.play_seconds : item.seconds);
   job.output = CaptionJobOutput(folder, item.caption, extension, taken);

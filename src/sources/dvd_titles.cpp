@@ -10,16 +10,40 @@ namespace fp {
 
 namespace {
 
-// A title or chapter shorter than this many sectors is a menu stub or filler.
-constexpr int64_t kMinSectors = 1000;
+// A title or chapter that plays for less than this is a menu stub or a
+// filler cell, however many sectors it spans: a long-play disc packs a
+// real chapter into a few hundred.
+constexpr double kMinPlaySeconds = 0.5;
 
 int64_t Span(int32_t start, int32_t end) {
   return static_cast<int64_t>(end) - start;
 }
 
-// A cell the chapter view lists: one that plays and is no menu stub.
-bool ListedCell(const TIfoCell& cell) {
-  return cell.seconds > 0 && Span(cell.start_sector, cell.end_sector) >= kMinSectors;
+// What a chapter plays: its cells but those of another angle.
+struct TPlayed {
+  std::vector<TIfoCell> cells;
+  int whole_seconds = 0;  // the cells' whole seconds added up
+  double exact = 0;       // to the frame where a cell tells frames, else 0
+
+  double Seconds() const { return exact > 0 ? exact : whole_seconds; }
+  // Whole seconds as the list shows them.
+  int Shown() const { return exact > 0 ? static_cast<int>(exact + 1e-6) : whole_seconds; }
+  bool Listed() const { return !cells.empty() && Seconds() >= kMinPlaySeconds; }
+};
+
+TPlayed Played(const std::vector<TIfoCell>& cells, size_t first, size_t end) {
+  TPlayed played;
+  bool frames = false;
+  for (size_t j = first; j < end && j < cells.size(); ++j) {
+    const TIfoCell& cell = cells[j];
+    if (cell.other_angle) continue;
+    played.cells.push_back(cell);
+    played.whole_seconds += cell.seconds;
+    played.exact += cell.exact_seconds > 0 ? cell.exact_seconds : cell.seconds;
+    frames = frames || cell.exact_seconds > 0;
+  }
+  if (!frames) played.exact = 0;
+  return played;
 }
 
 std::string FirstAudioId(const TStreams& streams) {
@@ -95,13 +119,36 @@ std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells) {
   return vts::JoinedRuns(runs);
 }
 
-std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells) {
+std::vector<TCellRange> ChapterRanges(const std::vector<int>& chapter_cells, size_t cell_count) {
+  std::vector<TCellRange> ranges;
+  if (chapter_cells.empty()) {
+    for (size_t j = 0; j < cell_count; ++j) ranges.push_back({j, j + 1});
+    return ranges;
+  }
+  for (size_t k = 0; k < chapter_cells.size(); ++k) {
+    const size_t first = static_cast<size_t>(std::max(0, chapter_cells[k]));
+    const size_t end =
+        k + 1 < chapter_cells.size() ? static_cast<size_t>(chapter_cells[k + 1]) : cell_count;
+    if (first < end && end <= cell_count) ranges.push_back({first, end});
+  }
+  return ranges;
+}
+
+std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells,
+                                  const std::vector<int>& chapter_cells) {
   std::vector<double> starts;
   double at = 0;
-  for (const TIfoCell& cell : cells) {
-    if (cell.other_angle) continue;
-    if (ListedCell(cell)) starts.push_back(at);
-    at += cell.exact_seconds > 0 ? cell.exact_seconds : cell.seconds;
+  size_t played_to = 0;  // the cells whose time is in at
+  const auto play_to = [&](size_t end) {
+    for (; played_to < end && played_to < cells.size(); ++played_to)
+      if (!cells[played_to].other_angle)
+        at += cells[played_to].exact_seconds > 0 ? cells[played_to].exact_seconds
+                                                 : cells[played_to].seconds;
+  };
+  for (const TCellRange& range : ChapterRanges(chapter_cells, cells.size())) {
+    play_to(range.first);
+    if (Played(cells, range.first, range.end).Listed()) starts.push_back(at);
+    play_to(range.end);
   }
   return starts;
 }
@@ -176,25 +223,26 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     int seconds = 0;
     const int32_t count = library.ChainInfo(handle, i, seconds);
     const std::vector<TIfoCell> cells = library.Cells(handle, i, count);
+    const double exact = library.ChainExactSeconds(handle, i);
     // A chain without cells has no sectors to convert, whatever its time.
-    if (seconds == 0 || cells.empty()) continue;
+    if ((exact > 0 ? exact : seconds) < kMinPlaySeconds || cells.empty()) continue;
+    const std::vector<int> chapter_cells = library.ChapterCells(handle, i, count);
     TConvertInfo title;
     title.start_sector = cells.front().start_sector;
     title.end_sector = cells.back().end_sector;
-    if (Span(title.start_sector, title.end_sector) < kMinSectors) continue;
     const std::string file = library.ChainFile(handle, i);
     title.path = file.empty() ? source_path : file;
     title.streams = title_sets.Of(title.path);
     title.audio_id = FirstAudioId(*title.streams);
     title.start_time = 0;
     title.end_time = seconds;
-    title.play_seconds = library.ChainExactSeconds(handle, i);
+    title.play_seconds = exact;
     // Cells out of sector order, skipped cells or an angle block: the chain
     // is not read as one range from its first cell to its last.
     std::vector<vts::TSectorRun> runs = ChainRuns(cells);
     if (!(runs.size() == 1 && runs[0] == vts::TSectorRun{title.start_sector, title.end_sector}))
       title.runs = std::move(runs);
-    title.chapter_starts = ChapterStarts(cells);
+    title.chapter_starts = ChapterStarts(cells, chapter_cells);
     AppendItem(title);
     if (!title_view) {
       cell_map.resize(items.size());
@@ -205,36 +253,48 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     const int index = static_cast<int>(items.size()) - 1;
     sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), FrameSizeWord(video), seconds,
                             DvdDisplayAspect(video)});
-    if (!title_view) ListChapters(sink, library, handle, cells, title);
+    if (!title_view) ListChapters(sink, library, handle, cells, chapter_cells, title);
   }
   // The sink may have run events meanwhile; the record is found again.
   sources[source_count - 1].end_item = static_cast<int>(items.size());
 }
 
 void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t handle,
-                              const std::vector<TIfoCell>& cells, const TConvertInfo& title) {
-  int start = 0;  // counts every earlier cell, listed or not
-  for (size_t j = 0; j < cells.size(); ++j) {
-    const TIfoCell& cell = cells[j];
-    if (ListedCell(cell)) {
+                              const std::vector<TIfoCell>& cells,
+                              const std::vector<int>& chapter_cells, const TConvertInfo& title) {
+  // A chapter's start counts every earlier chapter, listed or not, and the
+  // cells before the first.
+  int start = 0;
+  size_t counted = 0;
+  const std::vector<TCellRange> ranges = ChapterRanges(chapter_cells, cells.size());
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    start += Played(cells, counted, ranges[k].first).Shown();
+    const TPlayed played = Played(cells, ranges[k].first, ranges[k].end);
+    counted = ranges[k].end;
+    if (played.Listed()) {
       TConvertInfo chapter = title;
-      chapter.runs.clear();            // a cell is one run
       chapter.chapter_starts.clear();  // a chapter alone has no markers
       chapter.subtitle_id = "0";
-      chapter.start_sector = cell.start_sector;
-      chapter.end_sector = cell.end_sector;
+      chapter.start_sector = played.cells.front().start_sector;
+      chapter.end_sector = played.cells.back().end_sector;
+      // Its cells as they play, where they are not the one run start..end.
+      chapter.runs = ChainRuns(played.cells);
+      if (chapter.runs.size() == 1 &&
+          chapter.runs[0] == vts::TSectorRun{chapter.start_sector, chapter.end_sector})
+        chapter.runs.clear();
       chapter.start_time = start;
-      chapter.end_time = start + cell.seconds;
-      chapter.play_seconds = cell.exact_seconds;
+      chapter.end_time = start + played.Shown();
+      chapter.play_seconds = played.exact;
       AppendItem(chapter);
       cell_map.resize(items.size());
-      cell_map.back() = {cell.start_sector, cell.end_sector, start, start + cell.seconds, false};
+      cell_map.back() = {chapter.start_sector, chapter.end_sector, chapter.start_time,
+                         chapter.end_time, false};
       const std::string video = library.VideoDesc(handle);
       sink.AppendItem(static_cast<int>(items.size()) - 1,
-                      {"  Chapter_" + ItemNumberText(static_cast<int>(j) + 1), FrameSizeWord(video),
-                       cell.seconds, DvdDisplayAspect(video)});
+                      {"  Chapter_" + ItemNumberText(static_cast<int>(k) + 1), FrameSizeWord(video),
+                       played.Shown(), DvdDisplayAspect(video)});
     }
-    start += cell.seconds;
+    start += played.Shown();
   }
 }
 

@@ -46,8 +46,9 @@ struct TConvertInfo {
   // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of
   // several title sets, each with streams of its own.
   std::shared_ptr<const TStreams> streams;
-  // A title's cells as its chain plays them (the first angle of an angle
-  // block), where they are not the one run start..end; empty otherwise.
+  // A title's or chapter's cells as its chain plays them (the first angle
+  // of an angle block), where they are not the one run start..end; empty
+  // otherwise.
   std::vector<vts::TSectorRun> runs;
   // Where a title's chapters start in what it plays, in seconds; empty for
   // a chapter.
@@ -100,11 +101,21 @@ Toriginalinfo ListedItemInfo(const TListedItem& item);
 // ends joined to it.
 std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells);
 
+// A chain's chapters as its cells [first, end): each starts at one of
+// chapter_cells (the disc's programs, ascending) and runs to the next; where
+// the disc tells none, each cell is a chapter.
+struct TCellRange {
+  size_t first = 0;
+  size_t end = 0;
+};
+std::vector<TCellRange> ChapterRanges(const std::vector<int>& chapter_cells, size_t cell_count);
+
 // Where the chapters that the chapter view lists of a chain start in what
 // its title plays, in seconds to the frame where the disc tells frames:
 // each after the time of every cell played before it (of an angle block,
 // the first angle alone is played, and listed).
-std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells);
+std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells,
+                                  const std::vector<int>& chapter_cells);
 
 // The sector at time seconds, interpolated inside the first chapter entry
 // whose times strictly span it; 0 when none does.
@@ -156,7 +167,8 @@ class TDvdTitles {
 
  private:
   void ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t handle,
-                    const std::vector<TIfoCell>& cells, const TConvertInfo& title);
+                    const std::vector<TIfoCell>& cells, const std::vector<int>& chapter_cells,
+                    const TConvertInfo& title);
   void AppendItem(const TConvertInfo& item);
 
   std::vector<bool> title_marks_;

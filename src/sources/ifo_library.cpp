@@ -1,5 +1,7 @@
 #include "sources/ifo_library.h"
 
+#include <algorithm>
+
 #include "ifoinfo/ifoinfo.h"
 
 namespace fp {
@@ -58,6 +60,17 @@ class TIfoLibrary : public IIfoLibrary {
       cells.push_back(
           {Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13), other_angle});
     }
+    return cells;
+  }
+
+  std::vector<int> ChapterCells(int32_t handle, int32_t i, int32_t count) override {
+    if (count <= 0) return {};
+    std::vector<int32_t> first(static_cast<size_t>(count));
+    const int32_t n = ifoinfo::ifoGetPGCIChapters(handle, i, first.data());
+    std::vector<int> cells;
+    for (int32_t k = 0; k < std::min(n, count); ++k)
+      if (first[k] >= 0 && first[k] < count && (cells.empty() || first[k] > cells.back()))
+        cells.push_back(first[k]);
     return cells;
   }
 

@@ -32,6 +32,10 @@ class IIfoLibrary {
   virtual double ChainExactSeconds(int32_t, int32_t) { return 0; }
   // Chain i's cells; count is what ChainInfo reported.
   virtual std::vector<TIfoCell> Cells(int32_t handle, int32_t i, int32_t count) = 0;
+  // The cells (from 0, ascending) that chain i's chapters (the disc's
+  // programs) start with; count is what ChainInfo reported. Empty when the
+  // library tells none: each cell is then a chapter of its own.
+  virtual std::vector<int> ChapterCells(int32_t, int32_t, int32_t) { return {}; }
   virtual std::string VideoDesc(int32_t handle) = 0;
   virtual std::vector<std::string> AudioDescs(int32_t handle) = 0;
   virtual std::vector<std::string> SubPictureDescs(int32_t handle) = 0;

@@ -119,7 +119,7 @@ TEST_F(DvdEditionTest, AddDvdListsTheTitlesOfTheDiscFromEitherFolder) {
     EXPECT_EQ(dialogs_.calls[0].title, "Select DVD Directory");
     EXPECT_TRUE(window_->lv->isVisible());
     EXPECT_TRUE(window_->lv->isEnabled());
-    // The one-second title of the first title set is too short to list.
+    // The stub of a fifth of a second in the first title set is not listed.
     EXPECT_EQ(Rows(), kTitleView);
     EXPECT_EQ(Checked(), std::vector<bool>({true, true}));
     EXPECT_EQ(window_->FirstSelectedRow(), 0);  // the longest title

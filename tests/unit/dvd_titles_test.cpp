@@ -15,8 +15,9 @@ namespace {
 struct TFakeChain {
   int seconds = 0;
   std::vector<TIfoCell> cells;
-  std::string file{};  // the title set's .ifo; "" for the opened one
-  double exact = 0;    // the playing time to the frame; 0: none told
+  std::string file{};           // the title set's .ifo; "" for the opened one
+  double exact = 0;             // the playing time to the frame; 0: none told
+  std::vector<int> chapters{};  // the cells programs start with; none told: each cell
 };
 
 struct TFakeFile {
@@ -46,6 +47,9 @@ class TFakeLibrary : public IIfoLibrary {
   double ChainExactSeconds(int32_t h, int32_t i) override { return File(h).chains[i].exact; }
   std::vector<TIfoCell> Cells(int32_t h, int32_t i, int32_t) override {
     return File(h).chains[i].cells;
+  }
+  std::vector<int> ChapterCells(int32_t h, int32_t i, int32_t) override {
+    return File(h).chains[i].chapters;
   }
   std::string VideoDesc(int32_t h) override { return File(h).video; }
   std::vector<std::string> AudioDescs(int32_t h) override { return File(h).audio; }
@@ -83,54 +87,62 @@ TIfoCell Cell(int32_t start, int32_t end, int seconds, double exact = 0) {
   return {start, end, seconds, exact};
 }
 
-// Chains that list and chains that do not, in one title set.
+// Chains that list and chains that do not, in one title set. What plays
+// for half a second or more lists, however few sectors it spans.
 TFakeFile MixedTitleSet() {
   TFakeFile file;
   file.audio = {"English AC3 6ch 48kHz (0x80)", "French MPEG-1 2ch 48kHz (0xC1)"};
   file.subpictures = {"English (0x20)"};
   file.chains = {
-      // Three cells; the middle one is too short, the last lasts 0 s.
-      {20, {Cell(0, 3000, 10), Cell(3001, 3500, 4), Cell(3501, 6000, 6), Cell(6001, 8000, 0)}},
-      {0, {Cell(8001, 20000, 0)}},   // no playing time
-      {5, {Cell(20001, 20900, 5)}},  // under 1000 sectors
-      {7, {}},                       // a playing time but no cell
+      // Four cells, the disc telling no programs: the second a stub of 9
+      // frames, the last one of 0 s.
+      {20,
+       {Cell(0, 3000, 10), Cell(3001, 3040, 0, 0.36), Cell(3041, 3500, 4), Cell(3501, 8000, 6),
+        Cell(8001, 8010, 0)}},
+      {0, {Cell(8011, 20000, 0)}},                 // no playing time
+      {5, {Cell(20001, 20300, 5)}},                // a long-play title: 300 sectors, 5 s
+      {7, {}},                                     // a playing time but no cell
+      {0, {Cell(20301, 20400, 0, 0.4)}, "", 0.4},  // a menu stub of 10 frames
       {30, {Cell(30000, 40000, 30)}},
   };
   return file;
 }
 
-TEST(DvdListing, TitlesSkipWhatCannotBeConverted) {
+TEST(DvdListing, TitlesSkipWhatDoesNotPlay) {
   TFakeLibrary library;
   library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = MixedTitleSet();
   TDvdTitles dvd;
   TRecordingSink sink;
   dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
   dvd.ListLastSource(library, sink, true);
-  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "Title_02"}));
-  EXPECT_EQ(sink.seconds, std::vector<int>({20, 30}));
-  EXPECT_EQ(sink.sizes, std::vector<std::string>({"720x576", "720x576"}));
-  ASSERT_EQ(dvd.items.size(), 2u);
+  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "Title_02", "Title_03"}));
+  EXPECT_EQ(sink.seconds, std::vector<int>({20, 5, 30}));
+  EXPECT_EQ(sink.sizes, std::vector<std::string>({"720x576", "720x576", "720x576"}));
+  ASSERT_EQ(dvd.items.size(), 3u);
   EXPECT_EQ(dvd.items[0].start_sector, 0);
-  EXPECT_EQ(dvd.items[0].end_sector, 8000);
+  EXPECT_EQ(dvd.items[0].end_sector, 8010);
   EXPECT_EQ(dvd.items[0].audio_id, "0x80");
   EXPECT_EQ(dvd.items[0].subtitle_id, "0");
-  EXPECT_EQ(dvd.items[1].start_time, 0);
-  EXPECT_EQ(dvd.items[1].end_time, 30);
+  EXPECT_EQ(dvd.items[1].start_sector, 20001);
+  EXPECT_EQ(dvd.items[2].start_time, 0);
+  EXPECT_EQ(dvd.items[2].end_time, 30);
   EXPECT_TRUE(dvd.cell_map.empty());  // the title view needs none
   const TIFOSelint& source = dvd.sources[0];
   EXPECT_EQ(source.first_item, 0);
-  EXPECT_EQ(source.end_item, 2);
+  EXPECT_EQ(source.end_item, 3);
   EXPECT_EQ(source.audio_count, 2);
   EXPECT_EQ(source.subpicture_count, 1);
-  EXPECT_EQ(dvd.audio_choice, std::vector<int>({0, 0}));
+  EXPECT_EQ(dvd.audio_choice, std::vector<int>({0, 0, 0}));
 }
 
 TEST(DvdListing, ItemsKeepTheirTimeToTheFrameAndTheirShape) {
   TFakeLibrary library;
   TFakeFile file;
   file.video = "MPEG-2 720x480 NTSC 16:9";
-  file.chains = {{22, {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6)},
-                  "", 22.9229}};
+  file.chains = {{22,
+                  {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6)},
+                  "",
+                  22.9229}};
   library.files["/d/VIDEO_TS/VTS_01_0.IFO"] = file;
   TDvdTitles dvd;
   TListedItems sink;
@@ -156,18 +168,63 @@ TEST(DvdListing, ChaptersCountEveryEarlierCellAndTitlesCountChapters) {
   TRecordingSink sink;
   dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
   dvd.ListLastSource(library, sink, false);
-  // Chapter numbers are the cells' places: dropped cells leave gaps.
-  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "  Chapter_01", "  Chapter_03",
-                                                     "Title_04", "  Chapter_01"}));
-  ASSERT_EQ(dvd.items.size(), 5u);
-  EXPECT_EQ(dvd.items[2].start_time, 14);  // after 10 s and the unlisted 4 s
-  EXPECT_EQ(dvd.items[2].end_time, 20);
-  EXPECT_EQ(dvd.items[2].start_sector, 3501);
-  ASSERT_EQ(dvd.cell_map.size(), 5u);
+  // Where the disc tells no programs each cell is a chapter, numbered by
+  // its place: dropped stubs leave gaps.
+  EXPECT_EQ(sink.captions,
+            std::vector<std::string>({"Title_01", "  Chapter_01", "  Chapter_03", "  Chapter_04",
+                                      "Title_05", "  Chapter_01", "Title_07", "  Chapter_01"}));
+  ASSERT_EQ(dvd.items.size(), 8u);
+  EXPECT_EQ(dvd.items[3].start_time, 14);  // after 10 s, the stub and 4 s
+  EXPECT_EQ(dvd.items[3].end_time, 20);
+  EXPECT_EQ(dvd.items[3].start_sector, 3501);
+  ASSERT_EQ(dvd.cell_map.size(), 8u);
   EXPECT_TRUE(dvd.cell_map[0].title);
-  EXPECT_FALSE(dvd.cell_map[2].title);
-  EXPECT_EQ(dvd.cell_map[2].start_time, 14);
-  EXPECT_EQ(dvd.cell_map[2].end_sector, 6000);
+  EXPECT_FALSE(dvd.cell_map[3].title);
+  EXPECT_EQ(dvd.cell_map[3].start_time, 14);
+  EXPECT_EQ(dvd.cell_map[3].end_sector, 8000);
+}
+
+// A chapter is one of the disc's programs: the cells up to the next one,
+// listed, timed and converted as one, in the order the chain plays them.
+TEST(DvdListing, ChaptersAreTheDiscsProgramsEachTheCellsItSpans) {
+  TIfoCell other_angle = Cell(9000, 9999, 3, 3.0);
+  other_angle.other_angle = true;
+  TFakeLibrary library;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {
+      {27,
+       {Cell(0, 899, 8, 8.0), Cell(900, 1319, 4, 4.0),  // chapter 1: 12 s
+        Cell(1320, 1329, 0, 0.2),                       // chapter 2: a stub
+        Cell(5000, 5999, 3, 3.0), other_angle,          // chapter 3: an angle block, 3 s
+        Cell(1330, 2199, 7, 7.88)},                     // ... then a cell out of order
+       "",
+       22.08,
+       {0, 2, 3}}};
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "  Chapter_01", "  Chapter_03"}));
+  EXPECT_EQ(sink.seconds, std::vector<int>({27, 12, 10}));
+  ASSERT_EQ(dvd.items.size(), 3u);
+  const TConvertInfo& first = dvd.items[1];
+  EXPECT_EQ(first.start_sector, 0);
+  EXPECT_EQ(first.end_sector, 1319);
+  EXPECT_TRUE(first.runs.empty()) << "two cells that follow on are one run";
+  EXPECT_DOUBLE_EQ(first.play_seconds, 12.0);
+  EXPECT_EQ(first.start_time, 0);
+  EXPECT_EQ(first.end_time, 12);
+  const TConvertInfo& third = dvd.items[2];
+  EXPECT_EQ(third.runs, (std::vector<vts::TSectorRun>{{5000, 5999}, {1330, 2199}}));
+  EXPECT_DOUBLE_EQ(third.play_seconds, 3.0 + 7.88);
+  EXPECT_EQ(third.start_time, 12);
+  const TDvdJobItem job = DvdJobItemOf(third, "Chapter_03");
+  EXPECT_EQ(job.runs, third.runs);
+  EXPECT_DOUBLE_EQ(job.play_seconds, 10.88);
+  // The title's markers: the two listed chapters, where they start.
+  const std::vector<double>& starts = dvd.items[0].chapter_starts;
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_DOUBLE_EQ(starts[0], 0);
+  EXPECT_NEAR(starts[1], 12.2, 1e-9);
 }
 
 // A title converts what its chain plays: its cells in the chain's order, the
@@ -198,16 +255,20 @@ TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
     TRecordingSink sink;
     dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
     dvd.ListLastSource(library, sink, false);
-    ASSERT_EQ(dvd.items.size(), 1 + c.cells.size()) << c.what;
+    std::vector<TIfoCell> played;
+    for (const TIfoCell& cell : c.cells)
+      if (!cell.other_angle) played.push_back(cell);
+    ASSERT_EQ(dvd.items.size(), 1 + played.size()) << c.what << ": other angles are no chapters";
     const TConvertInfo& title = dvd.items[0];
-    // The listing itself is as before: first cell to last, every cell a chapter.
+    // The listing itself: first cell to last, every cell a chapter where the
+    // disc tells no programs.
     EXPECT_EQ(title.start_sector, c.cells.front().start_sector) << c.what;
     EXPECT_EQ(title.end_sector, c.cells.back().end_sector) << c.what;
     EXPECT_EQ(title.runs, c.runs) << c.what;
     EXPECT_EQ(DvdJobItemOf(title, "Title_01").runs, c.runs) << c.what;
     for (size_t j = 1; j < dvd.items.size(); ++j) {
       EXPECT_TRUE(dvd.items[j].runs.empty()) << c.what << ": a chapter is its one cell";
-      EXPECT_EQ(dvd.items[j].start_sector, c.cells[j - 1].start_sector) << c.what;
+      EXPECT_EQ(dvd.items[j].start_sector, played[j - 1].start_sector) << c.what;
     }
   }
 }
@@ -221,6 +282,7 @@ TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
     const char* what;
     std::vector<TIfoCell> cells;
     std::vector<double> starts;
+    std::vector<int> chapters{};  // none: each cell
   } cases[] = {
       {"to the frame",
        {Cell(0, 1879, 7, 7.8078), Cell(1880, 3916, 8, 8.4084), Cell(3917, 5545, 6, 6.7067)},
@@ -228,16 +290,21 @@ TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
       {"whole seconds where no frames are told",
        {Cell(0, 4999, 10), Cell(5000, 9999, 12)},
        {0, 10}},
-      {"a short cell is no chapter but takes its time",
-       {Cell(0, 400, 1, 0.52), Cell(401, 5000, 10, 10.04), Cell(5001, 9000, 0),
+      {"a stub is no chapter but takes its time",
+       {Cell(0, 400, 0, 0.36), Cell(401, 5000, 10, 10.04), Cell(5001, 9000, 0),
         Cell(9001, 15000, 9)},
-       {0.52, 10.56}},
+       {0.36, 10.40}},
+      {"few sectors make no stub", {Cell(0, 300, 10), Cell(301, 600, 10)}, {0, 10}},
+      {"chapters of several cells",
+       {Cell(0, 899, 8, 8.0), Cell(900, 1319, 4, 4.0), Cell(1320, 2199, 7, 7.88)},
+       {0, 12},
+       {0, 2}},
       {"the other angle is not played",
        {Cell(0, 2999, 10, 10.2), Cell(3000, 5999, 10, 10.2), second_angle, Cell(9000, 12999, 4)},
        {0, 10.2, 20.4}},
   };
   for (const TCase& c : cases) {
-    const std::vector<double> starts = ChapterStarts(c.cells);
+    const std::vector<double> starts = ChapterStarts(c.cells, c.chapters);
     ASSERT_EQ(starts.size(), c.starts.size()) << c.what;
     for (size_t k = 0; k < starts.size(); ++k) EXPECT_NEAR(starts[k], c.starts[k], 1e-9) << c.what;
   }

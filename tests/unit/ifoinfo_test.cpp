@@ -18,6 +18,7 @@
 
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/pressed_discs.h"
 #include "ifoinfo/fuzz/fuzz_input.h"
 #include "vts/vts.h"
 
@@ -259,6 +260,16 @@ void ExpectConsistent(int32_t h) {
     std::vector<uint8_t> records(cells * 17 + 1, 0xAA);
     EXPECT_EQ(ifoinfo::ifoGetPGCICells(h, i, records.data()), cells);
     EXPECT_EQ(records.back(), 0xAA);
+    // Chapters start at cells the chain has, in order, within its buffer.
+    std::vector<int32_t> first(cells + 1, -7);
+    const int chapters = ifoinfo::ifoGetPGCIChapters(h, i, first.data());
+    ASSERT_GE(chapters, 0);
+    ASSERT_LE(chapters, cells);
+    EXPECT_EQ(first[cells], -7);
+    for (int k = 0; k < chapters; ++k) {
+      EXPECT_GE(first[k], k == 0 ? 0 : first[k - 1] + 1);
+      EXPECT_LT(first[k], cells);
+    }
     EXPECT_GT(std::strlen(ifoinfo::ifoGetPGCIFile(h, i)), 0u);
     EXPECT_NE(ifoinfo::ifoGetVideoDesc(h), nullptr);
   }
@@ -419,6 +430,30 @@ const TDamage kDamages[] = {
        PutU16(b, 0x254, 200);
      },
      kAnyListing},
+    {"parts_table_past_the_end", "VTS_01_0.IFO", [](auto& b) { PutU32(b, 0xC8, 0x00FFFFFF); },
+     kAnyListing},
+    {"parts_count_and_offsets_huge", "VTS_01_0.IFO",
+     [](auto& b) {
+       const size_t table = U32(b, 0xC8) * 2048;
+       PutU16(b, table, 0xFFFF);
+       PutU32(b, table + 4, 0xFFFFFFFF);
+       PutU32(b, table + 8, 0x7FFFFFF0);
+     },
+     kAnyListing},
+    {"parts_name_chains_and_programs_not_there", "VTS_01_0.IFO",
+     [](auto& b) {
+       const size_t table = U32(b, 0xC8) * 2048;
+       const size_t parts = table + U32(b, table + 8);
+       PutU16(b, parts, 999);
+       PutU16(b, parts + 6, 250);
+     },
+     kAnyListing},
+    {"program_map_falling", "VTS_01_0.IFO",
+     [](auto& b) {
+       const size_t map = FirstChain(b) + (b[FirstChain(b) + 0xE6] << 8 | b[FirstChain(b) + 0xE7]);
+       b[map + 1] = 1;
+     },
+     2},
     {"disc_zeroed", "VIDEO_TS.IFO", [](auto& b) { std::fill(b.begin(), b.end(), 0); }, kRefused},
     {"disc_truncated", "VIDEO_TS.IFO", [](auto& b) { b.resize(2048); }, kRefused},
     {"disc_titles_past_the_end", "VIDEO_TS.IFO", [](auto& b) { PutU32(b, 0xC4, 0x7FFF); },
@@ -486,6 +521,43 @@ TEST(IfoBadInput, PathsThatAreNoIfo) {
 
 // A disc image lists as the folder it was made from; its title sets are
 // named below it and open by that name.
+// The cells each chapter of chain i starts with.
+std::vector<int32_t> ChapterCells(int32_t h, int32_t i) {
+  uint8_t time[4];
+  std::vector<int32_t> first(static_cast<size_t>(ifoinfo::ifoGetPGCIInfo(h, i, time)));
+  first.resize(static_cast<size_t>(ifoinfo::ifoGetPGCIChapters(h, i, first.data())));
+  return first;
+}
+
+// A chapter is a program that the part-of-title table names, and spans
+// the cells up to the next one.
+TEST(IfoListing, ChaptersAreTheProgramsThePartsOfTitleName) {
+  const std::string pressed = fp::fixtures::PressedDisc("two_cell_chapter") + "/VIDEO_TS";
+  for (const char* file : {"/VTS_01_0.IFO", "/VIDEO_TS.IFO"}) {
+    const int32_t h = ifoinfo::ifoOpen((pressed + file).c_str(), 0);
+    ASSERT_NE(h, 0) << file;
+    EXPECT_EQ(ChapterCells(h, 0), std::vector<int32_t>({0, 2})) << file;
+  }
+  const int32_t plain = ifoinfo::ifoOpen(Vts(1).c_str(), 0);
+  EXPECT_EQ(ChapterCells(plain, 0), std::vector<int32_t>({0, 1, 2}));
+
+  // Title 1's second part names program 3 as well: program 2 is no chapter
+  // of its own, and chapter 1 runs on over its cell.
+  TScratch scratch;
+  for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+    std::vector<uint8_t> bytes = ReadBytes(VideoTs() + "/" + name);
+    if (std::string(name) == "VTS_01_0.IFO") {
+      const size_t table = U32(bytes, 0xC8) * 2048;
+      const size_t parts = table + U32(bytes, table + 8);
+      ASSERT_EQ(bytes[parts + 7], 2);
+      PutU16(bytes, parts + 6, 3);
+    }
+    WriteBytes(scratch.VideoTs() + "/" + name, bytes);
+  }
+  const int32_t patched = ifoinfo::ifoOpen((scratch.VideoTs() + "/VTS_01_0.IFO").c_str(), 0);
+  EXPECT_EQ(ChapterCells(patched, 0), std::vector<int32_t>({0, 2}));
+}
+
 TEST(IfoImage, ListsAsItsFolderWithTitleSetsBelowTheImage) {
   const std::string image = fp::fixtures::DvdFolder("two_sets.iso");
   int32_t disc = ifoinfo::ifoOpen(image.c_str(), 0);

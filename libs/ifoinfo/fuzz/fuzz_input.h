@@ -127,6 +127,11 @@ inline std::string CheckListing(const TListing& listing) {
   for (const TChain& chain : listing.chains) {
     if (chain.cells.size() > 255) return "too many cells";
     if (chain.ifo_path.empty()) return "a chain without its .ifo";
+    // Chapters start at cells the chain has, in order.
+    for (size_t k = 0; k < chain.chapter_cells.size(); ++k)
+      if (chain.chapter_cells[k] < (k == 0 ? 0 : chain.chapter_cells[k - 1] + 1) ||
+          static_cast<size_t>(chain.chapter_cells[k]) >= chain.cells.size())
+        return "a chapter at a cell the chain does not have";
   }
   return "";
 }
