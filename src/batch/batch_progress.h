@@ -11,11 +11,11 @@ namespace fp {
 struct TItemProgress {
   std::string head;  // "[2/3] clip.mp4"
   double fraction = 0;
-  std::optional<double> speed;  // source seconds per second
-  std::optional<double> left;   // seconds
+  std::optional<double> speed = {};  // source seconds per second
+  std::optional<double> left = {};   // seconds
   // Source seconds done, for a source of unknown duration: told in place
   // of the bar and the percentage.
-  std::optional<double> done;
+  std::optional<double> done = {};
 };
 
 // "[2/3] clip.mp4  [#####.....]  42%  2.3x  0:12 left"; no bar for a

@@ -494,8 +494,9 @@ TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
   for (const std::string& line : lines) {
     failed += line.find("failed:") != std::string::npos;
     // Lines of items side by side interleave; each names its item.
-    if (line.find('%') != std::string::npos)
+    if (line.find('%') != std::string::npos) {
       EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\[[1-4]/4\] \S+\.mp4 )"))) << line;
+    }
   }
   EXPECT_EQ(failed, 1) << run.out;
   EXPECT_NE(run.out.find("[2/4] truncated.mp4  failed: "), std::string::npos) << run.out;
