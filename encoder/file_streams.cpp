@@ -102,7 +102,7 @@ bool IsAss(const std::string& codec) {
 // text as mov_text. Elsewhere it is burnt into the picture. Text goes out as
 // UTF-8: text in another encoding is decoded from it and written anew.
 bool KeepSubtitleSoft(const TSubtitleChoice& choice, const std::string& muxer,
-                      TInputSource& source) {
+                      const std::string& input, TInputSource& source) {
   std::string codec;
   if (muxer == "matroska") {
     if (choice.picture ||
@@ -122,6 +122,11 @@ bool KeepSubtitleSoft(const TSubtitleChoice& choice, const std::string& muxer,
     if (!choice.charset.empty())
       source.options.insert(source.options.end(),
                             {"-sub_charenc:" + std::to_string(choice.stream), choice.charset});
+    // An .ass track names the fonts the file brings along.
+    if (muxer == "matroska" && IsAss(choice.codec))
+      for (int font : FontAttachments(input))
+        source.subtitle_map.insert(source.subtitle_map.end(),
+                                   {"-map", "0:" + std::to_string(font)});
   }
   // Chosen to be seen: players show a default track at once.
   source.subtitle_map.insert(source.subtitle_map.end(),
@@ -215,7 +220,7 @@ std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceF
     if (facts.hdr && !KeepsHdr(job)) filters.push_back(ToneMapFilter(facts.peak_nits));
     bool overlay = false;
     if (subtitle.chosen) subtitle.charset = SubtitleCharset(job, subtitle);
-    if (subtitle.chosen && !KeepSubtitleSoft(subtitle, muxer, source)) {
+    if (subtitle.chosen && !KeepSubtitleSoft(subtitle, muxer, job.input, source)) {
       if (subtitle.picture)
         overlay = true;
       else

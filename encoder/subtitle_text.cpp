@@ -1,5 +1,7 @@
 #include "subtitle_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "libav.h"
@@ -51,6 +53,27 @@ bool ValidUtf8(std::string_view s) {
     i += more + 1;
   }
   return true;
+}
+
+bool IsFontName(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* ext : {".ttf", ".otf", ".ttc", ".otc"})
+    if (name.ends_with(ext)) return true;
+  return false;
+}
+
+// font/ttf, font/otf, application/x-truetype-font, application/vnd.ms-opentype,
+// application/x-font-ttf and the other names muxers have used.
+bool IsFontMimetype(std::string type) {
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return type.find("font") != std::string::npos || type.find("opentype") != std::string::npos;
+}
+
+std::string Tag(const TLibav& av, const AVStream* st, const char* key) {
+  const AVDictionaryEntry* e = av.av_dict_get(st->metadata, key, nullptr, 0);
+  return e && e->value ? e->value : "";
 }
 
 // Opens path for reading its header only; nullptr when it cannot.
@@ -143,6 +166,23 @@ TTextCharset SubtitleTrackCharset(const std::string& path, int stream) {
 
 bool TextOfAnyCharset(const std::string& codec) {
   return codec != "mov_text" && codec != "webvtt";
+}
+
+std::vector<int> FontAttachments(const std::string& path) {
+  const TLibav* av = nullptr;
+  AVFormatContext* ic = OpenHeader(av, path);
+  std::vector<int> fonts;
+  if (!ic) return fonts;
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    const AVStream* st = ic->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT) continue;
+    const AVCodecID codec = st->codecpar->codec_id;
+    if (codec == AV_CODEC_ID_TTF || codec == AV_CODEC_ID_OTF ||
+        IsFontMimetype(Tag(*av, st, "mimetype")) || IsFontName(Tag(*av, st, "filename")))
+      fonts.push_back(static_cast<int>(i));
+  }
+  av->avformat_close_input(&ic);
+  return fonts;
 }
 
 }  // namespace encoder

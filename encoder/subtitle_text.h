@@ -1,4 +1,4 @@
-// What text subtitles are written in.
+// What text subtitles are written in, and what travels with them.
 //
 // Matroska and MP4 hold subtitle text as UTF-8, and ffmpeg's subtitle decoders
 // drop any event that is not. Files from older tools are often Latin-1 or
@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace encoder {
 
@@ -52,5 +53,8 @@ TTextCharset SubtitleTrackCharset(const std::string& path, int stream);
 // True for text subtitle codecs whose encoding is the file's own choice
 // (SubRip, ASS ...); mov_text and WebVTT are UTF-8 by their definition.
 bool TextOfAnyCharset(const std::string& codec);
+
+// The streams of the file at path that are attached fonts.
+std::vector<int> FontAttachments(const std::string& path);
 
 }  // namespace encoder

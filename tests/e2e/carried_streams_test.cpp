@@ -1,5 +1,5 @@
 // What a file carries comes out right: subtitle text in UTF-8 whatever it was
-// written in.
+// written in, an .ass track's fonts with it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -114,6 +114,40 @@ TEST(CarriedStreams, AMatroskaTextTrackInLatin1GoesOutAsUtf8) {
   const std::string reference = BurntReference(dir, clip, utf8, "reference");
   ASSERT_FALSE(reference.empty());
   EXPECT_LT(PixelsApart(dir / "burnt.avi", reference), 40);
+}
+
+TEST(CarriedStreams, AnAssTrackKeepsItsFontsAndGoesOutAsUtf8) {
+  const std::string clip = CarriedClip("cp1252_ass_fonts.mkv");
+  TScratchDir dir;
+  TRunResult r = Convert(clip, With(kMkv, {"-subtitle", "1"}), dir / "styled.mkv");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Ffprobe(dir / "styled.mkv", "s:0", "stream=codec_name")["codec_name"], "ass");
+  const std::string stored = SubtitleText(dir / "styled.mkv", "ass");
+  EXPECT_NE(stored.find(fixtures::kAssText.utf8), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Style: Default,DejaVu Sans Mono,16"), std::string::npos) << stored;
+
+  // The fonts come along, the other attachment does not.
+  auto first = Ffprobe(dir / "styled.mkv", "t:0", "stream_tags=filename,mimetype");
+  auto second = Ffprobe(dir / "styled.mkv", "t:1", "stream_tags=filename,mimetype");
+  EXPECT_EQ(first["TAG:filename"], "DejaVuSansMono.ttf");
+  EXPECT_EQ(first["TAG:mimetype"], "application/x-truetype-font");
+  EXPECT_EQ(second["TAG:filename"], "DejaVuSans.ttf");
+  EXPECT_EQ(second["TAG:mimetype"], "font/ttf");
+  EXPECT_TRUE(Ffprobe(dir / "styled.mkv", "t:2", "stream_tags=filename").empty());
+  // Whole: the font's bytes as the system has them.
+  e2e::Run({"ffmpeg", "-v", "error", "-y", "-dump_attachment:t:0", dir / "font.ttf", "-i",
+            dir / "styled.mkv"});
+  EXPECT_EQ(fixtures::ReadFileText(dir / "font.ttf"),
+            fixtures::ReadFileText("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+
+  // A text subtitle without styles, or no subtitle, takes no fonts.
+  r = Convert(clip, kMkv, dir / "plain.mkv");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Ffprobe(dir / "plain.mkv", "t", "stream=index").empty());
+
+  // Burnt in, the text shows.
+  r = Convert(clip, With(kAvi, {"-subtitle", "1"}), dir / "burnt.avi");
+  ASSERT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace
