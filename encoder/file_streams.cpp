@@ -259,7 +259,8 @@ std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceF
     if (track > facts.audio_streams)
       return "the input has no audio track " + std::to_string(track) + " (it has " +
              std::to_string(facts.audio_streams) + ")";
-    source.audio_map = {"-map", "0:a:" + std::to_string(track - 1)};
+    // The one track is the one to play, whatever the source flagged.
+    source.audio_map = {"-map", "0:a:" + std::to_string(track - 1), "-disposition:a:0", "+default"};
   } else if (job.audio_track > 1) {
     return "the input has no audio track " + std::to_string(job.audio_track);
   }

@@ -1,11 +1,13 @@
 // What a file carries comes out right: subtitle text in UTF-8 whatever it was
-// written in, an .ass track's fonts with it.
+// written in, the chosen audio track the one players take, an .ass track's
+// fonts with it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "encoder_support.h"
+#include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/subtitle_files.h"
 
@@ -148,6 +150,41 @@ TEST(CarriedStreams, AnAssTrackKeepsItsFontsAndGoesOutAsUtf8) {
   // Burnt in, the text shows.
   r = Convert(clip, With(kAvi, {"-subtitle", "1"}), dir / "burnt.avi");
   ASSERT_EQ(r.status, 0) << r.out;
+}
+
+TEST(CarriedStreams, TheChosenAudioTrackAndThePictureAreTheDefaultOnes) {
+  struct TCase {
+    const char* clip;
+    const char* track;
+    const char* output;
+    double tone;
+  };
+  TScratchDir dir;
+  for (const TCase& c : {TCase{"audio_second.mkv", "2", "second.mkv", 880},
+                         TCase{"audio_second.mkv", "2", "second.mp4", 880},
+                         TCase{"audio_second.mkv", "1", "first.mkv", 440},
+                         TCase{"audio_lone.mkv", "1", "lone.mkv", 440},
+                         TCase{"audio_lone.mkv", "1", "lone.mp4", 440}}) {
+    SCOPED_TRACE(c.output);
+    const std::string out = dir / c.output;
+    TRunResult r = Convert(CarriedClip(c.clip), With(kMkv, {"-audiotrack", c.track}), out);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Ffprobe(out, "a:1", "stream=index").empty());
+    EXPECT_EQ(Ffprobe(out, "a:0", "stream_disposition=default")["DISPOSITION:default"], "1");
+    EXPECT_NEAR(ToneHz(out), c.tone, c.tone * 0.05);
+    EXPECT_EQ(Ffprobe(out, "v:0", "stream_disposition=default")["DISPOSITION:default"], "1");
+  }
+  // A DVD's streams tell no flag of their own.
+  TScratchDir config;
+  TRunResult r =
+      e2e::Run({"env", "XDG_CONFIG_HOME=" + config.path(), fixtures::BinDir() + "/framepress-dvd",
+                "--convert", "--profile", "125", "--title", "1", "--audio-track", "2", "--output",
+                dir.path(), fixtures::DvdFolder("two_sets")},
+               {}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string title = dir / "Title_01.mkv";
+  EXPECT_EQ(Ffprobe(title, "a:0", "stream_disposition=default")["DISPOSITION:default"], "1");
+  EXPECT_EQ(Ffprobe(title, "v:0", "stream_disposition=default")["DISPOSITION:default"], "1");
 }
 
 }  // namespace
