@@ -36,6 +36,16 @@ TRoute RouteOf(const TEncodeJob& job) {
   return TRoute::Plain;
 }
 
+// Matroska writes each track's default flag as the stream's disposition has
+// it, and a DVD's streams, a filter's picture or a source's second track
+// have none: players would then find no track meant to be played. The first
+// of each kind is marked instead; a kept subtitle marks itself.
+void MarkDefaultTracks(TEncodeJob& job) {
+  const std::string muxer = Lowered(job.format.empty() ? MuxerFor(job.output) : job.format);
+  if (muxer == "matroska" || muxer == "webm")
+    job.options.push_back({"-default_mode", "infer_no_subs", true});
+}
+
 int Stopped(const std::string& temp) {
   unlink(temp.c_str());
   return 128 + StopSignal();
@@ -124,6 +134,7 @@ int RunConvert(const std::vector<std::string>& args) {
       return kExitFailed;
     }
   }
+  MarkDefaultTracks(job);
   KeepShape(job, source);
   TRoute route = RouteOf(job);
   // A silent video has no audio to make AMR of: its 3GP gets the video alone.

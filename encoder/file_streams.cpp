@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output_file.h"
+#include "subtitle_text.h"
 
 namespace encoder {
 namespace {
@@ -58,6 +59,8 @@ struct TSubtitleChoice {
   int stream = -1;    // its number in the file
   int position = -1;  // among the file's subtitle tracks, from 0
   std::string codec;  // "subrip", "ass", "dvd_subtitle" ...
+  // The encoding its text is converted from to UTF-8 ("CP1252"), or "".
+  std::string charset;
 };
 
 std::string ChooseSubtitle(const TEncodeJob& job, const TSourceFacts& facts,
@@ -83,24 +86,47 @@ std::string ChooseSubtitle(const TEncodeJob& job, const TSourceFacts& facts,
   return {};
 }
 
+// What the chosen subtitle's text is converted from; a track is read through
+// for it, so only a subtitle that goes out is judged.
+std::string SubtitleCharset(const TEncodeJob& job, const TSubtitleChoice& choice) {
+  if (choice.external) return ConversionCharset(SubtitleFileCharset(job.subtitle_file));
+  if (choice.picture || !TextOfAnyCharset(choice.codec)) return {};
+  return ConversionCharset(SubtitleTrackCharset(job.input, choice.stream));
+}
+
+bool IsAss(const std::string& codec) {
+  return codec == "ass" || codec == "ssa";
+}
+
 // Kept as a stream of its own: Matroska takes any subtitle, the MP4 family
-// text as mov_text. Elsewhere it is burnt into the picture.
+// text as mov_text. Elsewhere it is burnt into the picture. Text goes out as
+// UTF-8: text in another encoding is decoded from it and written anew.
 bool KeepSubtitleSoft(const TSubtitleChoice& choice, const std::string& muxer,
-                      TInputSource& source) {
+                      const std::string& input, TInputSource& source) {
   std::string codec;
-  if (muxer == "matroska")
-    codec = choice.picture || choice.codec == "subrip" || choice.codec == "ass" ||
-                    choice.codec == "ssa"
-                ? "copy"
-                : "srt";
-  else if (IsMp4Family(muxer) && !choice.picture)
+  if (muxer == "matroska") {
+    if (choice.picture ||
+        (choice.charset.empty() && (choice.codec == "subrip" || IsAss(choice.codec))))
+      codec = "copy";
+    else
+      codec = IsAss(choice.codec) ? "ass" : "srt";
+  } else if (IsMp4Family(muxer) && !choice.picture) {
     codec = "mov_text";
-  else
+  } else {
     return false;
+  }
   if (choice.external) {
     source.subtitle_map = {"-map", "1:0"};
   } else {
     source.subtitle_map = {"-map", "0:" + std::to_string(choice.stream)};
+    if (!choice.charset.empty())
+      source.options.insert(source.options.end(),
+                            {"-sub_charenc:" + std::to_string(choice.stream), choice.charset});
+    // An .ass track names the fonts the file brings along.
+    if (muxer == "matroska" && IsAss(choice.codec))
+      for (int font : FontAttachments(input))
+        source.subtitle_map.insert(source.subtitle_map.end(),
+                                   {"-map", "0:" + std::to_string(font)});
   }
   // Chosen to be seen: players show a default track at once.
   source.subtitle_map.insert(source.subtitle_map.end(),
@@ -193,16 +219,20 @@ std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceF
       filters.push_back(turn);
     if (facts.hdr && !KeepsHdr(job)) filters.push_back(ToneMapFilter(facts.peak_nits));
     bool overlay = false;
-    if (subtitle.chosen && !KeepSubtitleSoft(subtitle, muxer, source)) {
+    if (subtitle.chosen) subtitle.charset = SubtitleCharset(job, subtitle);
+    if (subtitle.chosen && !KeepSubtitleSoft(subtitle, muxer, job.input, source)) {
       if (subtitle.picture)
         overlay = true;
       else
         filters.push_back("subtitles=filename=" +
                           FilterGraphPath(subtitle.external ? job.subtitle_file : job.input) +
-                          (subtitle.external ? "" : ":si=" + std::to_string(subtitle.position)));
+                          (subtitle.external ? "" : ":si=" + std::to_string(subtitle.position)) +
+                          (subtitle.charset.empty() ? "" : ":charenc=" + subtitle.charset));
     }
-    if (subtitle.external && !source.subtitle_map.empty())
-      source.extra_inputs = {"-i", "file:" + job.subtitle_file};
+    if (subtitle.external && !source.subtitle_map.empty()) {
+      if (!subtitle.charset.empty()) source.extra_inputs = {"-sub_charenc", subtitle.charset};
+      source.extra_inputs.insert(source.extra_inputs.end(), {"-i", "file:" + job.subtitle_file});
+    }
     const std::string chain = filters.empty() ? "null" : Join(filters);
     if (overlay)
       source.video_map = {"-filter_complex",
@@ -229,7 +259,8 @@ std::string MapFileStreams(TEncodeJob& job, TInputSource& source, const TSourceF
     if (track > facts.audio_streams)
       return "the input has no audio track " + std::to_string(track) + " (it has " +
              std::to_string(facts.audio_streams) + ")";
-    source.audio_map = {"-map", "0:a:" + std::to_string(track - 1)};
+    // The one track is the one to play, whatever the source flagged.
+    source.audio_map = {"-map", "0:a:" + std::to_string(track - 1), "-disposition:a:0", "+default"};
   } else if (job.audio_track > 1) {
     return "the input has no audio track " + std::to_string(job.audio_track);
   }
