@@ -15,6 +15,7 @@
 
 #include "encoder_support.h"
 #include "fixtures/dvd_fixture.h"
+#include "fixtures/fixtures.h"
 #include "ifoinfo/ifoinfo.h"
 
 namespace fp::e2e {
@@ -179,6 +180,39 @@ INSTANTIATE_TEST_SUITE_P(Discs, DvdTiming,
                                            TCase{"pal_chapter_2", "pal_chapters", 1},
                                            TCase{"pal_title", "pal_chapters", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the program: the chapter's time from the listing, its
+// sectors, the encoder.
+TEST(DvdTimingProgram, AChapterConvertsToItsOwnPictures) {
+  TScratchDir dir;
+  const TRunResult r = e2e::Run({"env",
+                                 "-u",
+                                 "DISPLAY",
+                                 "-u",
+                                 "WAYLAND_DISPLAY",
+                                 "-u",
+                                 "QT_QPA_PLATFORM",
+                                 "XDG_CONFIG_HOME=" + (dir / "config"),
+                                 fixtures::BinDir() + "/framepress-dvd",
+                                 "--convert",
+                                 "--profile",
+                                 "2",
+                                 "--size",
+                                 "320x240",
+                                 "--output",
+                                 dir / "out",
+                                 "--title",
+                                 "1",
+                                 "--chapter",
+                                 "2",
+                                 fixtures::DvdFolder("pal_chapters")},
+                                {}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string output = dir / "out/Chapter_02.avi";
+  EXPECT_EQ(Pictures(output), fixtures::kPalChapterPictures) << r.out;
+  EXPECT_EQ(ColourAt(output, 0), 1);
+  EXPECT_EQ(ToneAt(output, 0.04, 0.1), 1);
+}
 
 }  // namespace
 }  // namespace fp::e2e
