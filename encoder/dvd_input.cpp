@@ -9,6 +9,7 @@
 #include "disc_metadata.h"
 #include "options.h"
 #include "output_file.h"
+#include "picture_start.h"
 #include "probe.h"
 #include "vts/vts.h"
 
@@ -31,24 +32,87 @@ constexpr std::string_view kAudioOnlyExtensions[] = {
 constexpr std::string_view kAudioOnlyFormats[] = {"ac3",  "adts", "aiff", "amr",  "au",
                                                   "flac", "mp2",  "mp3",  "opus", "wav"};
 
+constexpr int64_t kClockWrap = int64_t{1} << 33;
+// How far past a range its last pictures' sound is looked for: it rides
+// a fraction of a second ahead of them, never megabytes.
+constexpr int64_t kFollowingSectors = 1024;
+
+// b - a on the 33-bit clock, negative when b comes first.
+int64_t ClockDifference(int64_t a, int64_t b) {
+  const int64_t d = ((b - a) % kClockWrap + kClockWrap) % kClockWrap;
+  return d >= kClockWrap / 2 ? d - kClockWrap : d;
+}
+
+// The range's sectors, then the chosen audio stream's packets that follow
+// them on the disc up to where the range's pictures end: they belong with
+// its last pictures, and without them a chapter's sound ends early.
 class TDvdFeed : public TInputFeed {
  public:
-  explicit TDvdFeed(std::unique_ptr<vts::TTitleStream> stream) : stream_(std::move(stream)) {}
+  TDvdFeed(std::unique_ptr<vts::TTitleStream> stream, int audio_id)
+      : stream_(std::move(stream)), audio_id_(audio_id) {}
 
   bool Next(std::string& chunk) override {
-    chunk.resize(kChunkBytes);
-    int64_t n = stream_->Read(chunk.data(), kChunkBytes);
-    if (n < 0) error_ = stream_->Error();
-    if (n <= 0) return false;
-    chunk.resize(static_cast<size_t>(n));
-    return true;
+    if (!following_) {
+      chunk.resize(kChunkBytes);
+      int64_t n = stream_->Read(chunk.data(), kChunkBytes);
+      if (n < 0) error_ = stream_->Error();
+      if (n < 0) return false;
+      if (n > 0) {
+        chunk.resize(static_cast<size_t>(n));
+        NoteAudio(chunk);
+        return true;
+      }
+      following_ = true;
+      if (audio_id_ == 0 || !audio_seen_ || !stream_->PicturesEnd(pictures_end_)) return false;
+    }
+    return NextFollowing(chunk);
   }
 
   std::string Error() const override { return error_; }
 
  private:
+  void NoteAudio(const std::string& chunk) {
+    for (size_t at = 0; at + vts::kSectorSize <= chunk.size(); at += vts::kSectorSize) {
+      int64_t ticks = 0;
+      if (vts::PackTime(reinterpret_cast<const uint8_t*>(chunk.data() + at), audio_id_, ticks)) {
+        last_audio_ = ticks;
+        audio_seen_ = true;
+      }
+    }
+  }
+
+  // The audio packs among the next sectors, while their clock goes on
+  // from the range's and stays before its pictures' end: a clock that
+  // goes back is another title's.
+  bool NextFollowing(std::string& chunk) {
+    chunk.clear();
+    uint8_t sector[vts::kSectorSize];
+    while (!done_ && chunk.size() < static_cast<size_t>(kChunkBytes)) {
+      if (index_ >= kFollowingSectors || !stream_->ReadFollowing(index_++, sector)) {
+        done_ = true;
+        break;
+      }
+      int64_t ticks = 0;
+      if (!vts::PackTime(sector, audio_id_, ticks)) continue;
+      if (ClockDifference(last_audio_, ticks) <= 0 || ClockDifference(ticks, pictures_end_) <= 0) {
+        done_ = true;
+        break;
+      }
+      last_audio_ = ticks;
+      chunk.append(reinterpret_cast<const char*>(sector), sizeof sector);
+    }
+    return !chunk.empty();
+  }
+
   std::unique_ptr<vts::TTitleStream> stream_;
+  int audio_id_;
   std::string error_;
+  bool audio_seen_ = false;
+  int64_t last_audio_ = 0;
+  bool following_ = false;
+  bool done_ = false;
+  int64_t pictures_end_ = 0;
+  int64_t index_ = 0;
 };
 
 bool Contains(const auto& table, const std::string& value) {
@@ -223,13 +287,27 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
     if (audio)
       source.output_options.insert(source.output_options.end(), {"-disposition:a:0", "default"});
   }
+  // The output starts at the range's first picture, the sound before it
+  // left to the range before.
+  double delay = 0;
+  if (auto sample = OpenSample(address, 0, probe)) delay = FirstPictureDelay(*sample, probe);
+  if (delay > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", delay);
+    source.output_start = text;
+  }
   if (!job.chapters.empty()) {
-    source.extra_inputs = ChapterInput(job.chapters, DurationSeconds(job.duration_limit));
+    // ffmpeg moves the chapters back by the output's start, as it does the
+    // pictures.
+    std::vector<double> starts = job.chapters;
+    for (double& start : starts) start += delay;
+    const double limit = DurationSeconds(job.duration_limit);
+    source.extra_inputs = ChapterInput(starts, limit < 0 ? limit : limit + delay);
     source.output_options.insert(source.output_options.end(), {"-map_chapters", "1"});
   }
   source.no_audio = !audio;
   source.ffmpeg_input = "pipe:0";
-  source.feed = std::make_shared<TDvdFeed>(std::move(stream));
+  source.feed = std::make_shared<TDvdFeed>(std::move(stream), audio ? address.audio_id : 0);
   source.sample = [address](double at, int64_t bytes) { return OpenSample(address, at, bytes); };
   return source;
 }

@@ -88,6 +88,11 @@ TLinePassThrough OutputMessages(const TEncodeJob& job, const TOutputTarget& out)
                           job.output);
 }
 
+// Where the output starts, when the input says.
+void AppendStart(std::vector<std::string>& args, const TInputSource& input) {
+  if (!input.output_start.empty()) Append(args, {"-ss", input.output_start});
+}
+
 void AppendProgress(std::vector<std::string>& args) {
   Append(args, {"-progress", "pipe:" + std::to_string(kProgressFd), "-nostats"});
 }
@@ -97,6 +102,7 @@ std::vector<std::string> DecodeArgs(const TEncodeJob& job, const TInputSource& i
                                     bool progress) {
   std::vector<std::string> args = Head(input);
   Append(args, input.audio_map);
+  AppendStart(args, input);
   if (!job.duration_limit.empty()) Append(args, {"-t", job.duration_limit});
   Append(args,
          {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "s16le"});
@@ -125,6 +131,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
   AppendMuxer(args, out);
   Append(args, Flatten(job.options));
   Append(args, input.output_options);
+  AppendStart(args, input);
   AppendProgress(args);
   AppendOutput(args, out);
 
@@ -210,6 +217,9 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOu
   for (const TOption& o : job.options)
     if (!IsAudioOption(o)) video_options.push_back(o);
   std::vector<std::string> mux = Head(input);
+  // The decoding pass starts the sound where the output starts: moved
+  // there, the output's start cuts none of it.
+  if (!input.output_start.empty()) Append(mux, {"-itsoffset", input.output_start});
   Append(mux, {"-f", "amr", "-i", "pipe:" + std::to_string(kAmrInFd)});
   if (input.video_map.empty())
     Append(mux, {"-map", "0:v:0?"});
@@ -221,6 +231,7 @@ TRunResult RunAmr3gp(const TEncodeJob& job, const TInputSource& input, const TOu
   AppendMuxer(mux, out);
   Append(mux, Flatten(video_options));
   Append(mux, input.output_options);
+  AppendStart(mux, input);
   Append(mux, {"-c:a", "copy"});
   AppendProgress(mux);
   AppendOutput(mux, out);

@@ -37,6 +37,9 @@ struct TInputSource {
   // languages, a kept sub-picture's size), after the job's own so that
   // they win where both speak of a stream.
   std::vector<std::string> output_options;
+  // Where the output starts in ffmpeg's time ("-ss" seconds after the
+  // earliest time stamp of the input), or "": a DVD range's first picture.
+  std::string output_start;
   bool no_audio = false;             // there is no audio to convert
   std::shared_ptr<TInputFeed> feed;  // set when ffmpeg reads standard input
   // For a fed input: a feed of up to bytes of it from the share at (0..1)

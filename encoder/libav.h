@@ -26,6 +26,8 @@ namespace encoder {
   X(avutil, av_color_primaries_name)     \
   X(avutil, av_color_space_name)         \
   X(avutil, av_color_range_name)         \
+  X(avutil, av_malloc)                   \
+  X(avutil, av_freep)                    \
   X(avcodec, avcodec_get_name)           \
   X(avcodec, avcodec_descriptor_get)     \
   X(avcodec, av_packet_alloc)            \
@@ -37,6 +39,10 @@ namespace encoder {
   X(avformat, avformat_close_input)      \
   X(avformat, av_read_frame)             \
   X(avformat, avio_size)                 \
+  X(avformat, avio_alloc_context)        \
+  X(avformat, avio_context_free)         \
+  X(avformat, av_find_input_format)      \
+  X(avformat, av_seek_frame)             \
   X(avformat, av_guess_format)
 
 struct TLibav {

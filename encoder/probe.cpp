@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -11,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "clock_jumps.h"
 #include "console.h"
 #include "libav.h"
 #include "stream_facts.h"
@@ -198,16 +200,21 @@ std::string AudioLine(const AVStream* st, int64_t rate) {
 }
 
 // No line of the banner echoes the path or the file's metadata: a name that
-// holds "Video:" or "bitrate:" would fool the parsers.
-std::string Banner(AVFormatContext* ic) {
+// holds "Video:" or "bitrate:" would fool the parsers. A file whose clock
+// jumps lasts played seconds (negative: its clock's span), and its bytes
+// come at the rate of that time.
+std::string Banner(AVFormatContext* ic, double played) {
   int64_t total = OverallBitrate(ic);
+  const int64_t duration = played >= 0 ? std::llround(played * AV_TIME_BASE) : ic->duration;
+  if (const int64_t size = ic->pb ? av->avio_size(ic->pb) : -1; played > 0 && size > 0)
+    total = av->av_rescale(size * 8, AV_TIME_BASE, duration);
   std::vector<int64_t> rates(ic->nb_streams, 0);
   for (unsigned i = 0; i < ic->nb_streams; ++i) rates[i] = ic->streams[i]->codecpar->bit_rate;
   EstimateMissingRates(ic, total, rates);
 
   std::string text = "Input #0, " + std::string(ic->iformat->name) + ":\r\n";
   text += "  Duration: ";
-  text += ic->duration > 0 ? Hms(ic->duration) : "N/A";
+  text += duration > 0 ? Hms(duration) : "N/A";
   if (ic->start_time != AV_NOPTS_VALUE)
     text += Format(", start: %.6f", static_cast<double>(ic->start_time) / AV_TIME_BASE);
   text += total > 0 ? Format(", bitrate: %" PRId64 " kb/s", total / 1000) : ", bitrate: N/A";
@@ -272,7 +279,7 @@ int RunProbe(const std::string& path) {
     PrintError("the input holds no video or audio");
   } else {
     // One write, so the banner reaches the program's reader in one piece.
-    WriteAll(1, Banner(ic));
+    WriteAll(1, Banner(ic, PlayingSeconds(*av, ic, deadline)));
   }
   av->avformat_close_input(&ic);
   return 1;
@@ -341,6 +348,14 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
       if (!MetadataValue(*av, ic->metadata, key).empty()) facts.has_date = true;
     if (ic->duration > 0) facts.seconds = static_cast<double>(ic->duration) / AV_TIME_BASE;
     facts.seconds_guessed = ic->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    // Where the clock jumps, every stream ends where the playing does: the
+    // output's time goes on across the jumps.
+    if (const double played = PlayingSeconds(*av, ic, deadline); played > 0) {
+      facts.seconds = played;
+      facts.seconds_guessed = false;
+      if (facts.video_stream >= 0) facts.video_end = played;
+      std::fill(facts.audio_ends.begin(), facts.audio_ends.end(), played);
+    }
   }
   av->avformat_close_input(&ic);
   return facts;

@@ -45,24 +45,28 @@ uint32_t ToRgb(uint32_t entry) {
   return r << 16 | g << 8 | b;
 }
 
-// Where a pack's PES packet for stream id starts; a pack is one sector.
-bool PackCarries(const uint8_t* pack, int id) {
-  if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return false;
+// Where in a pack the PES packet of stream id starts; a pack is one sector.
+const uint8_t* PacketOf(const uint8_t* pack, int id) {
+  if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return nullptr;
   // MPEG-2 pack header: 14 bytes and its stuffing.
   size_t pos = 14 + (pack[13] & 7);
   while (pos + 6 <= kSectorSize) {
     const uint8_t* p = pack + pos;
-    if (p[0] != 0 || p[1] != 0 || p[2] != 1) return false;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1) return nullptr;
     int stream = p[3];
     size_t length = static_cast<size_t>(p[4]) << 8 | p[5];
-    if (stream == id) return true;
+    if (stream == id) return p;
     if (stream == 0xBD && pos + 9 <= kSectorSize) {
       size_t sub = pos + 9 + p[8];  // after the PES header's optional fields
-      if (sub < kSectorSize && pack[sub] == id) return true;
+      if (sub < kSectorSize && pack[sub] == id) return p;
     }
     pos += 6 + length;
   }
-  return false;
+  return nullptr;
+}
+
+bool PackCarries(const uint8_t* pack, int id) {
+  return PacketOf(pack, id) != nullptr;
 }
 
 uint32_t U32At(const uint8_t* p) {
@@ -289,7 +293,10 @@ struct TTitleStream::TImpl {
   // navigation pack.
   bool RunTimes(const TSectorRun& run, uint32_t& start, uint32_t& end) {
     uint32_t unused = 0;
-    if (!NavTimes(run.first, start, unused)) return false;
+    return NavTimes(run.first, start, unused) && RunEnd(run, end);
+  }
+
+  bool RunEnd(const TSectorRun& run, uint32_t& end) {
     constexpr int64_t kChunk = 64;
     std::vector<uint8_t> chunk(kChunk * kSectorSize);
     const int64_t lowest = std::max<int64_t>(run.first, int64_t{run.last} - kLastNavSearch);
@@ -486,6 +493,37 @@ int64_t TTitleStream::FindStream(int id, int64_t limit) {
       if (PackCarries(chunk.data() + k * kSectorSize, id)) return (first + k) * kSectorSize;
   }
   return -1;
+}
+
+bool TTitleStream::PicturesEnd(int64_t& ticks) {
+  TImpl& d = *impl_;
+  uint32_t end = 0;
+  if (!d.file || d.pieces.empty() || !d.RunEnd(d.address.runs.back(), end)) return false;
+  ticks = Wrapped(int64_t{end} + d.pieces.back().clock_offset);
+  return true;
+}
+
+bool TTitleStream::ReadFollowing(int64_t index, uint8_t* sector) {
+  TImpl& d = *impl_;
+  if (!d.file || d.pieces.empty() || index < 0) return false;
+  // An interleaved cell's next sectors are another angle's.
+  const TPiece& last = d.pieces.back();
+  const int64_t end = int64_t{last.first} + last.count;
+  if (end != int64_t{d.address.runs.back().last} + 1) return false;
+  if (end + index >= DVDFileSize(d.file)) return false;
+  if (!d.ReadDiscSectors(end + index, 1, sector)) return false;
+  if (last.clock_offset != 0) ShiftPackTimes(sector, last.clock_offset);
+  return true;
+}
+
+bool PackTime(const uint8_t* pack, int id, int64_t& ticks) {
+  const uint8_t* p = PacketOf(pack, id);
+  // An MPEG-2 PES header whose flags say a presentation time follows.
+  if (!p || p + 14 > pack + kSectorSize || (p[6] & 0xC0) != 0x80 || (p[7] >> 6) < 2) return false;
+  const uint8_t* t = p + 9;
+  ticks = (int64_t{t[0]} >> 1 & 7) << 30 | int64_t{t[1]} << 22 | (int64_t{t[2]} >> 1) << 15 |
+          int64_t{t[3]} << 7 | t[4] >> 1;
+  return true;
 }
 
 namespace {

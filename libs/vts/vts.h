@@ -79,6 +79,11 @@ bool IsSubPictureStreamId(int id);
 // forever opening a FIFO.
 std::string TitleSetFileNotRegular(const std::string& root, int title_set);
 
+// The presentation time (90 kHz ticks, 33 bits) of the packet of stream
+// id (as FindStream takes it) that a pack carries; false when the pack
+// carries none or it tells no time.
+bool PackTime(const uint8_t* pack, int id, int64_t& ticks);
+
 // The start of the message for sectors that come back scrambled.
 constexpr std::string_view kEncrypted = "the disc is encrypted and cannot be read on this system";
 
@@ -115,6 +120,15 @@ class TTitleStream {
   // or a private stream's 0x20.., 0x80.., 0x88.., 0xA0..) starts, looking at
   // the first limit bytes; -1 when it is not there. Keeps the position.
   int64_t FindStream(int id, int64_t limit);
+
+  // Where the pictures of the last run end, on the stream's clock (90 kHz
+  // ticks), as its last navigation pack tells; false when none does.
+  bool PicturesEnd(int64_t& ticks);
+  // Sector index (0 the first) of those that follow the last run on the
+  // disc, on the stream's clock: the sound of a run's last pictures is
+  // muxed after them, among the next cell's sectors. False past the title
+  // set's end, after an interleaved cell, or when it cannot be read.
+  bool ReadFollowing(int64_t index, uint8_t* sector);
 
   // The sub-picture colours (16 times 0xRRGGBB) of the program chain whose
   // cells hold the first run's start sector; empty when the title set's

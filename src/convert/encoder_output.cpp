@@ -118,11 +118,35 @@ void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_se
   });
 }
 
+std::string ProbeDurationText(std::string_view text) {
+  // Hours of any number of digits, minutes and seconds of two, hundredths.
+  size_t at = 0;
+  const auto digits = [&](size_t least, size_t most) {
+    const size_t from = at;
+    while (at < text.size() && at - from < most && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from >= least ? text.substr(from, at - from) : std::string_view();
+  };
+  const auto colon = [&] { return at < text.size() && text[at++] == ':'; };
+  const std::string_view hours = digits(2, 5);
+  const std::string_view minutes = !hours.empty() && colon() ? digits(2, 2) : std::string_view();
+  const std::string_view seconds = !minutes.empty() && colon() ? digits(2, 2) : std::string_view();
+  if (seconds.empty()) return std::string(Piece(text, 0, 8));
+  std::string_view fraction;
+  if (at < text.size() && text[at] == '.') ++at, fraction = digits(1, 9);
+  int64_t total = 0;
+  ToInt64(hours, total);
+  total = total * 3600 + ParseInteger(minutes).value_or(0) * 60 + ParseInteger(seconds).value_or(0);
+  // A clip shorter than a second lasts all the same: one second, not none.
+  if (total == 0 && fraction.find_first_not_of('0') != std::string_view::npos) total = 1;
+  return TimeText(total);
+}
+
 void ScanProbeText(std::string& pending, TProbeResults& results) {
   ScanLines(pending, [&](std::string_view) {
     const size_t duration = pending.find("Duration:");
     if (duration != std::string::npos)
-      results.probe_duration = std::string(Piece(pending, duration + 10, 8));
+      results.probe_duration = ProbeDurationText(
+          std::string_view(pending).substr(std::min(pending.size(), duration + 10)));
     results.probe_total_kbps = ValueBeforeKbps(pending, "bitrate:");
     results.probe_video_kbps = ValueBeforeKbps(pending, "Video:");
     results.probe_audio_kbps = ValueBeforeKbps(pending, "Audio:");

@@ -32,6 +32,12 @@ std::string DisplayAspectText(std::string_view text);
 void ScanJobText(std::string& pending, const std::function<void(int64_t)>& on_seconds,
                  std::deque<std::string>& tail, size_t tail_limit);
 
+// The duration the probe prints after "Duration: " ("01:02:03.45", hours of
+// any number of digits) as the list's time text, "hh:mm:ss" (hours past 99
+// as they are), a positive time under a second as one second; a text that
+// is no duration ("N/A, start: ...") gives its first 8 characters.
+std::string ProbeDurationText(std::string_view text);
+
 // Probe text: every line end refreshes the results from the whole pending
 // text; complete lines are then dropped from pending.
 void ScanProbeText(std::string& pending, TProbeResults& results);

@@ -17,9 +17,12 @@ std::optional<long long> ParseInteger(std::string_view text) {
 
 namespace {
 
+// Hours beyond any playing time, within an int of seconds.
+constexpr size_t kMaxHourDigits = 5;
+
 // A piece of a time text as an integer, leading blanks allowed.
-bool TimePiece(std::string_view text, size_t pos, int64_t& value) {
-  text = pos < text.size() ? text.substr(pos, 2) : std::string_view();
+bool TimePiece(std::string_view text, size_t pos, int64_t& value, size_t width = 2) {
+  text = pos < text.size() ? text.substr(pos, width) : std::string_view();
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   const std::optional<long long> number = ParseInteger(text);
   if (number) value = *number;
@@ -29,8 +32,14 @@ bool TimePiece(std::string_view text, size_t pos, int64_t& value) {
 }  // namespace
 
 int HmsToSeconds(std::string_view text) {
+  // Hours take two characters or more (a time of 100 hours is "100:00:00");
+  // minutes and seconds follow at their places after the hours' colon.
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2 || colon > kMaxHourDigits) return 0;
   int64_t hours, minutes, seconds;
-  if (!TimePiece(text, 0, hours) || !TimePiece(text, 3, minutes) || !TimePiece(text, 6, seconds))
+  const size_t shift = colon - 2;
+  if (!TimePiece(text.substr(0, colon), 0, hours, colon) || !TimePiece(text, 3 + shift, minutes) ||
+      !TimePiece(text, 6 + shift, seconds))
     return 0;
   return static_cast<int>(hours * 3600 + minutes * 60 + seconds);
 }

@@ -28,12 +28,14 @@ long long Number(const std::string& text) {
   return IsInteger(text, value) ? value : 0;
 }
 
-// "hh:mm:ss" in digits; "N/A, bit" (no duration) or "1193:02:" (hours
-// past 99) are not.
+// "hh:mm:ss" in digits, the hours of two or more ("100:00:00"); "N/A, bit"
+// (no duration) or "1193:02:" (a cut text) are not.
 bool IsDurationText(const std::string& text) {
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
-  for (const size_t i : {0, 1, 3, 4, 6, 7})
-    if (text[i] < '0' || text[i] > '9') return false;
+  const size_t hours = text.find(':');
+  if (hours == std::string::npos || hours < 2 || text.size() != hours + 6 || text[hours + 3] != ':')
+    return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != hours && i != hours + 3 && (text[i] < '0' || text[i] > '9')) return false;
   return true;
 }
 

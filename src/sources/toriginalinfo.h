@@ -7,7 +7,7 @@
 namespace fp {
 
 // The duration text of a source that does not tell how long it is (a raw
-// stream, a file written as a stream, a header past belief): the Time column
+// stream, a file written as a stream): the Time column
 // says so, and the text reads as 0 seconds wherever a figure is taken.
 inline constexpr const char* kUnknownDuration = "unknown";
 

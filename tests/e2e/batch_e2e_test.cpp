@@ -666,8 +666,9 @@ TEST_F(BatchTest, AStalledEncoderFailsItsItemAndTheQueueGoesOn) {
 }
 
 // Sources that do not tell their duration convert, their lines telling the
-// time done; a header claiming 1,193 hours converts as far as the file goes
-// and then fails, saying where it ended.
+// time done; a header claiming 1,193 hours is taken at its word (its line
+// tells a share done) and converts as far as the file goes, then fails,
+// saying where it ended.
 TEST_F(BatchTest, StreamsWithoutADurationConvert) {
   const TRunResult run =
       Run("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
@@ -682,12 +683,12 @@ TEST_F(BatchTest, StreamsWithoutADurationConvert) {
         << name;
   const std::string out = run.out;
   for (const char* line : {"[1/4] raw.h264  0:00 done\n", "[2/4] raw_dvd.m2v  0:00 done\n",
-                           "[3/4] live.mkv  0:00 done\n", "[4/4] claims_1193h.mkv  0:00 done\n"})
+                           "[3/4] live.mkv  0:00 done\n", "[4/4] claims_1193h.mkv    0%\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[4/4\] claims_1193h\.mkv  failed: .*the source ended at 5\.\d\d s of 4294967\.\d\d s)")))
       << out;
   EXPECT_EQ(Lines(out).back(), "3 converted, 1 failed");
-  EXPECT_EQ(out.find('%'), std::string::npos) << out;
+  EXPECT_FALSE(std::regex_search(out, std::regex(R"(\[[123]/4\] [^\n]*%)"))) << out;
 }
 
 }  // namespace

@@ -5,15 +5,26 @@
 namespace fp {
 namespace {
 
-TEST(HmsToSeconds, ReadsTwoDigitPiecesOnly) {
+TEST(HmsToSeconds, ReadsTwoDigitPiecesAndHoursOfTwoDigitsOrMore) {
   const struct {
     const char* text;
     int seconds;
   } cases[] = {
-      {"01:02:03", 3723}, {"00:00:45", 45}, {"99:59:59", 359999},
-      {"1:02:03", 0},     {"", 0},          {"ab:cd:ef", 0},
-      {"00:00:1", 1},     {"00:01", 0},     {"01:02:03.50", 3723},
+      {"01:02:03", 3723},
+      {"00:00:45", 45},
+      {"99:59:59", 359999},
+      {"1:02:03", 0},
+      {"", 0},
+      {"ab:cd:ef", 0},
+      {"00:00:1", 1},
+      {"00:01", 0},
+      {"01:02:03.50", 3723},
       {"N/A, sta", 0},
+      {"100:00:00", 360000},
+      {"1193:02:47", 4294967},
+      {"99999:00:00", 359996400},
+      {"123456:00:00", 0},  // past an int of seconds
+      {"100:0x:00", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(HmsToSeconds(c.text), c.seconds) << c.text;
 }
@@ -115,6 +126,39 @@ TEST(ScanProbeText, ReadsTheBanner) {
   EXPECT_EQ(r.probe_audio_kbps, "96");
   EXPECT_EQ(r.probe_size, "320x240");
   EXPECT_EQ(pending, "");
+}
+
+// The duration after "Duration: " to the second, however many hours; a clip
+// under a second lasts one, so that it is not taken for one of unknown
+// length; a text that is no duration stays one (its first 8 characters).
+TEST(ProbeDurationText, ReadsHoursOfAnyLengthAndTimesUnderASecond) {
+  const struct {
+    const char* text;
+    const char* listed;
+  } cases[] = {
+      {"01:02:03.45, start: 0.000000", "01:02:03"},
+      {"00:00:00.50, start: 0.000000", "00:00:01"},
+      {"00:00:00.04", "00:00:01"},
+      {"00:00:00.00, start: 0.000000", "00:00:00"},
+      {"00:00:05.99", "00:00:05"},
+      {"100:00:00.00, start: 0.000000", "100:00:00"},
+      {"1193:02:47.30, start: 0.000000", "1193:02:47"},
+      {"00:00:12", "00:00:12"},
+      {"N/A, start: 0.000000, bitrate: N/A", "N/A, sta"},
+      {"1:02:03.00, start", "1:02:03."},
+      {"00:0", "00:0"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProbeDurationText(c.text), c.listed) << c.text;
+}
+
+TEST(ScanProbeText, ReadsDurationsOfAHundredHoursAndMore) {
+  TProbeResults r;
+  std::string pending =
+      "Input #0, matroska,webm:\r\n  Duration: 100:00:00.00, start: 0.000000, bitrate: 1 kb/s\r\n";
+  ScanProbeText(pending, r);
+  EXPECT_EQ(r.probe_duration, "100:00:00");
+  EXPECT_EQ(HmsToSeconds(r.probe_duration), 360000);
 }
 
 TEST(ScanProbeText, ALaterReadWithoutVideoClearsTheVideoResults) {

@@ -47,7 +47,7 @@ TEST(SourceFromProbe, FillsTheGapsOfTheProbe) {
 }
 
 // A banner without a readable duration (a raw stream, a file written live, a
-// header claiming more than 99 hours) is a source all the same, of unknown
+// duration cut short) is a source all the same, of unknown
 // length; a readable one still needs its overall rate.
 TEST(SourceFromProbe, AnUnknownDurationIsAddedAsUnknown) {
   struct TCase {
@@ -59,10 +59,17 @@ TEST(SourceFromProbe, AnUnknownDurationIsAddedAsUnknown) {
   };
   const TCase cases[] = {
       {"raw stream", {"N/A, bit", "", "", "", "640x480", ""}, true, "768", "128"},
-      {"live Matroska, its audio rate told", {"N/A, sta", "", "", "96", "640x480", ""}, true,
-       "768", "96"},
-      {"1193 hours claimed", {"1193:02:", "", "", "", "640x480", ""}, true, "768", "128"},
-      {"1193 hours, a total", {"1193:02:", "900", "", "100", "640x480", ""}, true, "800", "100"},
+      {"live Matroska, its audio rate told",
+       {"N/A, sta", "", "", "96", "640x480", ""},
+       true,
+       "768",
+       "96"},
+      {"a cut duration", {"1193:02:", "", "", "", "640x480", ""}, true, "768", "128"},
+      {"a cut duration, a total",
+       {"1193:02:", "900", "", "100", "640x480", ""},
+       true,
+       "800",
+       "100"},
       {"no banner", {"", "", "", "", "", ""}, false, "", ""},
       {"a duration, no total", {"00:00:10", "", "1000", "100", "640x480", ""}, false, "", ""},
   };
@@ -73,6 +80,16 @@ TEST(SourceFromProbe, AnUnknownDurationIsAddedAsUnknown) {
     EXPECT_EQ(info->duration, kUnknownDuration) << c.what;
     EXPECT_EQ(info->video_bitrate, c.video) << c.what;
     EXPECT_EQ(info->audio_bitrate, c.audio) << c.what;
+  }
+}
+
+// Hours past 99 are a duration like any other.
+TEST(SourceFromProbe, ListsDurationsOfAHundredHoursAndMore) {
+  for (const char* duration : {"100:00:00", "1193:02:47"}) {
+    const std::optional<Toriginalinfo> info =
+        SourceFromProbe("/v/long.ts", {duration, "900", "800", "100", "640x480", ""});
+    ASSERT_TRUE(info.has_value()) << duration;
+    EXPECT_EQ(info->duration, duration);
   }
 }
 
