@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "libav.h"
+#include "rate_look.h"
 #include "stream_facts.h"
 
 namespace encoder {
@@ -59,8 +60,7 @@ std::string Hms(int64_t us) {
                 secs % 60, hundredths);
 }
 
-std::string Fps(AVRational rate) {
-  double v = av_q2d(rate);
+std::string Fps(double v) {
   if (std::fabs(v - std::round(v)) < 0.005) return Format("%.0f fps", v);
   return Format("%.2f fps", v);
 }
@@ -137,7 +137,15 @@ std::string ColourText(const AVCodecParameters* par) {
   return NoLowercaseX(text + ")");
 }
 
-std::string VideoLine(const AVStream* st, int64_t rate) {
+// "29.97 fps (30000/1001)": the rate shown, then exactly as -r takes it;
+// "29.61 fps (variable)" for pictures that come at their own times.
+std::string FpsText(const TStreamRate& look) {
+  if (!look.rate.Known()) return {};
+  if (look.variable) return ", " + Fps(look.average.Value()) + " (variable)";
+  return ", " + Fps(look.rate.Value()) + " (" + RateText(look.rate) + ")";
+}
+
+std::string VideoLine(const AVStream* st, int64_t rate, const TStreamRate& look) {
   const AVCodecParameters* par = st->codecpar;
   std::string line = "Video: " + NoLowercaseX(av->avcodec_get_name(par->codec_id));
   if (const char* pix = av->av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
@@ -163,10 +171,7 @@ std::string VideoLine(const AVStream* st, int64_t rate) {
     }
   }
   if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
-  AVRational fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
-                                                                            : st->r_frame_rate;
-  if (fps.num > 0 && fps.den > 0) line += ", " + Fps(fps);
-  return line;
+  return line + FpsText(look);
 }
 
 std::string SubtitleLine(const AVStream* st) {
@@ -200,6 +205,11 @@ std::string AudioLine(const AVStream* st, int64_t rate) {
 // No line of the banner echoes the path or the file's metadata: a name that
 // holds "Video:" or "bitrate:" would fool the parsers.
 std::string Banner(AVFormatContext* ic) {
+  // The pictures' times first, from the input's start.
+  std::vector<TStreamRate> looks(ic->nb_streams);
+  for (unsigned i = 0; i < ic->nb_streams; ++i)
+    if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && Shown(ic->streams[i]))
+      looks[i] = LookAtRate(*av, ic, static_cast<int>(i));
   int64_t total = OverallBitrate(ic);
   std::vector<int64_t> rates(ic->nb_streams, 0);
   for (unsigned i = 0; i < ic->nb_streams; ++i) rates[i] = ic->streams[i]->codecpar->bit_rate;
@@ -220,7 +230,7 @@ std::string Banner(AVFormatContext* ic) {
     if (subtitle)
       text += SubtitleLine(st);
     else
-      text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i])
+      text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i], looks[i])
                                                              : AudioLine(st, rates[i]);
     text += "\r\n";
     // A track's title names it in the program's lists.
@@ -326,6 +336,10 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
             facts.rotation = RotationOf(*av, st);
             facts.hdr = IsHdrTransfer(st->codecpar->color_trc);
             facts.peak_nits = PeakNits(st);
+            const TStreamRate look = LookAtRate(*av, ic, index);
+            facts.frame_rate = look.rate;
+            facts.variable_rate = look.variable;
+            facts.peak_rate = look.peak;
           }
           break;
         case AVMEDIA_TYPE_SUBTITLE:
