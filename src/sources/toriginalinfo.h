@@ -40,7 +40,7 @@ struct Toriginalinfo {
   // Pictures a second as the encoder's -r takes them ("30000/1001", "25"),
   // or "" when unknown; a variable rate (a phone's, a screen recording's)
   // is told apart, its figure being only an average.
-  std::string frame_rate;
+  std::string frame_rate = {};
   bool variable_rate = false;
 };
 
