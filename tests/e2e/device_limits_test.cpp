@@ -22,7 +22,7 @@
 #include "convert/intputrec.h"
 #include "e2e/encoder_support.h"
 #include "e2e/profile_job.h"
-#include "fixtures/clips.h"
+#include "fixtures/rates.h"
 #include "profiles/catalogue.h"
 #include "profiles/profile_table.h"
 
@@ -178,11 +178,12 @@ double Kilo(const std::string& text) {
   return text.back() == 'k' ? value : text.back() == 'M' ? value * 1000 : value / 1000;
 }
 
-// The frame rate the profile writes: the program's 25 unless its option
-// line overrides it.
-double WrittenFps(const std::string& option_line) {
-  const std::string r = OptionValue(option_line, "-r");
-  return r.empty() ? 25 : std::atof(r.c_str());
+// The highest frame rate the profile writes: its option line's ceiling
+// (-maxfps); a disc's target writes its system's, NTSC's 29.97 at most.
+double WrittenFps(int profile, const std::string& option_line) {
+  if (IsDiscProfile(profile)) return 30000.0 / 1001;
+  const std::string cap = OptionValue(option_line, "-maxfps");
+  return cap.empty() ? 0 : std::atof(cap.c_str());
 }
 
 bool InDeviceRange(int n) {
@@ -235,6 +236,11 @@ TEST_P(DeviceCatalogueTest, SizesAndRatesStayWithinTheRow) {
     return;
   }
   const TLevel* level = LevelOf(row);
+  const double fps = WrittenFps(row.profile, options);
+  EXPECT_GT(fps, 0) << "no ceiling of the frame rate: " << options;
+  EXPECT_LE(fps, row.max_fps) << options;
+  // The ceiling is ours; a rate the line sets would override the source's.
+  EXPECT_EQ(OptionValue(options, "-r"), "") << options;
   for (const std::string& entry : SplitPieces(*block.size_line)) {
     SCOPED_TRACE(entry);
     const std::optional<TSize> size = ParseSize(entry);
@@ -243,13 +249,12 @@ TEST_P(DeviceCatalogueTest, SizesAndRatesStayWithinTheRow) {
     EXPECT_LE(size->height, row.max_size.height);
     if (level && level->max_fs > 0) {
       EXPECT_LE(Macroblocks(*size), level->max_fs);
-      EXPECT_LE(Macroblocks(*size) * WrittenFps(options), level->max_mbps);
+      EXPECT_LE(Macroblocks(*size) * fps, level->max_mbps);
     } else if (level) {
       EXPECT_LE(size->width, level->max_size.width);
       EXPECT_LE(size->height, level->max_size.height);
     }
   }
-  EXPECT_LE(WrittenFps(options), row.max_fps);
   for (const std::string& rate : SplitPieces(*block.rate_line))
     EXPECT_LE(std::stod(rate), row.max_kbps) << *block.rate_line;
   // The disc profiles' options come from -target, which sets its own.
@@ -449,7 +454,11 @@ class DeviceOutputTest : public ::testing::TestWithParam<TCase> {};
 TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   const TCase& c = GetParam();
   const TLimits& row = *RowOf(c.profile);
-  const Toriginalinfo source = e2e::ProbedSource(fixtures::Clip("short_640x480.mp4"));
+  // A phone's 60 pictures a second, numbered: the ceiling keeps every
+  // second one (every third under 24), a disc its system's rate.
+  const std::string clip = fixtures::RateClip("counted_60_640x480.mp4");
+  const Toriginalinfo source = e2e::ProbedSource(clip);
+  ASSERT_EQ(source.frame_rate, "60");
   e2e::TScratchDir dir;
   const std::string extension = ProfileExtension(ProfileDisplayName(c.profile));
   e2e::TJobChoices choices;
@@ -489,6 +498,16 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   EXPECT_LE(std::atoi(video["height"].c_str()), row.max_size.height);
   EXPECT_GT(Fraction(video["r_frame_rate"]), 0);
   EXPECT_LE(Fraction(video["r_frame_rate"]), row.max_fps + 1e-6) << video["r_frame_rate"];
+  if (IsDiscProfile(row.profile)) {
+    EXPECT_EQ(video["r_frame_rate"], std::string(c.standard) == "PAL" ? "25/1" : "30000/1001");
+  } else {
+    const int every = static_cast<int>(std::ceil(60 / row.max_fps - 1e-9));
+    EXPECT_NEAR(Fraction(video["r_frame_rate"]), 60.0 / every, 1e-6) << video["r_frame_rate"];
+    const std::vector<int> numbers = fixtures::FrameNumbers(job.output);
+    EXPECT_NEAR(static_cast<double>(numbers.size()), 180.0 / every, 1);
+    for (size_t i = 1; i < numbers.size(); ++i)
+      EXPECT_EQ(numbers[i] - numbers[i - 1], every) << "after picture " << numbers[i - 1];
+  }
   if (const std::string name = ProbedProfileName(row); !name.empty()) {
     EXPECT_EQ(video["profile"], name);
   }
