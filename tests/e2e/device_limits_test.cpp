@@ -22,6 +22,7 @@
 #include "convert/intputrec.h"
 #include "e2e/encoder_support.h"
 #include "e2e/profile_job.h"
+#include "fixtures/clips.h"
 #include "fixtures/rates.h"
 #include "profiles/catalogue.h"
 #include "profiles/profile_table.h"
@@ -454,11 +455,7 @@ class DeviceOutputTest : public ::testing::TestWithParam<TCase> {};
 TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   const TCase& c = GetParam();
   const TLimits& row = *RowOf(c.profile);
-  // A phone's 60 pictures a second, numbered: the ceiling keeps every
-  // second one (every third under 24), a disc its system's rate.
-  const std::string clip = fixtures::RateClip("counted_60_640x480.mp4");
-  const Toriginalinfo source = e2e::ProbedSource(clip);
-  ASSERT_EQ(source.frame_rate, "60");
+  const Toriginalinfo source = e2e::ProbedSource(fixtures::Clip("short_640x480.mp4"));
   e2e::TScratchDir dir;
   const std::string extension = ProfileExtension(ProfileDisplayName(c.profile));
   e2e::TJobChoices choices;
@@ -498,16 +495,6 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   EXPECT_LE(std::atoi(video["height"].c_str()), row.max_size.height);
   EXPECT_GT(Fraction(video["r_frame_rate"]), 0);
   EXPECT_LE(Fraction(video["r_frame_rate"]), row.max_fps + 1e-6) << video["r_frame_rate"];
-  if (IsDiscProfile(row.profile)) {
-    EXPECT_EQ(video["r_frame_rate"], std::string(c.standard) == "PAL" ? "25/1" : "30000/1001");
-  } else {
-    const int every = static_cast<int>(std::ceil(60 / row.max_fps - 1e-9));
-    EXPECT_NEAR(Fraction(video["r_frame_rate"]), 60.0 / every, 1e-6) << video["r_frame_rate"];
-    const std::vector<int> numbers = fixtures::FrameNumbers(job.output);
-    EXPECT_NEAR(static_cast<double>(numbers.size()), 180.0 / every, 1);
-    for (size_t i = 1; i < numbers.size(); ++i)
-      EXPECT_EQ(numbers[i] - numbers[i - 1], every) << "after picture " << numbers[i - 1];
-  }
   if (const std::string name = ProbedProfileName(row); !name.empty()) {
     EXPECT_EQ(video["profile"], name);
   }
@@ -553,6 +540,41 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceProfile, DeviceOutputTest, ::testing::ValuesIn(Cases()),
+                         CaseName);
+
+class DeviceRateTest : public ::testing::TestWithParam<TCase> {};
+
+// A phone's 60 pictures a second, numbered: the device's ceiling keeps
+// every second one (every third under 24), evenly; a disc writes its
+// system's rate.
+TEST_P(DeviceRateTest, TheCeilingKeepsEveryNthPictureAndADiscItsSystemsRate) {
+  const TCase& c = GetParam();
+  const TLimits& row = *RowOf(c.profile);
+  if (!row.HasVideo()) return;
+  const Toriginalinfo source = e2e::ProbedSource(fixtures::RateClip("counted_60.mp4"));
+  ASSERT_EQ(source.frame_rate, "60");
+  e2e::TScratchDir dir;
+  const std::string extension = ProfileExtension(ProfileDisplayName(c.profile));
+  const intputrec job = e2e::FileJob(c.profile, {c.standard}, source, dir / ("rate" + extension));
+  SCOPED_TRACE(JobCommandLine(job));
+  const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string rate = e2e::Ffprobe(job.output, "v", "stream=r_frame_rate")["r_frame_rate"];
+  if (IsDiscProfile(row.profile)) {
+    EXPECT_EQ(rate, std::string(c.standard) == "PAL" ? "25/1" : "30000/1001");
+    return;
+  }
+  const int every = static_cast<int>(std::ceil(60 / row.max_fps - 1e-9));
+  EXPECT_EQ(job.video_opt.rfind(" -r " + std::to_string(60 / every) + " -b ", 0), 0u)
+      << job.video_opt;
+  EXPECT_NEAR(Fraction(rate), 60.0 / every, 1e-6) << rate;
+  const std::vector<int> numbers = fixtures::FrameNumbers(job.output);
+  EXPECT_NEAR(static_cast<double>(numbers.size()), 120.0 / every, 1);
+  for (size_t i = 1; i < numbers.size(); ++i)
+    EXPECT_EQ(numbers[i] - numbers[i - 1], every) << "after picture " << numbers[i - 1];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeviceProfile, DeviceRateTest, ::testing::ValuesIn(Cases()),
                          CaseName);
 
 }  // namespace
