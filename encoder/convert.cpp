@@ -13,6 +13,7 @@
 #include "file_streams.h"
 #include "input_source.h"
 #include "interlace.h"
+#include "job_rate.h"
 #include "options.h"
 #include "output_file.h"
 #include "picture_shape.h"
@@ -151,6 +152,7 @@ int RunConvert(const std::vector<std::string>& args) {
 
   CatchStopSignals();
   if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
+  FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output, getpid());

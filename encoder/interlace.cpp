@@ -196,10 +196,12 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
       return "bwdif=mode=send_frame:parity=" + parity + ":deint=all";
     case TScan::Telecined:
       // Pictures that no field match makes whole are deinterlaced; then the
-      // repeated one of each five goes.
+      // repeated one of each five goes. Always that one: a repeat coded twice
+      // differs by more than decimate's threshold of a duplicate, and at a
+      // cut it would drop the cut's film frame and keep the repeat.
       return "fieldmatch=order=" + parity +
              ":combmatch=full,bwdif=mode=send_frame:parity=" + parity +
-             ":deint=interlaced,decimate";
+             ":deint=interlaced,decimate=scthresh=100";
   }
   return {};
 }
@@ -215,6 +217,7 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
   const std::string filter = ScanFilter(scan, counts.tff >= counts.bff);
   if (filter.empty()) return true;
   PutInFront(job, source, filter);
+  job.film_restored = scan == TScan::Telecined;
   PrintLine(scan == TScan::Telecined ? "Telecined film: its film frames are restored"
                                      : "Interlaced pictures: deinterlaced");
   return true;

@@ -38,6 +38,7 @@ namespace encoder {
   X(avformat, avformat_find_stream_info) \
   X(avformat, avformat_close_input)      \
   X(avformat, av_read_frame)             \
+  X(avformat, av_seek_frame)             \
   X(avformat, avio_size)                 \
   X(avformat, avio_alloc_context)        \
   X(avformat, avio_context_free)         \

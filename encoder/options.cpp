@@ -278,6 +278,13 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       ++i;
       continue;
     }
+    if (arg == "-maxfps") {
+      const TRate cap = ParseRate(i + 1 < args.size() ? args[i + 1] : "");
+      if (!cap.Known()) return "-maxfps needs a frame rate";
+      job.max_fps = cap;
+      ++i;
+      continue;
+    }
     if (arg == "-keeplocation") {
       job.keep_location = true;
       continue;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_rate.h"
+
 namespace encoder {
 
 struct TOption {
@@ -39,6 +41,11 @@ struct TEncodeJob {
   // A device profile sets it, so that any quality the lists offer stays
   // within what the device plays.
   long max_audio_bitrate = 0;
+  // -maxfps (ours): the frame rate goes no higher; unknown for no ceiling. A device profile sets it; see frame_rate.h for how a source's
+  // rate is brought under it.
+  TRate max_fps;
+  // Set once telecined film was found and its frames restored.
+  bool film_restored = false;
   // A file's tracks (ours): -audiotrack N converts its Nth audio track and
   // -subtitle N shows its Nth subtitle track (both from 1, as the program
   // lists them); -subfile PATH shows a subtitle file instead. 0: not given.

@@ -15,6 +15,7 @@
 #include "clock_jumps.h"
 #include "console.h"
 #include "libav.h"
+#include "rate_look.h"
 #include "stream_facts.h"
 
 namespace encoder {
@@ -61,8 +62,7 @@ std::string Hms(int64_t us) {
                 secs % 60, hundredths);
 }
 
-std::string Fps(AVRational rate) {
-  double v = av_q2d(rate);
+std::string Fps(double v) {
   if (std::fabs(v - std::round(v)) < 0.005) return Format("%.0f fps", v);
   return Format("%.2f fps", v);
 }
@@ -139,7 +139,15 @@ std::string ColourText(const AVCodecParameters* par) {
   return NoLowercaseX(text + ")");
 }
 
-std::string VideoLine(const AVStream* st, int64_t rate) {
+// "29.97 fps (30000/1001)": the rate shown, then exactly as -r takes it;
+// "29.61 fps (variable)" for pictures that come at their own times.
+std::string FpsText(const TStreamRate& look) {
+  if (!look.rate.Known()) return {};
+  if (look.variable) return ", " + Fps(look.average.Value()) + " (variable)";
+  return ", " + Fps(look.rate.Value()) + " (" + RateText(look.rate) + ")";
+}
+
+std::string VideoLine(const AVStream* st, int64_t rate, const TStreamRate& look) {
   const AVCodecParameters* par = st->codecpar;
   std::string line = "Video: " + NoLowercaseX(av->avcodec_get_name(par->codec_id));
   if (const char* pix = av->av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)))
@@ -165,10 +173,7 @@ std::string VideoLine(const AVStream* st, int64_t rate) {
     }
   }
   if (rate > 0) line += Format(", %" PRId64 " kb/s", rate / 1000);
-  AVRational fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
-                                                                            : st->r_frame_rate;
-  if (fps.num > 0 && fps.den > 0) line += ", " + Fps(fps);
-  return line;
+  return line + FpsText(look);
 }
 
 std::string SubtitleLine(const AVStream* st) {
@@ -204,6 +209,11 @@ std::string AudioLine(const AVStream* st, int64_t rate) {
 // jumps lasts played seconds (negative: its clock's span), and its bytes
 // come at the rate of that time.
 std::string Banner(AVFormatContext* ic, double played) {
+  // The pictures' times first, from the input's start.
+  std::vector<TStreamRate> looks(ic->nb_streams);
+  for (unsigned i = 0; i < ic->nb_streams; ++i)
+    if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && Shown(ic->streams[i]))
+      looks[i] = LookAtRate(*av, ic, static_cast<int>(i));
   int64_t total = OverallBitrate(ic);
   const int64_t duration = played >= 0 ? std::llround(played * AV_TIME_BASE) : ic->duration;
   if (const int64_t size = ic->pb ? av->avio_size(ic->pb) : -1; played > 0 && size > 0)
@@ -227,7 +237,7 @@ std::string Banner(AVFormatContext* ic, double played) {
     if (subtitle)
       text += SubtitleLine(st);
     else
-      text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i])
+      text += st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? VideoLine(st, rates[i], looks[i])
                                                              : AudioLine(st, rates[i]);
     text += "\r\n";
     // A track's title names it in the program's lists.
@@ -333,6 +343,10 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
             facts.rotation = RotationOf(*av, st);
             facts.hdr = IsHdrTransfer(st->codecpar->color_trc);
             facts.peak_nits = PeakNits(st);
+            const TStreamRate look = LookAtRate(*av, ic, index);
+            facts.frame_rate = look.rate;
+            facts.variable_rate = look.variable;
+            facts.peak_rate = look.peak;
           }
           break;
         case AVMEDIA_TYPE_SUBTITLE:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_rate.h"
 #include "stream_facts.h"
 
 namespace encoder {
@@ -32,6 +33,9 @@ struct TSourceFacts {
   TRotation rotation;                     // of the video stream
   bool hdr = false;                       // PQ or HLG
   double peak_nits = 0;                   // from the stream's metadata; 0: none
+  TRate frame_rate;                       // of video_stream; unknown when not told
+  bool variable_rate = false;             // its pictures come at their own times
+  TRate peak_rate;                        // a variable rate's busiest stretch
   bool has_date = false;                  // a creation time or date in the metadata
   // Where each stream ends, in seconds from the file's start (which is where
   // ffmpeg's output time starts); negative when the file does not tell.

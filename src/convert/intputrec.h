@@ -10,7 +10,7 @@ struct intputrec {
   std::string output;             // full path of the output file
   std::string encoder_path;       // program folder + "register.dat"
   std::string work_dir;           // program folder with its trailing separator
-  std::string video_opt;          // " -r 25 -b N" or empty
+  std::string video_opt;          // " -r RATE -b N", " -b N" or empty
   std::string audio_bitrate_opt;  // " -ab N" or empty
   int total_seconds = 0;          // the source's duration: the progress denominator
   std::string format_opt;         // the profile's option line, or a disc target

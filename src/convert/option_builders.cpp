@@ -1,12 +1,15 @@
 #include "convert/option_builders.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "platform/text.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_table.h"
 #include "sources/display_shape.h"
+#include "sources/frame_rate.h"
 
 namespace fp {
 
@@ -32,7 +35,23 @@ bool KeepsSourceSize(const TOptionContext& c) {
   return IsEstimatedRateProfile(c.profile) && c.lists->size.SelectedIsLast();
 }
 
+// " -r RATE", or nothing where the source's pictures keep their own times.
+std::string RateOption(const TOptionContext& c) {
+  const Toriginalinfo* source = c.source;
+  if (!source || source->variable_rate) return {};
+  const std::string rate = CappedRate(source->frame_rate, c.max_fps);
+  return rate.empty() ? std::string() : " -r " + rate;
+}
+
 }  // namespace
+
+double MaxFrameRate(const std::string& option_line) {
+  std::istringstream words(option_line);
+  double cap = 0;
+  for (std::string word, previous; words >> word; previous = word)
+    if (previous == "-maxfps") std::from_chars(word.data(), word.data() + word.size(), cap);
+  return cap > 0 ? cap : 0;
+}
 
 std::string SizeOption(const TOptionContext& c) {
   const TOptionList& size = c.lists->size;
@@ -68,11 +87,11 @@ std::string VideoOption(const TOptionContext& c) {
     const int vq = c.lists->video.selected;
     const TVideoRateSlots& rate_slots = *c.rate_slots;
     if (rate_slots[0] == "*" || vq < 0 || vq >= static_cast<int>(rate_slots.size())) return {};
-    return " -r 25 -b " + rate_slots[vq] + "000";
+    return RateOption(c) + " -b " + rate_slots[vq] + "000";
   }
   if (FormatsWithoutVideo(EstimateInput(c))) return {};
   // The video part of the estimate: the source's rate, or height x factor.
-  return " -r 25 -b " +
+  return RateOption(c) + " -b " +
          std::to_string(static_cast<int64_t>(VideoEstimate(EstimateInput(c), *c.source)) * 1000);
 }
 
@@ -121,7 +140,9 @@ void Deinterlace(intputrec& job, TDeinterlace mode) {
 void BuildJobOptions(const TOptionContext& c, intputrec& job) {
   job.size_opt = SizeOption(c);
   job.aspect_opt = AspectOption(c, job.size_opt);
-  job.video_opt = VideoOption(c);
+  TOptionContext capped = c;
+  capped.max_fps = MaxFrameRate(job.format_opt);
+  job.video_opt = VideoOption(capped);
   job.audio_bitrate_opt = AudioBitrateOption(c);
   job.audio_rate_opt = AudioRateOption(c, job.audio_bitrate_opt);
   job.channels_opt = ChannelsOption(c);

@@ -20,11 +20,20 @@ struct TOptionContext {
   const TVideoRateSlots* rate_slots = nullptr;
   const Toriginalinfo* source = nullptr;  // the row being converted
   char decimal_point = '.';               // the system's
+  // The device's highest frame rate (the option line's -maxfps); 0 for none.
+  double max_fps = 0;
 };
+
+// The highest frame rate an option line allows (-maxfps); 0 for none.
+double MaxFrameRate(const std::string& option_line);
 
 // Each raises TNumberError when a figure it needs is not a number.
 std::string SizeOption(const TOptionContext& c);
 std::string AspectOption(const TOptionContext& c, const std::string& size_option);
+// " -r RATE -b N": the rate the job writes (the source's, brought evenly
+// under the device's ceiling) and the video bitrate. " -b N" alone when the
+// source's rate varies or is not known: the encoder then keeps the
+// pictures' own times (and a ceiling, -maxfps, itself).
 std::string VideoOption(const TOptionContext& c);
 std::string AudioBitrateOption(const TOptionContext& c);
 std::string AudioRateOption(const TOptionContext& c, const std::string& audio_bitrate_option);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "sources/frame_rate.h"
+
 namespace fp {
 
 namespace {
@@ -30,12 +32,39 @@ int Channels(std::string_view line) {
   return std::atoi(std::string(line.substr(start + 1, at - start - 1)).c_str());
 }
 
+// ", 29.97 fps (30000/1001)": the rate exactly, as -r takes it; ", 29.61 fps
+// (variable)": an average only. A banner that gives the figure alone is
+// taken at its word.
+void ReadFrameRate(std::string_view line, Toriginalinfo& info) {
+  const size_t fps = line.find(" fps");
+  if (fps == std::string_view::npos || fps == 0) return;
+  const size_t space = line.rfind(' ', fps - 1);
+  const size_t start = space == std::string_view::npos ? 0 : space + 1;
+  const std::string_view figure = line.substr(start, fps - start);
+  const std::string_view rest = line.substr(fps + 4);
+  if (rest.substr(0, 2) == " (") {
+    const std::string_view exact = rest.substr(2, rest.find(')') - 2);
+    if (exact == "variable") {
+      info.variable_rate = true;
+      info.frame_rate = std::string(figure);  // an average, as shown
+      return;
+    }
+    if (std::string rate = CappedRate(exact, 0); !rate.empty()) {
+      info.frame_rate = rate;
+      return;
+    }
+  }
+  info.frame_rate = RateFromFps(figure);
+}
+
 }  // namespace
 
 void ReadProbeTracks(std::string_view banner, Toriginalinfo& info) {
   info.audio_tracks.clear();
   info.subtitles.clear();
   info.hdr = false;
+  info.frame_rate.clear();
+  info.variable_rate = false;
   bool video_seen = false;
   TFileTrack* last = nullptr;  // the track a title line names
   size_t start = 0;
@@ -74,6 +103,7 @@ void ReadProbeTracks(std::string_view banner, Toriginalinfo& info) {
       video_seen = true;
       info.hdr = rest.find("smpte2084") != std::string_view::npos ||
                  rest.find("arib-std-b67") != std::string_view::npos;
+      ReadFrameRate(rest, info);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/numbers.h"
 #include "sources/display_shape.h"
+#include "sources/frame_rate.h"
 
 namespace fp {
 
@@ -108,6 +109,7 @@ Toriginalinfo ListedItemInfo(const TListedItem& item) {
   info.frame_size = item.frame_size;
   info.duration = TimeText(item.seconds);
   info.display_aspect = item.display_aspect;
+  info.frame_rate = item.frame_rate;
   return info;
 }
 
@@ -252,7 +254,7 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     const std::string video = library.VideoDesc(handle);
     const int index = static_cast<int>(items.size()) - 1;
     sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), FrameSizeWord(video), seconds,
-                            DvdDisplayAspect(video)});
+                            DvdDisplayAspect(video), DvdFrameRate(video)});
     if (!title_view) ListChapters(sink, library, handle, cells, chapter_cells, title);
   }
   // The sink may have run events meanwhile; the record is found again.
@@ -292,7 +294,7 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
       const std::string video = library.VideoDesc(handle);
       sink.AppendItem(static_cast<int>(items.size()) - 1,
                       {"  Chapter_" + ItemNumberText(static_cast<int>(k) + 1), FrameSizeWord(video),
-                       played.Shown(), DvdDisplayAspect(video)});
+                       played.Shown(), DvdDisplayAspect(video), DvdFrameRate(video)});
     }
     start += played.Shown();
   }

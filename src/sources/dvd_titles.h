@@ -70,6 +70,7 @@ struct TListedItem {
   std::string frame_size;
   int seconds = 0;
   std::string display_aspect;  // "16:9" or "4:3", from the disc's video
+  std::string frame_rate = {};  // "30000/1001" (NTSC) or "25" (PAL), from the same
 };
 
 // Where the listing puts its items: the window appends and shows a row.

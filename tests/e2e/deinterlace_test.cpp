@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/interlaced.h"
+#include "fixtures/rates.h"
 #include "ifoinfo/ifoinfo.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
@@ -47,9 +49,10 @@ TIdet Idet(const std::string& path) {
   return idet;
 }
 
-// The program's own option fields for a file job at the source's size.
-std::vector<std::string> JobOptions(const std::string& size, std::vector<std::string> more = {}) {
-  std::vector<std::string> options = {"-r", "25", "-b", "3000000", "-ac", "2"};
+// The program's own option fields for a job at the source's size and rate.
+std::vector<std::string> JobOptions(const std::string& size, const std::string& rate,
+                                    std::vector<std::string> more = {}) {
+  std::vector<std::string> options = {"-r", rate, "-b", "3000000", "-ac", "2"};
   options.insert(options.end(), more.begin(), more.end());
   options.insert(options.end(), {"-s", size, "-ar", "48000", "-vcodec", "mpeg4"});
   return options;
@@ -62,7 +65,7 @@ std::string VideoEntry(const std::string& path, const std::string& key) {
 TEST(Deinterlace, AnInterlacedFileComesOutWholeAndNeverKeepsItCombed) {
   TScratchDir out;
   const std::string source = fixtures::Interlaced("pal_25i.mp4");
-  const TRunResult whole = Convert(source, JobOptions("720x576"), out / "whole.avi");
+  const TRunResult whole = Convert(source, JobOptions("720x576", "25"), out / "whole.avi");
   ASSERT_EQ(whole.status, 0) << whole.out;
   EXPECT_NE(whole.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << whole.out;
   const TIdet after = Idet(out / "whole.avi");
@@ -71,7 +74,7 @@ TEST(Deinterlace, AnInterlacedFileComesOutWholeAndNeverKeepsItCombed) {
 
   // As before there was a choice: every picture combed.
   const TRunResult kept =
-      Convert(source, JobOptions("720x576", {"-deinterlace", "never"}), out / "kept.avi");
+      Convert(source, JobOptions("720x576", "25", {"-deinterlace", "never"}), out / "kept.avi");
   ASSERT_EQ(kept.status, 0) << kept.out;
   const TIdet combed = Idet(out / "kept.avi");
   EXPECT_GT(combed.interlaced, 140) << combed.progressive;
@@ -82,7 +85,7 @@ TEST(Deinterlace, AProgressiveClipConvertsToTheSameBytesOnAutoAsOnNever) {
   TScratchDir out;
   const std::string source = fixtures::Clip("h264_aac.mp4");
   for (const char* mode : {"auto", "never"}) {
-    const TRunResult run = Convert(source, JobOptions("640x480", {"-deinterlace", mode}),
+    const TRunResult run = Convert(source, JobOptions("640x480", "25", {"-deinterlace", mode}),
                                    out / (std::string(mode) + ".avi"));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("deinterlaced"), std::string::npos) << run.out;
@@ -92,7 +95,7 @@ TEST(Deinterlace, AProgressiveClipConvertsToTheSameBytesOnAutoAsOnNever) {
   EXPECT_TRUE(automatic == fixtures::ReadFileText(out / "never.avi"));
   // Always is taken at its word.
   const TRunResult always =
-      Convert(source, JobOptions("640x480", {"-deinterlace", "always"}), out / "always.avi");
+      Convert(source, JobOptions("640x480", "25", {"-deinterlace", "always"}), out / "always.avi");
   ASSERT_EQ(always.status, 0) << always.out;
   EXPECT_NE(always.out.find("Interlaced pictures: deinterlaced"), std::string::npos);
 }
@@ -110,13 +113,22 @@ TEST(Deinterlace, TelecinedFilmComesOutAtFilmRateWhereTheOutputLeavesTheRateFree
   const TIdet film = Idet(out / "film.mp4");
   EXPECT_LT(film.interlaced, 3) << film.progressive;
 
-  // The program's 25 pictures a second: whole film frames, one shown twice a second.
-  const TRunResult fixed = Convert(source, JobOptions("720x480"), out / "fixed.avi");
-  ASSERT_EQ(fixed.status, 0) << fixed.out;
-  EXPECT_EQ(VideoEntry(out / "fixed.avi", "r_frame_rate"), "25/1");
-  const TIdet pal = Idet(out / "fixed.avi");
-  EXPECT_LT(pal.interlaced, 3) << pal.progressive;
-  EXPECT_GT(pal.progressive, 140);
+  // The program asks for the source's 29.97: that would bring the repeated
+  // pictures back, so film's rate stands; so it does under a device's 30.
+  for (const auto& more : {std::vector<std::string>{}, std::vector<std::string>{"-maxfps", "30"}}) {
+    const TRunResult asked =
+        Convert(source, JobOptions("720x480", "30000/1001", more), out / "asked.avi");
+    ASSERT_EQ(asked.status, 0) << asked.out;
+    EXPECT_EQ(VideoEntry(out / "asked.avi", "r_frame_rate"), "24000/1001");
+    EXPECT_NEAR(std::atoi(VideoEntry(out / "asked.avi", "nb_frames").c_str()), 144, 2);
+    const TIdet film24 = Idet(out / "asked.avi");
+    EXPECT_LT(film24.interlaced, 3) << film24.progressive;
+  }
+  // A rate a device demands stands: under 24, film's 23.976 is within it.
+  const TRunResult capped =
+      Convert(source, JobOptions("720x480", "15000/1001", {"-maxfps", "24"}), out / "capped.avi");
+  ASSERT_EQ(capped.status, 0) << capped.out;
+  EXPECT_EQ(VideoEntry(out / "capped.avi", "r_frame_rate"), "24000/1001");
 }
 
 // Title chain's first and last sectors, from the disc's own listing.
@@ -138,14 +150,15 @@ TEST(Deinterlace, AnInterlacedDiscTitleComesOutWhole) {
   const std::string root = fixtures::Interlaced("ntsc_29i_dvd");
   const std::string title = TitleAddress(root, 0);
   const TRunResult whole =
-      Convert(title, JobOptions("720x480", {"-t", "00:00:04"}), out / "whole.avi");
+      Convert(title, JobOptions("720x480", "30000/1001", {"-t", "00:00:04"}), out / "whole.avi");
   ASSERT_EQ(whole.status, 0) << whole.out;
   const TIdet after = Idet(out / "whole.avi");
   EXPECT_GT(after.progressive, 90) << after.interlaced;
   EXPECT_LT(after.interlaced, 4);
 
   const TRunResult kept = Convert(
-      title, JobOptions("720x480", {"-t", "00:00:04", "-deinterlace", "never"}), out / "kept.avi");
+      title, JobOptions("720x480", "30000/1001", {"-t", "00:00:04", "-deinterlace", "never"}),
+      out / "kept.avi");
   ASSERT_EQ(kept.status, 0) << kept.out;
   EXPECT_GT(Idet(out / "kept.avi").interlaced, 90);
 }
@@ -162,6 +175,41 @@ TEST(Deinterlace, ATelecinedDiscTitleToAnNtscDvdHasNoCombedPicture) {
   const TIdet after = Idet(out / "film.mpg");
   EXPECT_LT(after.interlaced, 4) << after.progressive;
   EXPECT_GT(after.progressive, 100);
+}
+
+// The distinct pictures of an output, by the numbers drawn into them.
+std::vector<int> DistinctNumbers(const std::string& path) {
+  std::vector<int> numbers = fixtures::FrameNumbers(path);
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+// A disc of 480 film frames telecined to 29.97: each film frame comes out
+// exactly once where the rate is free (the disc's row asks for its 29.97),
+// and at least once, none lost, where an NTSC DVD fixes 29.97.
+TEST(Deinterlace, AHardTelecinedDiscGivesEveryFilmFrameOnce) {
+  TScratchDir out;
+  const std::string root = fixtures::RateClip("film_480_dvd");
+  const std::string title = TitleAddress(root, 0);
+  std::vector<int> film(480);
+  for (int i = 0; i < 480; ++i) film[static_cast<size_t>(i)] = i;
+  for (const char* mode : {"auto", "always"}) {
+    const std::string name = out / (std::string("film_") + mode + ".mkv");
+    const TRunResult run =
+        Convert(title,
+                {"-r", "30000/1001", "-b", "2000000", "-ac", "2", "-deinterlace", mode, "-s",
+                 "720x480", "-ar", "48000", "-vcodec", "libx264", "-preset", "ultrafast",
+                 "-acodec", "aac"},
+                name);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Telecined film"), std::string::npos) << run.out;
+    EXPECT_EQ(VideoEntry(name, "r_frame_rate"), "24000/1001");
+    EXPECT_EQ(fixtures::FrameNumbers(name), film) << mode;
+  }
+  const TRunResult dvd = Convert(title, {"-ac", "2", "-target", "ntsc-dvd"}, out / "film.mpg");
+  ASSERT_EQ(dvd.status, 0) << dvd.out;
+  EXPECT_EQ(VideoEntry(out / "film.mpg", "r_frame_rate"), "30000/1001");
+  EXPECT_EQ(DistinctNumbers(out / "film.mpg"), film);
 }
 
 // The window hands the settings' choice to each job; automatic adds nothing.

@@ -23,6 +23,7 @@
 #include "e2e/encoder_support.h"
 #include "e2e/profile_job.h"
 #include "fixtures/clips.h"
+#include "fixtures/rates.h"
 #include "profiles/catalogue.h"
 #include "profiles/profile_table.h"
 
@@ -178,11 +179,12 @@ double Kilo(const std::string& text) {
   return text.back() == 'k' ? value : text.back() == 'M' ? value * 1000 : value / 1000;
 }
 
-// The frame rate the profile writes: the program's 25 unless its option
-// line overrides it.
-double WrittenFps(const std::string& option_line) {
-  const std::string r = OptionValue(option_line, "-r");
-  return r.empty() ? 25 : std::atof(r.c_str());
+// The highest frame rate the profile writes: its option line's ceiling
+// (-maxfps); a disc's target writes its system's, NTSC's 29.97 at most.
+double WrittenFps(int profile, const std::string& option_line) {
+  if (IsDiscProfile(profile)) return 30000.0 / 1001;
+  const std::string cap = OptionValue(option_line, "-maxfps");
+  return cap.empty() ? 0 : std::atof(cap.c_str());
 }
 
 bool InDeviceRange(int n) {
@@ -235,6 +237,11 @@ TEST_P(DeviceCatalogueTest, SizesAndRatesStayWithinTheRow) {
     return;
   }
   const TLevel* level = LevelOf(row);
+  const double fps = WrittenFps(row.profile, options);
+  EXPECT_GT(fps, 0) << "no ceiling of the frame rate: " << options;
+  EXPECT_LE(fps, row.max_fps) << options;
+  // The ceiling is ours; a rate the line sets would override the source's.
+  EXPECT_EQ(OptionValue(options, "-r"), "") << options;
   for (const std::string& entry : SplitPieces(*block.size_line)) {
     SCOPED_TRACE(entry);
     const std::optional<TSize> size = ParseSize(entry);
@@ -243,13 +250,12 @@ TEST_P(DeviceCatalogueTest, SizesAndRatesStayWithinTheRow) {
     EXPECT_LE(size->height, row.max_size.height);
     if (level && level->max_fs > 0) {
       EXPECT_LE(Macroblocks(*size), level->max_fs);
-      EXPECT_LE(Macroblocks(*size) * WrittenFps(options), level->max_mbps);
+      EXPECT_LE(Macroblocks(*size) * fps, level->max_mbps);
     } else if (level) {
       EXPECT_LE(size->width, level->max_size.width);
       EXPECT_LE(size->height, level->max_size.height);
     }
   }
-  EXPECT_LE(WrittenFps(options), row.max_fps);
   for (const std::string& rate : SplitPieces(*block.rate_line))
     EXPECT_LE(std::stod(rate), row.max_kbps) << *block.rate_line;
   // The disc profiles' options come from -target, which sets its own.
@@ -534,6 +540,41 @@ TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceProfile, DeviceOutputTest, ::testing::ValuesIn(Cases()),
+                         CaseName);
+
+class DeviceRateTest : public ::testing::TestWithParam<TCase> {};
+
+// A phone's 60 pictures a second, numbered: the device's ceiling keeps
+// every second one (every third under 24), evenly; a disc writes its
+// system's rate.
+TEST_P(DeviceRateTest, TheCeilingKeepsEveryNthPictureAndADiscItsSystemsRate) {
+  const TCase& c = GetParam();
+  const TLimits& row = *RowOf(c.profile);
+  if (!row.HasVideo()) return;
+  const Toriginalinfo source = e2e::ProbedSource(fixtures::RateClip("counted_60.mp4"));
+  ASSERT_EQ(source.frame_rate, "60");
+  e2e::TScratchDir dir;
+  const std::string extension = ProfileExtension(ProfileDisplayName(c.profile));
+  const intputrec job = e2e::FileJob(c.profile, {c.standard}, source, dir / ("rate" + extension));
+  SCOPED_TRACE(JobCommandLine(job));
+  const e2e::TRunResult run = e2e::Run(JobArguments(job), {}, 300);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string rate = e2e::Ffprobe(job.output, "v", "stream=r_frame_rate")["r_frame_rate"];
+  if (IsDiscProfile(row.profile)) {
+    EXPECT_EQ(rate, std::string(c.standard) == "PAL" ? "25/1" : "30000/1001");
+    return;
+  }
+  const int every = static_cast<int>(std::ceil(60 / row.max_fps - 1e-9));
+  EXPECT_EQ(job.video_opt.rfind(" -r " + std::to_string(60 / every) + " -b ", 0), 0u)
+      << job.video_opt;
+  EXPECT_NEAR(Fraction(rate), 60.0 / every, 1e-6) << rate;
+  const std::vector<int> numbers = fixtures::FrameNumbers(job.output);
+  EXPECT_NEAR(static_cast<double>(numbers.size()), 120.0 / every, 1);
+  for (size_t i = 1; i < numbers.size(); ++i)
+    EXPECT_EQ(numbers[i] - numbers[i - 1], every) << "after picture " << numbers[i - 1];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeviceProfile, DeviceRateTest, ::testing::ValuesIn(Cases()),
                          CaseName);
 
 }  // namespace

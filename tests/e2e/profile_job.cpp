@@ -4,6 +4,7 @@
 #include "convert/encoder_output.h"
 #include "convert/encoder_runner.h"
 #include "convert/option_builders.h"
+#include "convert/probe_tracks.h"
 #include "fixtures/fixtures.h"
 #include "profiles/catalogue.h"
 #include "profiles/choices.h"
@@ -22,6 +23,7 @@ Toriginalinfo ProbedSource(const std::string& path) {
   info.duration = runner.probe.probe_duration;
   info.video_bitrate = runner.probe.probe_video_kbps;
   info.audio_bitrate = runner.probe.probe_audio_kbps;
+  ReadProbeTracks(runner.LastProbe().output, info);
   return info;
 }
 

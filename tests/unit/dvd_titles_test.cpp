@@ -2,6 +2,7 @@
 // listed, their numbers, times, sectors and streams, and the lookups over
 // them.
 #include "sources/dvd_titles.h"
+#include "sources/frame_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,8 @@ TEST(DvdListing, ItemsKeepTheirTimeToTheFrameAndTheirShape) {
     const TDvdJobItem job = DvdJobItemOf(dvd.items[i], sink.items[i].caption);
     EXPECT_DOUBLE_EQ(job.play_seconds, exact[i]) << i;
     EXPECT_EQ(ListedItemInfo(sink.items[i]).display_aspect, "16:9") << i;
+    // Titles and chapters alike run at the disc's rate.
+    EXPECT_EQ(ListedItemInfo(sink.items[i]).frame_rate, "30000/1001") << i;
   }
   EXPECT_EQ(DvdJobItemOf(dvd.items[3], "").seconds, 6);
 }
@@ -455,6 +458,10 @@ TEST(DvdTexts, NumbersSizesAndStreamIdentifiers) {
   EXPECT_EQ(FrameSizeWord("MPEG-2 720x576 PAL 16:9"), "720x576");
   EXPECT_EQ(FrameSizeWord("MPEG-2 720x576"), "");
   EXPECT_EQ(FrameSizeWord(""), "");
+
+  EXPECT_EQ(DvdFrameRate("MPEG-2 720x480 NTSC 16:9"), "30000/1001");
+  EXPECT_EQ(DvdFrameRate("MPEG-1 352x288 PAL 4:3"), "25");
+  EXPECT_EQ(DvdFrameRate("MPEG-2 720x576"), "");
 
   struct TCase {
     const char* text;

@@ -38,6 +38,8 @@ TEST(FileTracks, TheBannerTellsTracksLanguagesTitlesAndHdr) {
   EXPECT_FALSE(info.subtitles[0].picture);
   EXPECT_TRUE(info.subtitles[1].picture);
   EXPECT_TRUE(info.hdr);
+  EXPECT_EQ(info.frame_rate, "25");  // a banner that gives the figure alone
+  EXPECT_FALSE(info.variable_rate);
 
   const TTrackLists lists = FileTrackLists(info);
   EXPECT_EQ(lists.audio, (std::vector<std::string>{"English E-AC3 6ch",
@@ -55,6 +57,35 @@ TEST(FileTracks, TheBannerTellsTracksLanguagesTitlesAndHdr) {
   EXPECT_FALSE(sdr.hdr) << "only the picture converted counts";
   EXPECT_TRUE(FileTrackLists(sdr).audio.empty());
   EXPECT_EQ(FileTrackLists(sdr).audio_selected, -1);
+}
+
+// The rate exactly as -r takes it, or a rate told to vary; the first video's.
+TEST(FileTracks, TheBannerTellsTheFrameRateExactly) {
+  const struct {
+    const char* video;
+    const char* rate;
+    bool variable;
+  } cases[] = {
+      {"h264, yuv420p, 640x480, 900 kb/s, 29.97 fps (30000/1001)", "30000/1001", false},
+      {"h264, yuv420p, 640x480, 23.98 fps (24000/1001)", "24000/1001", false},
+      {"h264, yuv420p, 640x480, 59.94 fps (60000/1001)", "60000/1001", false},
+      {"h264, yuv420p, 1920x1080, 60 fps (60)", "60", false},
+      {"h264, yuv420p, 1080x1920, 29.61 fps (variable)", "29.61", true},
+      {"h264, yuv420p, 640x480, 29.97 fps", "30000/1001", false},  // another encoder's banner
+      {"h264, yuv420p, 640x480, 23.976 fps", "24000/1001", false},
+      {"h264, yuv420p, 640x480, 12.5 fps", "25/2", false},
+      {"h264, yuv420p, 640x480", "", false},
+  };
+  for (const auto& c : cases) {
+    Toriginalinfo info;
+    info.frame_rate = "stale";
+    info.variable_rate = !c.variable;
+    ReadProbeTracks(std::string("    Stream #0:0: Video: ") + c.video +
+                        "\r\n    Stream #0:1: Video: h264, yuv420p, 64x48, 5 fps (5)\r\n",
+                    info);
+    EXPECT_EQ(info.frame_rate, c.rate) << c.video;
+    EXPECT_EQ(info.variable_rate, c.variable) << c.video;
+  }
 }
 
 TEST(FileTracks, ChoicesBecomeOptionsAndDefaultsNone) {

@@ -23,6 +23,7 @@ struct TSetup {
     const std::string extension = ProfileExtension(name ? name : "");
     ApplyCatalogueBlock(profile, extension, file_mode, {sizes, rates, format_opt}, lists,
                         rate_slots, format_opt);
+    source.frame_rate = "30000/1001";
     context = {profile, extension, file_mode, &lists, &rate_slots, &source, point};
     lists.size.selected = 0;
     lists.video.selected = 2;
@@ -97,16 +98,16 @@ TEST(OptionBuilders, VideoRates) {
     int sq, vq;
     const char* video;
   } cases[] = {
-      {2, "320x240 640x480", "1 2 3 4 5", 0, 2, " -r 25 -b 799000"},
-      {2, "320x240 640x480", "1 2 3 4 5", 0, 5, " -r 25 -b 1500000"},  // the source's own
-      {27, "320x240", "300 500 700 1200 1600", 0, 2, " -r 25 -b 700000"},
+      {2, "320x240 640x480", "1 2 3 4 5", 0, 2, " -r 30000/1001 -b 799000"},
+      {2, "320x240 640x480", "1 2 3 4 5", 0, 5, " -r 30000/1001 -b 1500000"},  // the source's own
+      {27, "320x240", "300 500 700 1200 1600", 0, 2, " -r 30000/1001 -b 700000"},
       {17, "*", "*", 0, 5, ""},
       {112, "x", "x", 0, 2, ""},
-      {8, "176x144 352x288", "1 2 3 4 5", 0, 2, " -r 25 -b 480000"},  // not less the audio
+      {8, "176x144 352x288", "1 2 3 4 5", 0, 2, " -r 30000/1001 -b 480000"},  // not less the audio
       // Today's formats: the last quality is "Lower Quality", not the source's rate;
       // an audio one has no video options at all.
-      {134, "320x240 640x480", "1 2 3 4 5", 1, 4, " -r 25 -b 480000"},
-      {134, "320x240 640x480", "1 2 3 4 5", 2, 2, " -r 25 -b 1279000"},  // the source's size
+      {134, "320x240 640x480", "1 2 3 4 5", 1, 4, " -r 30000/1001 -b 480000"},
+      {134, "320x240 640x480", "1 2 3 4 5", 2, 2, " -r 30000/1001 -b 1279000"},  // the source's size
       {140, "*", "*", 0, 4, ""},
   };
   for (const auto& c : cases) {
@@ -115,6 +116,68 @@ TEST(OptionBuilders, VideoRates) {
     s.lists.video.selected = c.vq;
     EXPECT_EQ(VideoOption(s.context), c.video) << c.profile << " vq " << c.vq;
   }
+}
+
+// The job writes the source's own rate; a device's ceiling keeps every
+// second, third ... picture, evenly; a rate that varies or is not known
+// is left to the pictures' own times.
+TEST(OptionBuilders, TheRateIsTheSourcesBroughtEvenlyUnderTheDevicesCeiling) {
+  const struct {
+    const char* rate;
+    bool variable;
+    double cap;
+    const char* video;
+  } cases[] = {
+      {"60", false, 0, " -r 60 -b 799000"},
+      {"30000/1001", false, 0, " -r 30000/1001 -b 799000"},
+      {"24000/1001", false, 0, " -r 24000/1001 -b 799000"},
+      {"25", false, 0, " -r 25 -b 799000"},
+      {"29.61", true, 0, " -b 799000"},  // variable: the times are kept
+      {"", false, 0, " -b 799000"},      // not known
+      {"60", false, 30, " -r 30 -b 799000"},
+      {"50", false, 30, " -r 25 -b 799000"},
+      {"60000/1001", false, 30, " -r 30000/1001 -b 799000"},
+      {"120", false, 30, " -r 30 -b 799000"},
+      {"24", false, 30, " -r 24 -b 799000"},
+      {"30000/1001", false, 30, " -r 30000/1001 -b 799000"},
+      {"30", false, 30, " -r 30 -b 799000"},
+      {"29.61", true, 30, " -b 799000"},  // the encoder brings it under -maxfps
+      {"24000/1001", false, 24, " -r 24000/1001 -b 799000"},
+      {"60", false, 24, " -r 20 -b 799000"},  // not 24: one picture in 2.5 would go unevenly
+  };
+  for (const auto& c : cases) {
+    TSetup s(2, "320x240 640x480", "1 2 3 4 5");
+    s.source.frame_rate = c.rate;
+    s.source.variable_rate = c.variable;
+    s.context.max_fps = c.cap;
+    EXPECT_EQ(VideoOption(s.context), c.video) << c.rate << " under " << c.cap;
+  }
+  // A catalogue-rate profile alike.
+  TSetup device(27, "320x240", "300 500 700 1200 1600");
+  device.source.frame_rate = "60000/1001";
+  device.context.max_fps = 30;
+  EXPECT_EQ(VideoOption(device.context), " -r 30000/1001 -b 700000");
+}
+
+// The ceiling comes from the profile's option line.
+TEST(OptionBuilders, TheOptionLinesCeilingReachesTheJob) {
+  EXPECT_EQ(MaxFrameRate(" -vcodec mpeg4 -maxab 160k -maxfps 30 -f ipod"), 30);
+  EXPECT_EQ(MaxFrameRate("-maxfps 24"), 24);
+  EXPECT_EQ(MaxFrameRate(" -vcodec libx264 -r 24"), 0);
+  EXPECT_EQ(MaxFrameRate(" -maxfps"), 0);
+  TSetup s(27, "320x240", "300 500 700 1200 1600");
+  s.source.frame_rate = "60";
+  intputrec job;
+  job.format_opt = " -vcodec mpeg4 -maxfps 30 -f ipod";
+  BuildJobOptions(s.context, job);
+  EXPECT_EQ(job.video_opt, " -r 30 -b 700000");
+  // A disc's target sets its own rate.
+  TSetup disc(114, "PAL NTSC");
+  disc.source.frame_rate = "60";
+  job.format_opt = " -target pal-dvd";
+  BuildJobOptions(disc.context, job);
+  EXPECT_EQ(job.video_opt, "");
+  EXPECT_EQ(job.format_opt, " -target pal-dvd ");
 }
 
 TEST(OptionBuilders, AudioBitrateRateAndChannels) {
