@@ -43,7 +43,6 @@ namespace encoder {
   X(avformat, avio_alloc_context)        \
   X(avformat, avio_context_free)         \
   X(avformat, av_find_input_format)      \
-  X(avformat, av_seek_frame)             \
   X(avformat, av_guess_format)
 
 struct TLibav {
