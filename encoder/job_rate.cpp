@@ -115,8 +115,11 @@ void FitFrameRate(TEncodeJob& job, TInputSource& source, const TSourceFacts& fac
   // there, and let the pictures it keeps fall up to a step and a half
   // behind their sound.
   const std::string r = "*" + RateText(rate);
-  std::string filter =
-      "setpts='(round((PTS-STARTPTS)*TB" + r + ")+round(STARTPTS*TB" + r + "))/(TB" + r + ")'";
+  // Where the output starts at the first picture (-ss on a disc's stream),
+  // that picture must not be put on the step before it, or it is cut.
+  const std::string start = source.output_start.empty() ? "round" : "ceil";
+  std::string filter = "setpts='(round((PTS-STARTPTS)*TB" + r + ")+" + start + "(STARTPTS*TB" +
+                       r + "))/(TB" + r + ")'";
   const long every = std::lround(own.Value() / rate.Value());
   if (every > 1) filter = "select='not(mod(n," + std::to_string(every) + "))'," + filter;
   AppendVideoFilter(job, source, filter);
