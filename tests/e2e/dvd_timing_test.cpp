@@ -84,14 +84,8 @@ int Pictures(const std::string& path) {
 
 // Which of the chapters' tones sounds from start for duration seconds.
 int ToneAt(const std::string& path, double start, double duration) {
-  const TRunResult r =
-      Run({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a:0", "-af",
-           "atrim=start=" + std::to_string(start) + ":duration=" + std::to_string(duration) +
-               ",astats=measure_overall=none",
-           "-f", "null", "-"});
-  const size_t at = r.out.find("Zero crossings rate: ");
-  if (at == std::string::npos) return -1;
-  const double hz = std::atof(r.out.c_str() + at + 21) * 48000 / 2;
+  const double hz = ToneHz(path, start, duration);
+  if (hz < 0) return -1;
   int nearest = 0;
   for (int k = 1; k < 3; ++k)
     if (std::fabs(hz - fixtures::kChapterTones[k]) <

@@ -122,12 +122,14 @@ std::string Frame(const std::string& path, double seconds) {
   return r.out.size() == 720u * 576u ? r.out : std::string();
 }
 
-double ToneHz(const std::string& path) {
+double ToneHz(const std::string& path, double start, double duration) {
   const std::string rate = Ffprobe(path, "a:0", "stream=sample_rate")["sample_rate"];
   if (rate.empty()) return -1;
   TRunResult r =
       Run({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a:0", "-af",
-           "atrim=start=0.5:duration=1.5,astats=measure_overall=none", "-f", "null", "-"});
+           "atrim=start=" + std::to_string(start) + ":duration=" + std::to_string(duration) +
+               ",astats=measure_overall=none",
+           "-f", "null", "-"});
   const size_t at = r.out.find("Zero crossings rate: ");
   if (at == std::string::npos) return -1;
   return std::atof(r.out.c_str() + at + 21) * std::atof(rate.c_str()) / 2;

@@ -61,10 +61,11 @@ std::map<std::string, std::string> Ffprobe(const std::string& path, const std::s
 // picture), one byte a pixel; empty when there is no frame.
 std::string Frame(const std::string& path, double seconds);
 
-// The pitch of the first audio channel in Hz, from how often it crosses
-// zero past the first half second (where encoders leave their pre-roll):
-// enough to tell the fixtures' sine tones apart. -1 without audio.
-double ToneHz(const std::string& path);
+// The pitch of the first audio channel in Hz from start for duration
+// seconds, from how often it crosses zero; by default past the first half
+// second (where encoders leave their pre-roll): enough to tell the
+// fixtures' sine tones apart. -1 without audio.
+double ToneHz(const std::string& path, double start = 0.5, double duration = 1.5);
 
 // A fresh folder under the fixture cache, removed at the end.
 class TScratchDir {

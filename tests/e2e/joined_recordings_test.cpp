@@ -58,17 +58,6 @@ std::pair<double, double> Span(const std::string& path, const std::string& strea
   return {first, end};
 }
 
-// The pitch in Hz from start for duration seconds.
-double Pitch(const std::string& path, double start, double duration) {
-  const TRunResult r =
-      Run({"ffmpeg", "-v", "info", "-nostats", "-i", "file:" + path, "-map", "0:a:0", "-af",
-           "atrim=start=" + std::to_string(start) + ":duration=" + std::to_string(duration) +
-               ",astats=measure_overall=none",
-           "-f", "null", "-"});
-  const size_t at = r.out.find("Zero crossings rate: ");
-  return at == std::string::npos ? -1 : std::atof(r.out.c_str() + at + 21) * 48000 / 2;
-}
-
 // The picture's mean grey at seconds.
 double Grey(const std::string& path, double seconds) {
   const std::string frame = Frame(path, seconds);
@@ -102,12 +91,12 @@ TEST_P(JoinedRecordings, ConvertWholeInOrderAndInSync) {
   const double middle = fixtures::kJoinedPartSeconds;
   for (const auto& [at, part] : {std::pair{1.0, 0}, std::pair{middle - 1.0, 0},
                                  std::pair{middle + 1.0, 1}, std::pair{whole - 1.0, 1}}) {
-    EXPECT_NEAR(Pitch(output, at, 0.5), fixtures::kJoinedTones[part], 30) << at;
+    EXPECT_NEAR(ToneHz(output, at, 0.5), fixtures::kJoinedTones[part], 30) << at;
     EXPECT_NEAR(Grey(output, at), Luma(fixtures::kJoinedColours[part]), 20) << at;
   }
   // Where they meet, the sound changes with the picture.
-  EXPECT_NEAR(Pitch(output, middle - 0.15, 0.1), fixtures::kJoinedTones[0], 60);
-  EXPECT_NEAR(Pitch(output, middle + 0.05, 0.1), fixtures::kJoinedTones[1], 60);
+  EXPECT_NEAR(ToneHz(output, middle - 0.15, 0.1), fixtures::kJoinedTones[0], 60);
+  EXPECT_NEAR(ToneHz(output, middle + 0.05, 0.1), fixtures::kJoinedTones[1], 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, JoinedRecordings, ::testing::Values("joined.ts", "joined_wrap.ts"),
