@@ -45,6 +45,7 @@ void TFmMain::PlaceListWithTracks() {
 void TFmMain::ApplyFileModeArrangement() {
   lv->headerItem()->setText(0, QStringLiteral("File Name"));
   lv_checkboxes = false;
+  cb_angle->hide();
   // A file offers its audio tracks and subtitles in the same lists as a DVD
   // item, so the output row moves below the list as in the title mode.
   PlaceListWithTracks();

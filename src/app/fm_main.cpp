@@ -167,6 +167,10 @@ void TFmMain::CreateControls() {
   cb_subtitle->addItem(QStringLiteral("No Subtitle"));
   cb_audio->hide();
   cb_subtitle->hide();
+  cb_angle = MakeList(this);
+  Place(cb_angle, layout::kAngleList, layout::kOutputRowAnchor);
+  cb_angle->setToolTip(QStringLiteral("The angle of the item's angle block"));
+  cb_angle->hide();
   cb_size = MakeList(this);
   cb_videobitrate = MakeList(this);
   cb_audiobitrate = MakeList(this);
@@ -216,6 +220,7 @@ void TFmMain::CreateControls() {
   });
   connect(cb_audio, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audioChange);
   connect(cb_subtitle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_subtitleChange);
+  connect(cb_angle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_angleChange);
   connect(lv, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { lvDblClick(lv->indexOfTopLevelItem(item)); });
 }

@@ -111,6 +111,7 @@ class TFmMain : public QWidget {
   QComboBox* cb_channel = nullptr;
   QComboBox* cb_audio = nullptr;
   QComboBox* cb_subtitle = nullptr;
+  QComboBox* cb_angle = nullptr;  // shown for a DVD item with an angle block
   QLineEdit* ed_output = nullptr;
   QFrame* pl_play = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
@@ -154,6 +155,7 @@ class TFmMain : public QWidget {
   void lvClick();
   void cb_audioChange();
   void cb_subtitleChange();
+  void cb_angleChange();
   // The first selected row in list order, or -1.
   int FirstSelectedRow() const;
   // True while DVD sources are searched for or listed.

@@ -68,6 +68,7 @@ void TFmMain::ClearDvdRows() {
   const QSignalBlocker blocker(lv);
   lv->clear();
   originalinfo.clear();
+  cb_angle->hide();
 }
 
 void TFmMain::ResetDvd() {
@@ -86,7 +87,9 @@ void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
   // Marks are the view's own, given once the listing is done.
   const QSignalBlocker blocker(lv);
   auto* item = new QTreeWidgetItem(lv);
-  item->setText(0, QString::fromStdString(listed.caption));
+  // The angles are shown; the output is named by the caption alone.
+  item->setText(0, QString::fromStdString(ShownCaption(listed)));
+  item->setData(0, Qt::UserRole, QString::fromStdString(listed.caption));
   item->setCheckState(0, Qt::Unchecked);
   originalinfo.resize(lv->topLevelItemCount());
   Toriginalinfo& info = originalinfo[index];
@@ -255,6 +258,8 @@ void TFmMain::FillTrackLists(int p) {
   const TTrackLists lists = dvd.TrackLists(p);
   RefillSilently(cb_audio, lists.audio, lists.audio_selected);
   RefillSilently(cb_subtitle, lists.subtitles, lists.subtitle_selected);
+  RefillSilently(cb_angle, lists.angles, lists.angle_selected);
+  cb_angle->setVisible(!lists.angles.empty());
 }
 
 void TFmMain::cb_audioChange() {
@@ -279,6 +284,12 @@ void TFmMain::cb_subtitleChange() {
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
 }
 
+void TFmMain::cb_angleChange() {
+  const int row = FirstSelectedRow();
+  if (row < 0 || state.FileMode() || cb_angle->currentIndex() < 0) return;
+  dvd.ChooseAngleOf(row, cb_angle->currentIndex());
+}
+
 bool TFmMain::StartDvdJob(TQueueSlot& slot) {
   // Unchecked rows are skipped and keep their "Ready".
   const int count = lv->topLevelItemCount();
@@ -293,8 +304,8 @@ bool TFmMain::StartDvdJob(TQueueSlot& slot) {
     LaunchSlotJob(slot, false, "The item has no DVD record.");
     return true;
   }
-  const TDvdJobItem item =
-      DvdJobItemOf(dvd.items[row], lv->topLevelItem(row)->text(0).toStdString());
+  const TDvdJobItem item = DvdJobItemOf(
+      dvd.items[row], lv->topLevelItem(row)->data(0, Qt::UserRole).toString().toStdString());
   const bool prepared = PrepareDvdRowJob(JobChoices(originalinfo[row]), item, state.output_folder,
                                          slot.job, reason, PlannedOutputs(slot));
   LaunchSlotJob(slot, prepared, reason);

@@ -15,7 +15,7 @@ namespace {
 constexpr std::array kBatchWords = {"--convert", "--list-profiles", "--list", "--help", "-h"};
 constexpr std::array kValueOptions = {
     "--profile", "--size",        "--quality",  "--audio", "--channels",  "--output", "--title",
-    "--chapter", "--audio-track", "--subtitle", "--jobs",  "--list-file", "--report"};
+    "--chapter", "--audio-track", "--subtitle", "--jobs",  "--list-file", "--report", "--angle"};
 
 bool IsOneOf(const std::string& word, const auto& words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -53,6 +53,10 @@ std::string TakeValue(TBatchRequest& request, const std::string& option, const s
     request.chapters = ParseNumberList(value);
     if (request.chapters.empty())
       return "--chapter: " + value + " is not a chapter number or a list of them (as 1,3-5)";
+  } else if (option == "--angle") {
+    if (file_edition) return "--angle is for the DVD edition";
+    request.angle = PositiveNumber(value);
+    if (request.angle == 0) return "--angle: " + value + " is not an angle number (from 1)";
   } else if (option == "--jobs") {
     // More encoders than cores only take memory: none finishes sooner.
     const int cores = ProcessorCores();
@@ -247,7 +251,7 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
                      " [--jobs N] [--report json]\n" + "       " + pad + " ";
   text += file_edition ? "[--list-file F] FILE|FOLDER...\n"
                        : "[--title K [--chapter C] | --all-titles]\n       " + pad +
-                             " [--audio-track N] [--subtitle N] DVD\n";
+                             " [--audio-track N] [--subtitle N] [--angle N] DVD\n";
   if (!file_edition) text += "       " + exe_name + " --list [--title K] DVD\n";
   text += "       " + exe_name + " --list-profiles\n";
   text += "       " + exe_name + (file_edition ? " [FILE|FOLDER...]\n" : " [DVD]\n");
@@ -281,6 +285,7 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
         "  --audio-track N the title's audio track N (0 or none: no audio)\n"
         "  --subtitle N    show subtitle N, kept as a stream in MKV, burnt in elsewhere\n"
         "                  (0 or none, the default: none)\n"
+        "  --angle N       angle N of a title's angle blocks (default 1)\n"
         "  --list          list the titles, their chapters and tracks; convert nothing\n";
   text +=
       "Choices not given are the profile's last ones in the window.\n"

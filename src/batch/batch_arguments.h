@@ -31,6 +31,7 @@ struct TBatchRequest {
   int title = 0;       // DVD edition: 0 is the main title
   bool all_titles = false;
   std::vector<int> chapters;  // DVD edition: the title's chapters, none for all of it
+  int angle = 0;              // DVD edition: the angle of an angle block; 0 is the first
   // Tracks numbered as the window's lists show them, from 1; 0 for none.
   // Not given: the first audio track and no subtitle, as the window starts.
   std::optional<int> audio_track;

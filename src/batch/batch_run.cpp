@@ -382,9 +382,18 @@ std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string&
 
 // A track choice of the command line for item i, made as the window's
 // lists make it; the error text when the title has no such track.
-std::string ChooseTracks(const TBatchRequest& request, int title_number, TDvdTitles& dvd, int i) {
+std::string ChooseTracks(const TBatchRequest& request, int title_number, TDvdTitles& dvd, int i,
+                         int title_row) {
   const TTrackLists lists = dvd.TrackLists(i);
   const std::string title = "title " + std::to_string(title_number);
+  if (request.angle > 0) {
+    // A chapter without the title's angle block plays alike at any angle.
+    const int n = request.angle, angles = dvd.items[title_row].angles;
+    if (n > angles)
+      return "--angle " + std::to_string(n) + ": " + title +
+             (angles > 1 ? " has " + std::to_string(angles) + " angles" : " has no angle block");
+    dvd.ChooseAngleOf(i, std::min(n, dvd.items[i].angles) - 1);
+  }
   if (request.audio_track) {
     const int n = *request.audio_track;
     if (n > static_cast<int>(lists.audio.size()))
@@ -435,7 +444,8 @@ std::optional<int> TBatch::DvdItems() {
       }
     }
     for (const int i : rows) {
-      if (const std::string error = ChooseTracks(request_, k + 1, disc.dvd, i); !error.empty()) {
+      if (const std::string error = ChooseTracks(request_, k + 1, disc.dvd, i, disc.titles[k]);
+          !error.empty()) {
         Tell(name_ + ": " + error);
         return kBatchBadArguments;
       }
@@ -705,6 +715,11 @@ int TBatch::Run(const std::string& program_folder) {
   return converted == static_cast<int>(items_.size()) ? kBatchAllConverted : kBatchSomeFailed;
 }
 
+// "  2 angles" (--angle chooses one) for an item with an angle block.
+std::string AnglesText(int angles) {
+  return angles > 1 ? "  " + std::to_string(angles) + " angles" : "";
+}
+
 }  // namespace
 
 int ListProfiles(const std::string& exe_name, const std::string& program_folder) {
@@ -737,10 +752,12 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
     const TListedItem& title = disc.listed.items[row];
     text += "Title_" + ItemNumberText(k + 1) + "  " + title.frame_size +
             (title.display_aspect.empty() ? "" : " " + title.display_aspect) + "  " +
-            TimeText(title.seconds) + (k == main_title ? "  (the main title)" : "") + "\n";
+            TimeText(title.seconds) + AnglesText(title.angles) +
+            (k == main_title ? "  (the main title)" : "") + "\n";
     for (const int chapter : disc.ChaptersOf(k))
       text += "    " + Trimmed(disc.listed.items[chapter].caption) + "  " +
-              TimeText(disc.listed.items[chapter].seconds) + "\n";
+              TimeText(disc.listed.items[chapter].seconds) +
+              AnglesText(disc.listed.items[chapter].angles) + "\n";
     const TTrackLists tracks = disc.dvd.TrackLists(row);
     text += "  --audio-track:";
     if (tracks.audio.empty()) text += " none";

@@ -1,5 +1,6 @@
 #include "sources/dvd_titles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -32,12 +33,12 @@ struct TPlayed {
   bool Listed() const { return !cells.empty() && Seconds() >= kMinPlaySeconds; }
 };
 
-TPlayed Played(const std::vector<TIfoCell>& cells, size_t first, size_t end) {
+TPlayed Played(const std::vector<TIfoCell>& cells, size_t first, size_t end, int angle) {
   TPlayed played;
   bool frames = false;
   for (size_t j = first; j < end && j < cells.size(); ++j) {
+    if (!PlaysAt(cells, j, angle)) continue;
     const TIfoCell& cell = cells[j];
-    if (cell.other_angle) continue;
     played.cells.push_back(cell);
     played.whole_seconds += cell.seconds;
     played.exact += cell.exact_seconds > 0 ? cell.exact_seconds : cell.seconds;
@@ -45,6 +46,15 @@ TPlayed Played(const std::vector<TIfoCell>& cells, size_t first, size_t end) {
   }
   if (!frames) played.exact = 0;
   return played;
+}
+
+// The runs of the cells played, left empty where they are the one run
+// start..end.
+std::vector<vts::TSectorRun> RunsBeyondSpan(const std::vector<TIfoCell>& played, int32_t start,
+                                            int32_t end) {
+  std::vector<vts::TSectorRun> runs = ChainRuns(played, 0);
+  if (runs.size() == 1 && runs[0] == vts::TSectorRun{start, end}) runs.clear();
+  return runs;
 }
 
 std::string FirstAudioId(const TStreams& streams) {
@@ -104,6 +114,11 @@ std::string StreamIdentifier(std::string_view description) {
   return std::string(description.substr(start, close - start));
 }
 
+std::string ShownCaption(const TListedItem& item) {
+  return item.angles > 1 ? item.caption + " (" + std::to_string(item.angles) + " angles)"
+                         : item.caption;
+}
+
 Toriginalinfo ListedItemInfo(const TListedItem& item) {
   Toriginalinfo info;
   info.frame_size = item.frame_size;
@@ -113,12 +128,50 @@ Toriginalinfo ListedItemInfo(const TListedItem& item) {
   return info;
 }
 
-std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells) {
+bool PlaysAt(const std::vector<TIfoCell>& cells, size_t j, int angle) {
+  if (j >= cells.size()) return false;
+  const int own = cells[j].angle;
+  if (own <= 0) return true;
+  // angle == 0 plays every cell, as they lie on the disc.
+  if (angle <= 0) return true;
+  // The block's angles: from its first cell (angle 1) on while they count up.
+  const size_t first = j - std::min<size_t>(j, static_cast<size_t>(own - 1));
+  size_t end = j + 1;
+  while (end < cells.size() && cells[end].angle == cells[end - 1].angle + 1) ++end;
+  const int count = static_cast<int>(end - first);
+  return own == (angle <= count ? angle : 1);
+}
+
+int AngleCount(const std::vector<TIfoCell>& cells) {
+  int count = 1;
+  for (const TIfoCell& cell : cells) count = std::max(count, cell.angle);
+  return count;
+}
+
+std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells, int angle) {
   std::vector<vts::TSectorRun> runs;
-  for (const TIfoCell& cell : cells)
-    if (!cell.other_angle && cell.start_sector >= 0 && cell.end_sector >= cell.start_sector)
+  for (size_t j = 0; j < cells.size(); ++j) {
+    const TIfoCell& cell = cells[j];
+    if (PlaysAt(cells, j, angle) && cell.start_sector >= 0 && cell.end_sector >= cell.start_sector)
       runs.push_back({cell.start_sector, cell.end_sector});
+  }
   return vts::JoinedRuns(runs);
+}
+
+bool ChooseAngle(TConvertInfo& item, int angle) {
+  if (angle < 1 || angle > item.angles) return false;
+  item.angle = angle;
+  const TPlayed played = Played(item.cells, 0, item.cells.size(), angle);
+  if (played.cells.empty()) return true;
+  item.start_sector = played.cells.front().start_sector;
+  item.end_sector = played.cells.back().end_sector;
+  item.runs = RunsBeyondSpan(played.cells, item.start_sector, item.end_sector);
+  if (item.angles > 1) {
+    if (played.exact > 0) item.play_seconds = played.exact;
+    if (!item.chapter_starts.empty())
+      item.chapter_starts = ChapterStarts(item.cells, item.chapter_cells, angle);
+  }
+  return true;
 }
 
 std::vector<TCellRange> ChapterRanges(const std::vector<int>& chapter_cells, size_t cell_count) {
@@ -137,19 +190,19 @@ std::vector<TCellRange> ChapterRanges(const std::vector<int>& chapter_cells, siz
 }
 
 std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells,
-                                  const std::vector<int>& chapter_cells) {
+                                  const std::vector<int>& chapter_cells, int angle) {
   std::vector<double> starts;
   double at = 0;
   size_t played_to = 0;  // the cells whose time is in at
   const auto play_to = [&](size_t end) {
     for (; played_to < end && played_to < cells.size(); ++played_to)
-      if (!cells[played_to].other_angle)
+      if (PlaysAt(cells, played_to, angle))
         at += cells[played_to].exact_seconds > 0 ? cells[played_to].exact_seconds
                                                  : cells[played_to].seconds;
   };
   for (const TCellRange& range : ChapterRanges(chapter_cells, cells.size())) {
     play_to(range.first);
-    if (Played(cells, range.first, range.end).Listed()) starts.push_back(at);
+    if (Played(cells, range.first, range.end, angle).Listed()) starts.push_back(at);
     play_to(range.end);
   }
   return starts;
@@ -238,13 +291,14 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     title.audio_id = FirstAudioId(*title.streams);
     title.start_time = 0;
     title.end_time = seconds;
-    title.play_seconds = exact;
+    title.angles = AngleCount(cells);
+    title.cells = cells;
+    title.chapter_cells = chapter_cells;
+    title.chapter_starts = ChapterStarts(cells, chapter_cells, 1);
     // Cells out of sector order, skipped cells or an angle block: the chain
     // is not read as one range from its first cell to its last.
-    std::vector<vts::TSectorRun> runs = ChainRuns(cells);
-    if (!(runs.size() == 1 && runs[0] == vts::TSectorRun{title.start_sector, title.end_sector}))
-      title.runs = std::move(runs);
-    title.chapter_starts = ChapterStarts(cells, chapter_cells);
+    ChooseAngle(title, 1);
+    title.play_seconds = exact;
     AppendItem(title);
     if (!title_view) {
       cell_map.resize(items.size());
@@ -254,7 +308,7 @@ void TDvdTitles::ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool t
     const std::string video = library.VideoDesc(handle);
     const int index = static_cast<int>(items.size()) - 1;
     sink.AppendItem(index, {"Title_" + ItemNumberText(index + 1), FrameSizeWord(video), seconds,
-                            DvdDisplayAspect(video), DvdFrameRate(video)});
+                            DvdDisplayAspect(video), DvdFrameRate(video), title.angles});
     if (!title_view) ListChapters(sink, library, handle, cells, chapter_cells, title);
   }
   // The sink may have run events meanwhile; the record is found again.
@@ -270,20 +324,19 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
   size_t counted = 0;
   const std::vector<TCellRange> ranges = ChapterRanges(chapter_cells, cells.size());
   for (size_t k = 0; k < ranges.size(); ++k) {
-    start += Played(cells, counted, ranges[k].first).Shown();
-    const TPlayed played = Played(cells, ranges[k].first, ranges[k].end);
+    start += Played(cells, counted, ranges[k].first, 1).Shown();
+    const TPlayed played = Played(cells, ranges[k].first, ranges[k].end, 1);
     counted = ranges[k].end;
     if (played.Listed()) {
       TConvertInfo chapter = title;
       chapter.chapter_starts.clear();  // a chapter alone has no markers
+      chapter.chapter_cells.clear();
       chapter.subtitle_id = "0";
-      chapter.start_sector = played.cells.front().start_sector;
-      chapter.end_sector = played.cells.back().end_sector;
+      chapter.cells.assign(cells.begin() + static_cast<std::ptrdiff_t>(ranges[k].first),
+                           cells.begin() + static_cast<std::ptrdiff_t>(ranges[k].end));
+      chapter.angles = AngleCount(chapter.cells);
       // Its cells as they play, where they are not the one run start..end.
-      chapter.runs = ChainRuns(played.cells);
-      if (chapter.runs.size() == 1 &&
-          chapter.runs[0] == vts::TSectorRun{chapter.start_sector, chapter.end_sector})
-        chapter.runs.clear();
+      ChooseAngle(chapter, 1);
       chapter.start_time = start;
       chapter.end_time = start + played.Shown();
       chapter.play_seconds = played.exact;
@@ -292,9 +345,10 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
       cell_map.back() = {chapter.start_sector, chapter.end_sector, chapter.start_time,
                          chapter.end_time, false};
       const std::string video = library.VideoDesc(handle);
-      sink.AppendItem(static_cast<int>(items.size()) - 1,
-                      {"  Chapter_" + ItemNumberText(static_cast<int>(k) + 1), FrameSizeWord(video),
-                       played.Shown(), DvdDisplayAspect(video), DvdFrameRate(video)});
+      sink.AppendItem(
+          static_cast<int>(items.size()) - 1,
+          {"  Chapter_" + ItemNumberText(static_cast<int>(k) + 1), FrameSizeWord(video),
+           played.Shown(), DvdDisplayAspect(video), DvdFrameRate(video), chapter.angles});
     }
     start += played.Shown();
   }
@@ -338,6 +392,10 @@ TTrackLists TDvdTitles::TrackLists(int p) const {
       audio_choice[p] < static_cast<int>(lists.audio.size()) ? audio_choice[p] : -1;
   lists.subtitle_selected =
       subtitle_choice[p] < static_cast<int>(lists.subtitles.size()) ? subtitle_choice[p] : -1;
+  if (items[p].angles > 1) {
+    for (int k = 1; k <= items[p].angles; ++k) lists.angles.push_back("Angle " + std::to_string(k));
+    lists.angle_selected = items[p].angle - 1;
+  }
   return lists;
 }
 
@@ -351,6 +409,11 @@ void TDvdTitles::ChooseSubtitle(int i, int position, std::string_view text) {
   if (i < 0 || i >= static_cast<int>(items.size())) return;
   subtitle_choice[i] = position;
   items[i].subtitle_id = StreamIdentifier(text);
+}
+
+void TDvdTitles::ChooseAngleOf(int i, int position) {
+  if (i < 0 || i >= static_cast<int>(items.size())) return;
+  ChooseAngle(items[i], position + 1);
 }
 
 void TDvdTitles::RemoveItems(const std::vector<int>& rows, bool title_view) {

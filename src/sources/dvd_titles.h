@@ -46,13 +46,20 @@ struct TConvertInfo {
   // The streams of that title set: a disc's VIDEO_TS.IFO lists titles of
   // several title sets, each with streams of its own.
   std::shared_ptr<const TStreams> streams;
-  // A title's or chapter's cells as its chain plays them (the first angle
-  // of an angle block), where they are not the one run start..end; empty
-  // otherwise.
+  // A title's or chapter's cells as its chain plays them (of an angle
+  // block, the chosen angle's cell), where they are not the one run
+  // start..end; empty otherwise.
   std::vector<vts::TSectorRun> runs;
   // Where a title's chapters start in what it plays, in seconds; empty for
   // a chapter.
   std::vector<double> chapter_starts;
+  // The angles of its angle blocks (1: it has none) and the one it plays.
+  int angles = 1;
+  int angle = 1;
+  // Its cells, every angle's, and (of a title) the cells its chapters
+  // start with: what another angle's sectors are found from.
+  std::vector<TIfoCell> cells;
+  std::vector<int> chapter_cells;
 };
 
 // One entry per item of the chapter view.
@@ -71,7 +78,13 @@ struct TListedItem {
   int seconds = 0;
   std::string display_aspect;  // "16:9" or "4:3", from the disc's video
   std::string frame_rate = {};  // "30000/1001" (NTSC) or "25" (PAL), from the same
+  int angles = 1;               // of its angle blocks; 1 without one
 };
+
+// The caption a list shows for an item: "Title_01", or "Title_01 (2 angles)"
+// for an item with an angle block. Output files are named by the caption
+// alone.
+std::string ShownCaption(const TListedItem& item);
 
 // Where the listing puts its items: the window appends and shows a row.
 class IDvdItemSink {
@@ -97,10 +110,23 @@ int MainTitle(const std::vector<TConvertInfo>& items);
 // A listed item's row information: its frame size and time text.
 Toriginalinfo ListedItemInfo(const TListedItem& item);
 
-// The sectors a chain plays, in its order: every cell but those of an
-// angle block after its first, each cell that goes on where the one before
-// ends joined to it.
-std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells);
+// Whether cell j of cells plays when angle (from 1) is chosen: a cell
+// outside an angle block always, one in a block when it is of that angle,
+// or of the block's first where the block has fewer angles. Angle 0 plays
+// every cell.
+bool PlaysAt(const std::vector<TIfoCell>& cells, size_t j, int angle);
+
+// The most angles of the cells' angle blocks; 1 without a block.
+int AngleCount(const std::vector<TIfoCell>& cells);
+
+// The sectors a chain plays with angle chosen, in its order, each cell that
+// goes on where the one before ends joined to it.
+std::vector<vts::TSectorRun> ChainRuns(const std::vector<TIfoCell>& cells, int angle = 1);
+
+// Makes item play angle (1..item.angles): its sectors and runs, and the
+// times that follow from them, are that angle's. False, changing nothing,
+// for an angle it does not have.
+bool ChooseAngle(TConvertInfo& item, int angle);
 
 // A chain's chapters as its cells [first, end): each starts at one of
 // chapter_cells (the disc's programs, ascending) and runs to the next; where
@@ -112,11 +138,10 @@ struct TCellRange {
 std::vector<TCellRange> ChapterRanges(const std::vector<int>& chapter_cells, size_t cell_count);
 
 // Where the chapters that the chapter view lists of a chain start in what
-// its title plays, in seconds to the frame where the disc tells frames:
-// each after the time of every cell played before it (of an angle block,
-// the first angle alone is played, and listed).
+// its title plays with angle chosen, in seconds to the frame where the disc
+// tells frames: each after the time of every cell played before it.
 std::vector<double> ChapterStarts(const std::vector<TIfoCell>& cells,
-                                  const std::vector<int>& chapter_cells);
+                                  const std::vector<int>& chapter_cells, int angle = 1);
 
 // The sector at time seconds, interpolated inside the first chapter entry
 // whose times strictly span it; 0 when none does.
@@ -128,6 +153,9 @@ struct TTrackLists {
   std::vector<std::string> subtitles;  // "No Subtitle" first
   int audio_selected = -1;
   int subtitle_selected = -1;
+  // "Angle 1", "Angle 2" ...; empty for an item without an angle block.
+  std::vector<std::string> angles;
+  int angle_selected = -1;
 };
 
 class TDvdTitles {
@@ -161,6 +189,8 @@ class TDvdTitles {
   // the text shown there.
   void ChooseAudio(int i, int position, std::string_view text);
   void ChooseSubtitle(int i, int position, std::string_view text);
+  // Angle position + 1 for item i; nothing for an angle it does not have.
+  void ChooseAngleOf(int i, int position);
 
   // Drops items (ascending positions), keeping every per-item table and the
   // sources' item ranges aligned; the other view's marks start over.

@@ -55,10 +55,15 @@ class TIfoLibrary : public IIfoLibrary {
     for (int32_t j = 0; j < std::min(count, written); ++j) {
       const uint8_t* r = records.data() + static_cast<size_t>(j) * ifoinfo::kIfoCellRecordSize;
       // Byte 11 the block type (1: an angle block), 12 the place in the
-      // block (1 its first cell, 2 an inner, 3 its last).
-      const bool other_angle = r[11] == 1 && (r[12] == 2 || r[12] == 3);
-      cells.push_back(
-          {Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13), other_angle});
+      // block (1 its first cell, 2 an inner, 3 its last): angles count on
+      // from the block's first cell. An inner cell without a first before
+      // it is taken for a first.
+      int angle = 0;
+      if (r[11] == 1 && r[12] >= 1 && r[12] <= 3) {
+        const int before = cells.empty() ? 0 : cells.back().angle;
+        angle = r[12] == 1 || before == 0 || before >= kMaxAngles ? 1 : before + 1;
+      }
+      cells.push_back({Int32At(r), Int32At(r + 4), Seconds(r + 13), ExactSeconds(r + 13), angle});
     }
     return cells;
   }

@@ -8,15 +8,18 @@
 
 namespace fp {
 
+// A disc's angle block has at most nine angles.
+constexpr int kMaxAngles = 9;
+
 // A cell of a chain: its sectors and playing time in whole seconds.
 struct TIfoCell {
   int32_t start_sector = 0;
   int32_t end_sector = 0;
   int seconds = 0;
   double exact_seconds = 0;  // with its frames; 0 when the library tells none
-  // A cell of an angle block other than its first (the first angle's) is
-  // played only when another angle is chosen.
-  bool other_angle = false;
+  // Of an angle block, the angle it shows (1 the block's first cell), each
+  // played only when its angle is chosen; 0 outside a block.
+  int angle = 0;
 };
 
 class IIfoLibrary {

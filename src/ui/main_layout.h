@@ -20,6 +20,8 @@ constexpr QRect kSubtitleList{596, 61, 144, 22};
 // The output folder field moves with the mode; "browse" and "open" follow it.
 constexpr QRect kOutputFileMode{422, 66, 236, 21};
 constexpr QRect kOutputTitleMode{82, 470, 300, 22};
+// An item's angles, after "browse" and "open" in the title mode's output row.
+constexpr QRect kAngleList{470, 470, 79, 22};
 constexpr int kOutputButtonGap = 4;  // field to "browse", "browse" to "open"
 constexpr int kOutputButtonWidth = 36;
 constexpr int kOutputButtonHeight = 24;

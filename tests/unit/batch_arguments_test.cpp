@@ -173,19 +173,40 @@ const TCase kCases[] = {
      true,
      TBatchAction::Bad,
      "a file's audio tracks count from 1"},
+    {"an angle",
+     {"--convert", "--profile", "2", "--angle", "2", "/d"},
+     false,
+     TBatchAction::Convert,
+     ""},
+    {"angle 0",
+     {"--convert", "--profile", "2", "--angle", "0", "/d"},
+     false,
+     TBatchAction::Bad,
+     "--angle: 0 is not an angle number"},
+    {"a file's angle",
+     {"--convert", "--profile", "2", "--angle", "2", "a.mkv"},
+     true,
+     TBatchAction::Bad,
+     "--angle is for the DVD edition"},
     {"a chapter without its word",
      {"--chapter", "2", "/d"},
      false,
      TBatchAction::Bad,
      "--chapter is an option of --convert"},
-    {"a list file alone", {"--convert", "--profile", "2", "--list-file", "-"}, true,
-     TBatchAction::Convert, ""},
+    {"a list file alone",
+     {"--convert", "--profile", "2", "--list-file", "-"},
+     true,
+     TBatchAction::Convert,
+     ""},
     {"a list file of a DVD",
      {"--convert", "--profile", "2", "--list-file", "l", "/d"},
      false,
      TBatchAction::Bad,
      "--list-file is for the file edition"},
-    {"no jobs", {"--convert", "--profile", "2", "--jobs", "0", "a"}, true, TBatchAction::Bad,
+    {"no jobs",
+     {"--convert", "--profile", "2", "--jobs", "0", "a"},
+     true,
+     TBatchAction::Bad,
      "--jobs: 0 is not a number of jobs"},
     {"more jobs than cores",
      {"--convert", "--profile", "2", "--jobs", "4096", "a"},
@@ -197,7 +218,10 @@ const TCase kCases[] = {
      true,
      TBatchAction::Bad,
      "--report: xml is not a report kind (json)"},
-    {"jobs without the word", {"--jobs", "2", "a"}, true, TBatchAction::Bad,
+    {"jobs without the word",
+     {"--jobs", "2", "a"},
+     true,
+     TBatchAction::Bad,
      "--jobs is an option of --convert"},
     {"listing a DVD", {"--list", "/d"}, false, TBatchAction::ListDvd, ""},
     {"listing a title", {"--list", "--title", "2", "/d"}, false, TBatchAction::ListDvd, ""},
@@ -253,7 +277,7 @@ TEST(BatchArguments, UsageNamesTheEditionsOptions) {
   EXPECT_EQ(BatchUsage("framepress", true).find("--all-titles"), std::string::npos);
   const std::string dvd = BatchUsage("framepress-dvd", false);
   EXPECT_NE(dvd.find("[--title K [--chapter C] | --all-titles]"), std::string::npos) << dvd;
-  EXPECT_NE(dvd.find("[--audio-track N] [--subtitle N] DVD"), std::string::npos) << dvd;
+  EXPECT_NE(dvd.find("[--audio-track N] [--subtitle N] [--angle N] DVD"), std::string::npos) << dvd;
   EXPECT_NE(dvd.find("framepress-dvd --list [--title K] DVD"), std::string::npos) << dvd;
   EXPECT_NE(dvd.find("a disc image (.iso)"), std::string::npos) << dvd;
 }
@@ -270,9 +294,11 @@ TEST(BatchArguments, ChapterListsAndTrackNumbers) {
   EXPECT_EQ(ParseTrackNumber("-1"), std::nullopt);
   EXPECT_EQ(ParseTrackNumber("2a"), std::nullopt);
   const TBatchRequest request = ParseBatchArguments(
-      {"--convert", "--profile", "2", "--audio-track=none", "--subtitle", "3", "/d"}, false);
+      {"--convert", "--profile", "2", "--audio-track=none", "--subtitle", "3", "--angle=2", "/d"},
+      false);
   EXPECT_EQ(request.audio_track, 0);
   EXPECT_EQ(request.subtitle, 3);
+  EXPECT_EQ(request.angle, 2);
 }
 
 TOptionList List(std::vector<std::string> entries, int selected = 0) {

@@ -75,7 +75,7 @@ class TRecordingSink : public IDvdItemSink {
  public:
   void AppendItem(int index, const TListedItem& item) override {
     EXPECT_EQ(index, static_cast<int>(captions.size()));
-    captions.push_back(item.caption);
+    captions.push_back(ShownCaption(item));
     seconds.push_back(item.seconds);
     sizes.push_back(item.frame_size);
   }
@@ -191,7 +191,7 @@ TEST(DvdListing, ChaptersCountEveryEarlierCellAndTitlesCountChapters) {
 // listed, timed and converted as one, in the order the chain plays them.
 TEST(DvdListing, ChaptersAreTheDiscsProgramsEachTheCellsItSpans) {
   TIfoCell other_angle = Cell(9000, 9999, 3, 3.0);
-  other_angle.other_angle = true;
+  other_angle.angle = 2;
   TFakeLibrary library;
   library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {
       {27,
@@ -206,7 +206,8 @@ TEST(DvdListing, ChaptersAreTheDiscsProgramsEachTheCellsItSpans) {
   TRecordingSink sink;
   dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
   dvd.ListLastSource(library, sink, false);
-  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01", "  Chapter_01", "  Chapter_03"}));
+  EXPECT_EQ(sink.captions, std::vector<std::string>(
+                               {"Title_01 (2 angles)", "  Chapter_01", "  Chapter_03 (2 angles)"}));
   EXPECT_EQ(sink.seconds, std::vector<int>({27, 12, 10}));
   ASSERT_EQ(dvd.items.size(), 3u);
   const TConvertInfo& first = dvd.items[1];
@@ -235,7 +236,8 @@ TEST(DvdListing, ChaptersAreTheDiscsProgramsEachTheCellsItSpans) {
 TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
   using R = std::vector<vts::TSectorRun>;
   TIfoCell first_angle = Cell(3000, 5999, 10), second_angle = Cell(6000, 8999, 10);
-  second_angle.other_angle = true;
+  first_angle.angle = 1;
+  second_angle.angle = 2;
   struct TCase {
     const char* what;
     std::vector<TIfoCell> cells;
@@ -260,7 +262,7 @@ TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
     dvd.ListLastSource(library, sink, false);
     std::vector<TIfoCell> played;
     for (const TIfoCell& cell : c.cells)
-      if (!cell.other_angle) played.push_back(cell);
+      if (cell.angle <= 1) played.push_back(cell);
     ASSERT_EQ(dvd.items.size(), 1 + played.size()) << c.what << ": other angles are no chapters";
     const TConvertInfo& title = dvd.items[0];
     // The listing itself: first cell to last, every cell a chapter where the
@@ -276,11 +278,83 @@ TEST(DvdListing, ATitleNamesTheRunsItsChainPlays) {
   }
 }
 
+// An angle block lists as its angles, never as chapters; the angle chosen
+// is what the title and its chapters play, and a block with fewer angles
+// plays its first.
+TEST(DvdListing, AnAngleBlockListsItsAnglesAndPlaysTheOneChosen) {
+  using R = std::vector<vts::TSectorRun>;
+  const auto angle = [](TIfoCell cell, int n) {
+    cell.angle = n;
+    return cell;
+  };
+  TFakeLibrary library;
+  library.files["/d/VIDEO_TS/VTS_01_0.IFO"].chains = {
+      {17,
+       {Cell(0, 999, 2, 2.0), angle(Cell(1000, 1999, 8, 8.0), 1),
+        angle(Cell(2000, 2999, 8, 8.0), 2), angle(Cell(3000, 3999, 8, 8.4), 3),
+        Cell(4000, 4999, 4, 4.0), angle(Cell(5000, 5999, 3, 3.0), 1),
+        angle(Cell(6000, 6999, 3, 3.0), 2)},
+       "",
+       17.0,
+       {0, 1, 4, 5}}};
+  TDvdTitles dvd;
+  TRecordingSink sink;
+  dvd.AddSource("/d/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(library, sink, false);
+  EXPECT_EQ(sink.captions, std::vector<std::string>({"Title_01 (3 angles)", "  Chapter_01",
+                                                     "  Chapter_02 (3 angles)", "  Chapter_03",
+                                                     "  Chapter_04 (2 angles)"}));
+  EXPECT_EQ(sink.seconds, std::vector<int>({17, 2, 8, 4, 3}));
+  ASSERT_EQ(dvd.items.size(), 5u);
+  TConvertInfo& title = dvd.items[0];
+  EXPECT_EQ(title.angles, 3);
+  EXPECT_EQ(title.angle, 1);
+  EXPECT_EQ(title.runs, (R{{0, 1999}, {4000, 5999}}));
+
+  struct TCase {
+    int angle;
+    R runs;
+    double seconds;
+    std::vector<double> starts;
+  } cases[] = {
+      {2, {{0, 999}, {2000, 2999}, {4000, 4999}, {6000, 6999}}, 17.0, {0, 2, 10, 14}},
+      {3, {{0, 999}, {3000, 5999}}, 17.4, {0, 2, 10.4, 14.4}},  // the second block's first
+      {1, {{0, 1999}, {4000, 5999}}, 17.0, {0, 2, 10, 14}},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(ChooseAngle(title, c.angle)) << c.angle;
+    EXPECT_EQ(title.runs, c.runs) << c.angle;
+    EXPECT_EQ(DvdJobItemOf(title, "Title_01").runs, c.runs) << c.angle;
+    EXPECT_NEAR(title.play_seconds, c.seconds, 1e-9) << c.angle;
+    ASSERT_EQ(title.chapter_starts.size(), c.starts.size()) << c.angle;
+    for (size_t k = 0; k < c.starts.size(); ++k)
+      EXPECT_NEAR(title.chapter_starts[k], c.starts[k], 1e-9) << c.angle << " " << k;
+  }
+  EXPECT_FALSE(ChooseAngle(title, 4));
+  EXPECT_FALSE(ChooseAngle(title, 0));
+  EXPECT_EQ(title.angle, 1);
+
+  // The row's Angle list, and a chapter's own choice.
+  dvd.ChooseAngleOf(0, 1);
+  TTrackLists lists = dvd.TrackLists(0);
+  EXPECT_EQ(lists.angles, std::vector<std::string>({"Angle 1", "Angle 2", "Angle 3"}));
+  EXPECT_EQ(lists.angle_selected, 1);
+  EXPECT_TRUE(dvd.TrackLists(1).angles.empty());
+  EXPECT_EQ(dvd.TrackLists(1).angle_selected, -1);
+  dvd.ChooseAngleOf(4, 1);
+  EXPECT_EQ(dvd.items[4].start_sector, 6000);
+  EXPECT_EQ(dvd.items[4].end_sector, 6999);
+  EXPECT_TRUE(dvd.items[4].runs.empty());
+  EXPECT_EQ(dvd.items[3].start_sector, 4000) << "the other items keep their angle";
+  dvd.ChooseAngleOf(4, 5);  // no such angle
+  EXPECT_EQ(dvd.items[4].angle, 2);
+}
+
 // A title's markers: the chapters the chapter view lists, each where the
 // cells played before it end, to the frame where the disc tells frames.
 TEST(DvdListing, ATitleKnowsWhereItsListedChaptersStart) {
   TIfoCell second_angle = Cell(6000, 8999, 10, 10.2);
-  second_angle.other_angle = true;
+  second_angle.angle = 2;
   struct TCase {
     const char* what;
     std::vector<TIfoCell> cells;
