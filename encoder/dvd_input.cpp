@@ -127,20 +127,6 @@ std::string MapOf(int id) {
   return text;
 }
 
-// ffmpeg's palette option ("rrggbb,..." 16 times); "" for a palette the
-// disc does not tell.
-std::string PaletteOption(const std::vector<uint32_t>& palette) {
-  if (palette.size() != 16) return {};
-  std::string text;
-  for (uint32_t rgb : palette) {
-    char entry[8];
-    std::snprintf(entry, sizeof entry, "%06x", rgb & 0xffffff);
-    if (!text.empty()) text += ",";
-    text += entry;
-  }
-  return text;
-}
-
 // A window of the same sectors, read by a stream of its own.
 class TSampleFeed : public TInputFeed {
  public:
@@ -268,7 +254,7 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
                     std::string(kAnalyzeMicroseconds)};
   if (subpicture) {
     // The disc's colours; without them ffmpeg guesses grey levels.
-    const std::string palette = PaletteOption(stream->SubPicturePalette());
+    const std::string palette = stream->SubPicturePaletteText();
     if (!palette.empty()) source.options.insert(source.options.end(), {"-palette", palette});
     if (!KeepSubPictures(job, *stream, palette, source))
       source.video_map = {"-filter_complex",

@@ -83,8 +83,8 @@ TDvdSource OpenDvdSource(const std::string& text) {
   if (!source.error.empty()) return source;
   source.address = stream.Address();
   source.probe_bytes = kMinProbeBytes;
-  for (int id : {source.address.audio_id, source.address.subpicture_id}) {
-    if (id == 0) continue;
+  // The sub-pictures are drawn from a reading of their own (TSubPictures).
+  if (const int id = source.address.audio_id; id != 0) {
     int64_t at = stream.FindStream(id, kScanBytes);
     if (at >= 0) source.probe_bytes = std::max(source.probe_bytes, at + kProbeMargin);
   }
@@ -103,8 +103,7 @@ bool ChooseDvdTracks(mpv_handle* mpv, const vts::TAddress& address) {
     const char* type;
     const char* property;
     bool done;
-  } wanted[] = {{address.audio_id, "audio", "aid", address.audio_id == 0},
-                {address.subpicture_id, "sub", "sid", address.subpicture_id == 0}};
+  } wanted[] = {{address.audio_id, "audio", "aid", address.audio_id == 0}};
   if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
     for (int i = 0; i < tracks.u.list->num; ++i) {
       const mpv_node& track = tracks.u.list->values[i];
@@ -120,7 +119,7 @@ bool ChooseDvdTracks(mpv_handle* mpv, const vts::TAddress& address) {
     }
   }
   mpv_free_node_contents(&tracks);
-  return wanted[0].done && wanted[1].done;
+  return wanted[0].done;
 }
 
 }  // namespace preview

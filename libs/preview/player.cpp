@@ -3,6 +3,7 @@
 #include <mpv/client.h>
 
 #include <QEventLoop>
+#include <QPainter>
 #include <QPointer>
 #include <algorithm>
 #include <clocale>
@@ -14,11 +15,15 @@
 
 #include "dvd_source.h"
 #include "preview.h"
+#include "sub_pictures.h"
 #include "video_view.h"
 #include "waker.h"
 
 namespace preview {
 namespace {
+
+// How far before mpv's reading a newly chosen sub-picture stream is read.
+constexpr int64_t kSubPictureLead = 4 << 20;
 
 enum TReply : uint64_t { kTimePos = 1, kTrackList, kRotate };
 
@@ -119,6 +124,19 @@ class TPlayer {
 
   int FramesShown() const { return view_ ? view_->FramesShown() : 0; }
 
+  void ChooseSubPicture(int id) {
+    if (!mpv_ || !dvd_ || id == (subs_ ? subs_->Id() : 0)) return;
+    subs_.reset();
+    if (id != 0) {
+      // Read from a little before where mpv reads, so that what shows now
+      // comes first.
+      int64_t at = 0;
+      mpv_get_property(mpv_, "stream-pos", MPV_FORMAT_INT64, &at);
+      subs_ = std::make_unique<TSubPictures>(*dvd_, id, at - kSubPictureLead);
+    }
+    if (view_) view_->Redraw();
+  }
+
   std::string Play(const std::string& source) {
     if (mpv_) return "a preview is playing already";
     if (!view_) return "there is no preview window";
@@ -144,6 +162,7 @@ class TPlayer {
     error_.clear();
     last_log_.clear();
     ended_ = false;
+    position_ = 0;
     dvd_ = dvd ? std::optional<vts::TAddress>(dvd->address) : std::nullopt;
     tracks_chosen_ = !dvd;
     // mpv refuses to start under a locale that writes numbers its own way.
@@ -170,6 +189,11 @@ class TPlayer {
     waker_ = std::make_unique<TWaker>([this] { Woken(); });
     if (!view_->Attach(mpv_, [this] { waker_->Wake(); }))
       return "the player cannot draw into the window";
+    if (dvd) {
+      if (dvd->address.subpicture_id != 0)
+        subs_ = std::make_unique<TSubPictures>(dvd->address, dvd->address.subpicture_id, 0);
+      view_->SetOverlay([this](QImage& frame) { DrawSubPicture(frame); });
+    }
     mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kRotate, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64);
     if (dvd) mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
@@ -195,7 +219,12 @@ class TPlayer {
   }
 
   void Finish() {
-    if (view_) view_->Detach();
+    if (view_) {
+      view_->Detach();
+      view_->SetOverlay(nullptr);
+    }
+    subs_.reset();
+    stream_start_.reset();
     if (mpv_) mpv_terminate_destroy(mpv_);
     mpv_ = nullptr;
     waker_.reset();
@@ -221,9 +250,10 @@ class TPlayer {
     switch (event.event_id) {
       case MPV_EVENT_PROPERTY_CHANGE: {
         auto* p = static_cast<mpv_event_property*>(event.data);
-        if (event.reply_userdata == kTimePos && p->format == MPV_FORMAT_DOUBLE && callback_)
-          callback_(*static_cast<double*>(p->data));
-        else if (event.reply_userdata == kRotate && p->format == MPV_FORMAT_INT64)
+        if (event.reply_userdata == kTimePos && p->format == MPV_FORMAT_DOUBLE) {
+          position_ = *static_cast<double*>(p->data);
+          if (callback_) callback_(position_);
+        } else if (event.reply_userdata == kRotate && p->format == MPV_FORMAT_INT64)
           mpv_set_property_string(mpv_, "vf", UprightFilter(*static_cast<int64_t*>(p->data)));
         else if (event.reply_userdata == kTrackList && !tracks_chosen_ && dvd_)
           tracks_chosen_ = ChooseDvdTracks(mpv_, *dvd_);
@@ -251,6 +281,42 @@ class TPlayer {
     }
   }
 
+  // The sub-picture shown at the frame's time, over the picture's place in
+  // the window.
+  void DrawSubPicture(QImage& frame) {
+    if (!subs_ || !mpv_) return;
+    // mpv counts time from the stream's start; the pictures keep its clock.
+    if (!stream_start_) {
+      double start = 0;
+      if (mpv_get_property(mpv_, "demuxer-start-time", MPV_FORMAT_DOUBLE, &start) < 0) return;
+      stream_start_ = start;
+    }
+    QImage picture;
+    QRect place;
+    QSize canvas;
+    if (!subs_->At(position_ + *stream_start_, picture, place, canvas)) return;
+    mpv_node osd;
+    if (mpv_get_property(mpv_, "osd-dimensions", MPV_FORMAT_NODE, &osd) < 0) return;
+    const auto field = [&osd](std::string_view key) {
+      if (osd.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < osd.u.list->num; ++i)
+          if (key == osd.u.list->keys[i] && osd.u.list->values[i].format == MPV_FORMAT_INT64)
+            return static_cast<int>(osd.u.list->values[i].u.int64);
+      return 0;
+    };
+    const QRect video(field("ml"), field("mt"), field("w") - field("ml") - field("mr"),
+                      field("h") - field("mt") - field("mb"));
+    mpv_free_node_contents(&osd);
+    if (video.isEmpty() || canvas.isEmpty()) return;
+    const double sx = double(video.width()) / canvas.width();
+    const double sy = double(video.height()) / canvas.height();
+    const QRectF target(video.x() + place.x() * sx, video.y() + place.y() * sy, place.width() * sx,
+                        place.height() * sy);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+  }
+
   void End() {
     ended_ = true;
     if (loop_) loop_->quit();
@@ -266,6 +332,9 @@ class TPlayer {
   TDeinterlace deinterlace_ = TDeinterlace::Flagged;
   bool ended_ = false;
   int start_ = 0;
+  double position_ = 0;
+  std::optional<double> stream_start_;
+  std::unique_ptr<TSubPictures> subs_;
   std::string error_;
   std::string last_log_;
 };
@@ -299,6 +368,10 @@ void Pause() {
 
 void Stop() {
   Player().Stop();
+}
+
+void ChooseSubPicture(int id) {
+  Player().ChooseSubPicture(id);
 }
 
 void DestroyPreviewWindow() {

@@ -31,6 +31,9 @@ std::string Play(const char* source);
 void Pause();
 // Ends the playback, so that a running Play returns; nothing when none runs.
 void Stop();
+// Shows sub-picture stream id (0x20.., 0 for none) of the DVD address that
+// plays, at once; nothing when no DVD address plays.
+void ChooseSubPicture(int id);
 // Removes the video window.
 void DestroyPreviewWindow();
 

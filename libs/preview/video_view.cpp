@@ -92,6 +92,7 @@ void TVideoView::Render() {
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   if (mpv_render_context_render(render_, params) < 0) return;
+  if (overlay_) overlay_(frame_);
   has_frame_ = true;
   ++frames_shown_;
   update();

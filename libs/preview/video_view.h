@@ -26,6 +26,10 @@ class TVideoView : public QWidget {
   // Stops drawing; must come before the mpv handle goes.
   void Detach();
   void RenderDue();
+  // Draws the current frame again, as after a change of what lies over it.
+  void Redraw() { Render(); }
+  // Paints over each frame once mpv has drawn it (the sub-pictures).
+  void SetOverlay(std::function<void(QImage&)> overlay) { overlay_ = std::move(overlay); }
   int FramesShown() const { return frames_shown_; }
 
  protected:
@@ -39,6 +43,7 @@ class TVideoView : public QWidget {
 
   mpv_render_context* render_ = nullptr;
   std::function<void()> wake_;
+  std::function<void(QImage&)> overlay_;
   std::atomic<bool> frame_due_{false};
   struct TFree {
     void operator()(unsigned char* p) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -574,6 +575,19 @@ std::vector<uint32_t> TTitleStream::SubPicturePalette() const {
   if (const pgc_t* found = ChainHolding(*title_set.ifo, d.address.runs.front().first))
     for (uint32_t entry : found->palette) palette.push_back(ToRgb(entry));
   return palette;
+}
+
+std::string TTitleStream::SubPicturePaletteText() const {
+  const std::vector<uint32_t> palette = SubPicturePalette();
+  if (palette.size() != 16) return {};
+  std::string text;
+  for (uint32_t rgb : palette) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "%06x", rgb & 0xffffff);
+    if (!text.empty()) text += ",";
+    text += entry;
+  }
+  return text;
 }
 
 std::string TTitleStream::StreamLanguage(int id) const {

@@ -134,6 +134,10 @@ class TTitleStream {
   // cells hold the first run's start sector; empty when the title set's
   // .ifo cannot tell.
   std::vector<uint32_t> SubPicturePalette() const;
+  // Those colours as ffmpeg's DVD subtitle decoder takes them (its
+  // "palette" option, "rrggbb" 16 times joined by ","); "" when the .ifo
+  // cannot tell them.
+  std::string SubPicturePaletteText() const;
   // The language that the title set's .ifo gives the audio or sub-picture
   // stream id (in that chain), as its two-letter code ("en"); "" when it
   // tells none.

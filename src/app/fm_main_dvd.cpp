@@ -282,6 +282,8 @@ void TFmMain::cb_subtitleChange() {
     return;
   }
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
+  if (row < static_cast<int>(dvd.items.size()))
+    preview_->SubtitleChosen(row, dvd.items[row].subtitle_id);
 }
 
 void TFmMain::cb_angleChange() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "convert/encoder_output.h"
 #include "platform/muldiv.h"
@@ -103,6 +104,14 @@ void TPreviewDriver::OnPosition(double p) {
 void TPreviewDriver::Timer1Timer() {
   host_.end_timer->stop();
   library_.Stop();
+}
+
+void TPreviewDriver::SubtitleChosen(int row, const std::string& subtitle_id) {
+  if (!host_.state->playing || row != playing_row_ || host_.file_mode()) return;
+  // "0" and anything unreadable show none.
+  char* end = nullptr;
+  const long id = std::strtol(subtitle_id.c_str(), &end, 16);
+  library_.ChooseSubPicture(end && *end == '\0' && id > 0 && id < 0x100 ? static_cast<int>(id) : 0);
 }
 
 void TPreviewDriver::PauseCommand() {

@@ -51,6 +51,9 @@ class TPreviewDriver : public QObject {
   // The position callback: p in seconds, in the stream's time base.
   void OnPosition(double p);
   void Timer1Timer();
+  // A subtitle chosen for a DVD row ("0x20", "0" for none): the row's
+  // preview, when it plays, shows it at once.
+  void SubtitleChosen(int row, const std::string& subtitle_id);
 
   // How long the slider leaves the callback alone after a seek.
   static constexpr int kSeekHoldMs = 300;

@@ -18,6 +18,7 @@ class TMpvPreviewLibrary : public IPreviewLibrary {
   void Pause() override { preview::Pause(); }
   void Stop() override { preview::Stop(); }
   void DestroyPreviewWindow() override { preview::DestroyPreviewWindow(); }
+  void ChooseSubPicture(int id) override { preview::ChooseSubPicture(id); }
 };
 
 }  // namespace

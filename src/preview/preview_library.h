@@ -22,6 +22,8 @@ class IPreviewLibrary {
   virtual void Pause() = 0;
   virtual void Stop() = 0;
   virtual void DestroyPreviewWindow() = 0;
+  // Shows sub-picture stream id (0 for none) of the DVD item playing, at once.
+  virtual void ChooseSubPicture(int /*id*/) {}
 };
 
 // The player on libmpv.

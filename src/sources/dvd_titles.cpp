@@ -242,6 +242,7 @@ void TDvdTitles::Reset() {
   subtitle_choice.clear();
   title_marks_.clear();
   chapter_marks_.clear();
+  kept_choices_.clear();
 }
 
 void TDvdTitles::AddSource(const std::string& path) {
@@ -354,7 +355,32 @@ void TDvdTitles::ListChapters(IDvdItemSink& sink, IIfoLibrary& library, int32_t 
   }
 }
 
+namespace {
+
+// What tells each item of a view from every other, across listings: a
+// title of one chapter and that chapter span the same sectors, and are told
+// apart by their order.
+std::vector<std::string> ChoiceKeys(bool title_view, const std::vector<TConvertInfo>& items) {
+  std::vector<std::string> keys;
+  std::map<std::string, int> seen;
+  for (const TConvertInfo& item : items) {
+    std::string key = (title_view ? "t " : "c ") + item.path + " " +
+                      std::to_string(item.start_sector) + " " + std::to_string(item.end_sector) +
+                      " " + std::to_string(item.start_time) + " " + vts::RunsText(item.runs);
+    const int n = seen[key]++;
+    keys.push_back(key + " #" + std::to_string(n));
+  }
+  return keys;
+}
+
+}  // namespace
+
 void TDvdTitles::Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_view) {
+  // The view left is the other one.
+  const std::vector<std::string> left = ChoiceKeys(!title_view, items);
+  for (size_t i = 0; i < items.size(); ++i)
+    kept_choices_[left[i]] = {audio_choice[i], subtitle_choice[i], items[i].audio_id,
+                              items[i].subtitle_id};
   items.clear();
   cell_map.clear();
   audio_choice.clear();
@@ -369,6 +395,15 @@ void TDvdTitles::Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_vie
   for (int k = source_count; k < count; ++k)
     sources[k].first_item = sources[k].end_item = static_cast<int>(items.size());
   source_count = count;
+  const std::vector<std::string> shown = ChoiceKeys(title_view, items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto kept = kept_choices_.find(shown[i]);
+    if (kept == kept_choices_.end()) continue;
+    audio_choice[i] = kept->second.audio;
+    subtitle_choice[i] = kept->second.subtitle;
+    items[i].audio_id = kept->second.audio_id;
+    items[i].subtitle_id = kept->second.subtitle_id;
+  }
 }
 
 void TDvdTitles::FillMarks(bool title_view) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ struct TListedItem {
   std::string caption;
   std::string frame_size;
   int seconds = 0;
-  std::string display_aspect;  // "16:9" or "4:3", from the disc's video
+  std::string display_aspect;   // "16:9" or "4:3", from the disc's video
   std::string frame_rate = {};  // "30000/1001" (NTSC) or "25" (PAL), from the same
   int angles = 1;               // of its angle blocks; 1 without one
 };
@@ -176,8 +177,9 @@ class TDvdTitles {
   void AddSource(const std::string& path);
   // Lists the last counted source in the view given.
   void ListLastSource(IIfoLibrary& library, IDvdItemSink& sink, bool title_view);
-  // Drops the items and lists every source again in the view given; the
-  // choices go back to the first audio stream and no subtitle.
+  // Drops the items and lists every source again in the view given; an
+  // item listed before in that view gets back the choices it had when the
+  // view was left, the others the first audio stream and no subtitle.
   void Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_view);
   // Gives the view one mark per item: its stored marks where it has them,
   // checked elsewhere.
@@ -201,6 +203,15 @@ class TDvdTitles {
                     const std::vector<TIfoCell>& cells, const std::vector<int>& chapter_cells,
                     const TConvertInfo& title);
   void AppendItem(const TConvertInfo& item);
+
+  // An item's choices, kept while its view is not shown.
+  struct TKeptChoice {
+    int audio = 0;
+    int subtitle = 0;
+    std::string audio_id;
+    std::string subtitle_id;
+  };
+  std::map<std::string, TKeptChoice> kept_choices_;  // by ChoiceKeys
 
   std::vector<bool> title_marks_;
   std::vector<bool> chapter_marks_;

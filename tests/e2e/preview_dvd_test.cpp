@@ -6,14 +6,17 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/dvd_job.h"
+#include "encoder_support.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "ifoinfo/ifoinfo.h"
@@ -118,16 +121,30 @@ class TPreviewOptions {
 };
 
 // Plays address until a frame is shown at a position of at least at seconds,
-// and gives that frame.
-QImage Frame(const std::string& address, double at) {
+// and gives that frame; with a choice, it is made at choose_at seconds and
+// the frame is one drawn after it.
+struct TChoice {
+  double at = -1;
+  int subpicture_id = 0;
+};
+QImage Frame(const std::string& address, double at, QSize size = {kWidth, kHeight},
+             TChoice choice = {}) {
   QWidget pane;
-  pane.resize(kWidth, kHeight);
+  pane.resize(size);
   pane.show();
-  preview::InitPreviewWindow(&pane, kWidth, kHeight);
+  preview::InitPreviewWindow(&pane, size.width(), size.height());
   double position = -1;
   preview::SetEventFuntion([&](double p) { position = p; });
   QImage frame;
   QTimer::singleShot(1, [&] {
+    if (choice.at >= 0) {
+      EXPECT_TRUE(PumpEventsUntil(
+          [&] { return preview::FramesShown() > 0 && position >= choice.at; }, 10000));
+      preview::ChooseSubPicture(choice.subpicture_id);
+      const int shown = preview::FramesShown();
+      EXPECT_TRUE(PumpEventsUntil([&] { return preview::FramesShown() > shown + 1; }, 10000));
+      EXPECT_LT(position, at) << "the choice came too late to be seen at once";
+    }
     EXPECT_TRUE(
         PumpEventsUntil([&] { return preview::FramesShown() > 0 && position >= at; }, 10000));
     frame = pane.grab().toImage();
@@ -256,6 +273,120 @@ TEST(PreviewDvd, PlaysTheCellsInTheChainsOrder) {
   const uint32_t at_4s = MeanColour(Frame(address, 4.0));
   EXPECT_GT(at_4s >> 16 & 0xff, (at_4s & 0xff) + 40) << std::hex << at_4s;  // red over blue
   EXPECT_GT(at_4s >> 16 & 0xff, (at_4s >> 8 & 0xff) + 40) << std::hex << at_4s;
+}
+
+// The subtitled disc's title as the program addresses it (a 4:3 picture).
+std::string SubtitledTitle(const std::string& subtitle) {
+  const std::string disc = fixtures::DvdFolder("subtitled_chapters");
+  TDvdTitles dvd;
+  struct : IDvdItemSink {
+    void AppendItem(int, const TListedItem&) override {}
+  } sink;
+  dvd.AddSource(disc + "/VIDEO_TS/VTS_01_0.IFO");
+  dvd.ListLastSource(IfoLibrary(), sink, true);
+  EXPECT_EQ(dvd.items.size(), 1u);
+  if (dvd.items.empty()) return {};
+  const TConvertInfo& t = dvd.items[0];
+  return t.runs.empty()
+             ? DvdSourceAddress("01", t.start_sector, t.end_sector, t.audio_id, subtitle, disc)
+             : DvdSourceAddress("01", t.runs, t.audio_id, subtitle, disc);
+}
+
+// The frame at seconds of a converted file, scaled to size, as ffmpeg decodes it.
+QImage FileFrame(const std::string& path, double seconds, QSize size) {
+  const std::string command = "ffmpeg -v error -nostdin -ss " + std::to_string(seconds) + " -i '" +
+                              path + "' -frames:v 1 -vf scale=" + std::to_string(size.width()) +
+                              ":" + std::to_string(size.height()) + " -pix_fmt rgb24 -f rawvideo -";
+  QImage image(size, QImage::Format_RGB888);
+  FILE* pipe = popen(command.c_str(), "r");
+  size_t read = 0;
+  for (int y = 0; pipe && y < size.height(); ++y)
+    read += std::fread(image.scanLine(y), 1, size.width() * 3, pipe);
+  if (pipe) pclose(pipe);
+  EXPECT_EQ(read, size_t(size.width() * size.height() * 3));
+  return image;
+}
+
+// The mean colour of the 5x5 pixels round a point of the disc's 720x576
+// picture, in a frame that shows the picture whole.
+uint32_t ColourAt(const QImage& frame, int x, int y) {
+  const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+  const int cx = x * rgb.width() / 720, cy = y * rgb.height() / 576;
+  double sum[3] = {};
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int c = 0; c < 3; ++c) sum[c] += rgb.constScanLine(cy + dy)[3 * (cx + dx) + c];
+  uint32_t colour = 0;
+  for (int c = 0; c < 3; ++c) colour = colour << 8 | static_cast<uint32_t>(sum[c] / 25 + 0.5);
+  return colour;
+}
+
+int ChannelGap(uint32_t a, uint32_t b) {
+  int gap = 0;
+  for (int shift : {16, 8, 0})
+    gap = std::max(gap, std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)));
+  return gap;
+}
+
+// The subtitle's rim and core, in the disc's colours; the burnt-in output
+// shows them so, and the preview must show them alike.
+class PreviewSubtitleColours : public ::testing::Test {
+ protected:
+  static constexpr QSize kPane{320, 240};  // 4:3, no bars
+  static constexpr int kMaxGap = 24;
+
+  static void SetUpTestSuite() {
+    dir_ = new e2e::TScratchDir;
+    const std::string mp4 = *dir_ / "burnt.mp4";
+    const e2e::TRunResult run = e2e::Convert(
+        SubtitledTitle("0x20"),
+        {"-vcodec", "mpeg4", "-qscale", "2", "-s", "720x576", "-acodec", "aac", "-t", "00:00:03"},
+        mp4);
+    ASSERT_EQ(run.status, 0) << run.out;
+    burnt_ = new QImage(FileFrame(mp4, 2.0, kPane));
+  }
+  static void TearDownTestSuite() {
+    delete burnt_;
+    delete dir_;
+  }
+
+  // The rim's and the core's colours in frame.
+  static std::pair<uint32_t, uint32_t> RimAndCore(const QImage& frame) {
+    const fixtures::TBox& b = fixtures::kSubtitleBox;
+    return {ColourAt(frame, b.x + fixtures::kSubtitleInset / 2, b.y + b.height / 2),
+            ColourAt(frame, b.x + b.width / 2, b.y + b.height / 2)};
+  }
+
+  static void ExpectBurntColours(const QImage& shown) {
+    const auto [rim, core] = RimAndCore(shown);
+    const auto [burnt_rim, burnt_core] = RimAndCore(*burnt_);
+    // The burnt-in output is right: the disc's colours.
+    EXPECT_LE(ChannelGap(burnt_rim, fixtures::kSubtitleRim), kMaxGap) << std::hex << burnt_rim;
+    EXPECT_LE(ChannelGap(burnt_core, fixtures::kSubtitleCore), kMaxGap) << std::hex << burnt_core;
+    EXPECT_LE(ChannelGap(rim, burnt_rim), kMaxGap) << std::hex << rim << " against " << burnt_rim;
+    EXPECT_LE(ChannelGap(core, burnt_core), kMaxGap)
+        << std::hex << core << " against " << burnt_core;
+  }
+
+  static inline e2e::TScratchDir* dir_ = nullptr;
+  static inline QImage* burnt_ = nullptr;
+};
+
+TEST_F(PreviewSubtitleColours, ThePreviewShowsTheDiscsColoursAsTheBurntInOutput) {
+  ASSERT_NE(burnt_, nullptr);
+  TPreviewOptions quiet("ao=null");
+  ExpectBurntColours(Frame(SubtitledTitle("0x20"), 2.0, kPane));
+}
+
+TEST_F(PreviewSubtitleColours, ASubtitleChosenWhilePlayingShowsAtOnce) {
+  ASSERT_NE(burnt_, nullptr);
+  TPreviewOptions quiet("ao=null");
+  // Chosen at 1.2 s, while the subtitle (from 1 s) is due, seen by 1.5 s.
+  ExpectBurntColours(Frame(SubtitledTitle("0"), 1.5, kPane, {1.2, 0x20}));
+  // And chosen away, gone as soon.
+  const QImage gone = Frame(SubtitledTitle("0x20"), 1.5, kPane, {1.2, 0});
+  const uint32_t core = RimAndCore(gone).second, burnt_core = RimAndCore(*burnt_).second;
+  EXPECT_GT(ChannelGap(core, burnt_core), 2 * kMaxGap) << std::hex << core;
 }
 
 // An encrypted disc read without decryption: the preview says so at once.

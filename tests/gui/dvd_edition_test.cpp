@@ -214,7 +214,7 @@ TEST_F(DvdEditionTest, EachViewKeepsItsOwnCheckMarks) {
   EXPECT_EQ(Checked(), std::vector<bool>(7, true));
 }
 
-TEST_F(DvdEditionTest, TrackChoicesAreHeldPerItemAndResetBySwitching) {
+TEST_F(DvdEditionTest, TrackChoicesAreHeldPerItemAndSurviveTheOtherView) {
   AddDvd(Disc());
   window_->RunCommand("chapter");
   // A title and one of its chapters choose independently.
@@ -245,13 +245,26 @@ TEST_F(DvdEditionTest, TrackChoicesAreHeldPerItemAndResetBySwitching) {
   EXPECT_EQ(items[1].audio_id, "0xC0");
   EXPECT_EQ(items[5].audio_id, "0x80");
 
-  window_->RunCommand("chapter");
+  // The titles choose for themselves; back in the chapters, each row has
+  // its own choice again.
   window_->RunCommand("chapter");
   for (const TConvertInfo& item : window_->dvd.items) {
     EXPECT_EQ(item.audio_id, "0x80");
     EXPECT_EQ(item.subtitle_id, "0");
   }
+  window_->RunCommand("chapter");
+  const std::vector<TConvertInfo>& back = window_->dvd.items;
+  ASSERT_GT(back.size(), 5u);
+  EXPECT_EQ(back[0].audio_id, "0xC0");
+  EXPECT_EQ(back[0].subtitle_id, "0x20");
+  EXPECT_EQ(back[1].audio_id, "0xC0");
+  EXPECT_EQ(back[2].audio_id, "0x80");
+  EXPECT_EQ(back[2].subtitle_id, "0");
+  EXPECT_EQ(back[5].audio_id, "0x80");
   window_->Click(0);
+  EXPECT_EQ(window_->cb_audio->currentIndex(), 1);
+  EXPECT_EQ(window_->cb_subtitle->currentIndex(), 1);
+  window_->Click(2);
   EXPECT_EQ(window_->cb_audio->currentIndex(), 0);
   EXPECT_EQ(window_->cb_subtitle->currentIndex(), 0);
 }

@@ -33,6 +33,7 @@ class FakePlayer : public IPreviewLibrary {
   void Pause() override { Call("Pause"); }
   void Stop() override { Call("Stop"); }
   void DestroyPreviewWindow() override { Call("Destroy"); }
+  void ChooseSubPicture(int id) override { Call("ChooseSubPicture " + std::to_string(id)); }
 
   void Call(const std::string& what) { calls.push_back(what); }
 
@@ -132,6 +133,31 @@ TEST_F(PreviewDriverTest, ADvdPreviewNeitherSeeksNorWritesItsStatusButPauseDoes)
       "Pause",        "status Pause",    "Destroy",
       "bar 0",        "time 00:00:00"};
   EXPECT_EQ(player_.calls, expected);
+}
+
+// A subtitle chosen for the playing DVD row shows at once; another row's
+// choice, or one made with nothing playing, waits for its own Play.
+TEST_F(PreviewDriverTest, ASubtitleChosenForThePlayingDvdRowShowsAtOnce) {
+  file_mode_ = false;
+  item_ = {"vts://01*0*2000*0x80*0*//dvd", "00:00:09", "Title_01"};
+  driver_->SubtitleChosen(1, "0x20");
+  PlayWith([this] {
+    driver_->SubtitleChosen(1, "0x21");
+    driver_->SubtitleChosen(2, "0x22");
+    driver_->SubtitleChosen(1, "0");
+    driver_->SubtitleChosen(1, "bad");
+  });
+  driver_->SubtitleChosen(1, "0x20");
+  std::vector<std::string> chosen;
+  for (const std::string& call : player_.calls)
+    if (call.starts_with("ChooseSubPicture")) chosen.push_back(call);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"ChooseSubPicture 33", "ChooseSubPicture 0",
+                                              "ChooseSubPicture 0"}));
+  // A file row's tracks are its own business.
+  file_mode_ = true;
+  player_.calls.clear();
+  PlayWith([this] { driver_->SubtitleChosen(1, "0x20"); });
+  for (const std::string& call : player_.calls) EXPECT_FALSE(call.starts_with("ChooseSubPicture"));
 }
 
 TEST_F(PreviewDriverTest, PlayIsGuarded) {

@@ -2,13 +2,13 @@
 // listed, their numbers, times, sectors and streams, and the lookups over
 // them.
 #include "sources/dvd_titles.h"
-#include "sources/frame_rate.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "convert/dvd_job.h"
+#include "sources/frame_rate.h"
 
 namespace fp {
 namespace {
@@ -481,7 +481,7 @@ TEST(DvdListing, ASourceWithoutAudioGivesNoAudioId) {
   EXPECT_EQ(dvd.TrackLists(0).audio_selected, -1);
 }
 
-TEST(DvdListing, RelistingResetsChoicesAndKeepsEachViewsMarks) {
+TEST(DvdListing, RelistingKeepsEachViewsChoicesAndMarks) {
   TFakeLibrary library = TwoSetDisc();
   TDvdTitles dvd;
   TRecordingSink sink;
@@ -489,18 +489,45 @@ TEST(DvdListing, RelistingResetsChoicesAndKeepsEachViewsMarks) {
   dvd.ListLastSource(library, sink, true);
   dvd.Marks(true) = {false, true};
   dvd.ChooseAudio(0, 1, "German MPEG-1 2ch 48kHz (0xC0)");
+  dvd.ChooseSubtitle(1, 1, "English (0x20)");
   EXPECT_EQ(dvd.items[0].audio_id, "0xC0");
   TRecordingSink relisted;
   dvd.Relist(library, relisted, false);
   EXPECT_EQ(dvd.items.size(), 4u);
+  // The chapters choose for themselves; the titles' choices wait for them.
   EXPECT_EQ(dvd.items[0].audio_id, "0x80");
   EXPECT_EQ(dvd.audio_choice, std::vector<int>(4, 0));
+  EXPECT_EQ(dvd.subtitle_choice, std::vector<int>(4, 0));
+  dvd.ChooseSubtitle(2, 1, "English (0x20)");
+  // Each listing tells its own items from 0.
+  const auto relist = [&](bool title_view) {
+    TRecordingSink fresh;
+    dvd.Relist(library, fresh, title_view);
+  };
+  relist(true);
+  ASSERT_EQ(dvd.items.size(), 2u);
+  EXPECT_EQ(dvd.audio_choice, std::vector<int>({1, 0}));
+  EXPECT_EQ(dvd.subtitle_choice, std::vector<int>({0, 1}));
+  EXPECT_EQ(dvd.items[0].audio_id, "0xC0");
+  EXPECT_EQ(dvd.items[0].subtitle_id, "0");
+  EXPECT_EQ(dvd.items[1].subtitle_id, "0x20");
+  relist(false);
+  EXPECT_EQ(dvd.subtitle_choice, std::vector<int>({0, 0, 1, 0}));
+  EXPECT_EQ(dvd.items[2].subtitle_id, "0x20");
   EXPECT_TRUE(dvd.Marks(false).empty());
   EXPECT_EQ(dvd.Marks(true), std::vector<bool>({false, true}));
   // A view whose disc now gives more items checks the new ones.
   dvd.Marks(false) = {false};
   dvd.FillMarks(false);
   EXPECT_EQ(dvd.Marks(false), std::vector<bool>({false, true, true, true}));
+  // A new disc starts over.
+  dvd.Reset();
+  dvd.AddSource("/d/VIDEO_TS/VIDEO_TS.IFO");
+  TRecordingSink first;
+  dvd.ListLastSource(library, first, false);
+  relist(true);
+  relist(false);
+  EXPECT_EQ(dvd.subtitle_choice, std::vector<int>(4, 0));
 }
 
 TEST(DvdListing, RemovingItemsKeepsTablesAndRangesAligned) {
