@@ -376,11 +376,14 @@ std::vector<std::string> ChoiceKeys(bool title_view, const std::vector<TConvertI
 }  // namespace
 
 void TDvdTitles::Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_view) {
-  // The view left is the other one.
-  const std::vector<std::string> left = ChoiceKeys(!title_view, items);
+  // The view left is the other one. Its items are known by their first
+  // angle's sectors, as a listing gives them.
+  std::vector<TConvertInfo> listed = items;
+  for (TConvertInfo& item : listed) ChooseAngle(item, 1);
+  const std::vector<std::string> left = ChoiceKeys(!title_view, listed);
   for (size_t i = 0; i < items.size(); ++i)
     kept_choices_[left[i]] = {audio_choice[i], subtitle_choice[i], items[i].audio_id,
-                              items[i].subtitle_id};
+                              items[i].subtitle_id, items[i].angle};
   items.clear();
   cell_map.clear();
   audio_choice.clear();
@@ -403,6 +406,7 @@ void TDvdTitles::Relist(IIfoLibrary& library, IDvdItemSink& sink, bool title_vie
     subtitle_choice[i] = kept->second.subtitle;
     items[i].audio_id = kept->second.audio_id;
     items[i].subtitle_id = kept->second.subtitle_id;
+    ChooseAngle(items[i], kept->second.angle);
   }
 }
 

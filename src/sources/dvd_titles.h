@@ -210,6 +210,7 @@ class TDvdTitles {
     int subtitle = 0;
     std::string audio_id;
     std::string subtitle_id;
+    int angle = 1;
   };
   std::map<std::string, TKeptChoice> kept_choices_;  // by ChoiceKeys
 

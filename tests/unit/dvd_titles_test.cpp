@@ -348,6 +348,19 @@ TEST(DvdListing, AnAngleBlockListsItsAnglesAndPlaysTheOneChosen) {
   EXPECT_EQ(dvd.items[3].start_sector, 4000) << "the other items keep their angle";
   dvd.ChooseAngleOf(4, 5);  // no such angle
   EXPECT_EQ(dvd.items[4].angle, 2);
+
+  // Each view keeps its angles while the other is shown.
+  TRecordingSink titles, chapters;
+  dvd.Relist(library, titles, true);
+  ASSERT_EQ(dvd.items.size(), 1u);
+  EXPECT_EQ(dvd.items[0].angle, 1);
+  dvd.ChooseAngleOf(0, 2);
+  dvd.Relist(library, chapters, false);
+  ASSERT_EQ(dvd.items.size(), 5u);
+  EXPECT_EQ(dvd.items[0].angle, 2);
+  EXPECT_EQ(dvd.items[4].angle, 2);
+  EXPECT_EQ(dvd.items[4].start_sector, 6000);
+  EXPECT_EQ(dvd.items[3].angle, 1);
 }
 
 // A title's markers: the chapters the chapter view lists, each where the
