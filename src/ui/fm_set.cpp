@@ -75,6 +75,7 @@ TFmSet::TFmSet(QWidget* parent)
                      "source's size, and fits the cropped picture into a chosen size; Off "
                      "keeps the whole frame."));
   cb_crop->setMinimumWidth(cb_deinterlace->minimumWidth());
+  cb_crop->view()->setMinimumWidth(cb_deinterlace->view()->minimumWidth());
   auto* crop_label = new QLabel(QStringLiteral("Crop black bars:"), this);
   crop_label->setBuddy(cb_crop);
   auto* crop = new QHBoxLayout;
