@@ -136,7 +136,6 @@ int RunConvert(const std::vector<std::string>& args) {
     }
   }
   MarkDefaultTracks(job);
-  KeepShape(job, source);
   TRoute route = RouteOf(job);
   // A silent video has no audio to make AMR of: its 3GP gets the video alone.
   if (route == TRoute::Amr3gp && !source.feed && !facts.has_audio) {
@@ -152,6 +151,8 @@ int RunConvert(const std::vector<std::string>& args) {
 
   CatchStopSignals();
   if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
+  // Fitted after the look: a crop changes the shape that is fitted.
+  KeepShape(job, source);
   FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
   TOutputTarget out;

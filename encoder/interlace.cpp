@@ -7,6 +7,7 @@
 
 #include "child_process.h"
 #include "console.h"
+#include "crop.h"
 #include "dvd_input.h"
 #include "ffmpeg_run.h"
 #include "pump.h"
@@ -53,10 +54,10 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// ffmpeg over one window: the picture stream alone, through idet and
-// showinfo into nothing.
+// ffmpeg over one window: the picture stream alone, through idet, showinfo
+// and (when bars are looked for) cropdetect into nothing.
 std::vector<std::string> LookCommand(const TInputSource& source, bool fed, double start_seconds,
-                                     int frames) {
+                                     int frames, const std::string& filters) {
   std::vector<std::string> args = {FfmpegProgram(), "-hide_banner", "-nostats"};
   if (!fed) args.push_back("-nostdin");
   args.insert(args.end(), {"-loglevel", "info"});
@@ -66,16 +67,17 @@ std::vector<std::string> LookCommand(const TInputSource& source, bool fed, doubl
   if (!fed && start_seconds > 0)
     args.insert(args.end(), {"-noaccurate_seek", "-ss", Seconds(start_seconds)});
   // showinfo tells each picture's flag; its checksums would only cost time.
-  args.insert(args.end(), {"-i", fed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0",
-                           "-frames:v", std::to_string(frames), "-vf", "idet,showinfo=checksum=0", "-an",
-                           "-sn", "-dn", "-f", "null", "-"});
+  args.insert(args.end(),
+              {"-i", fed ? "pipe:0" : source.ffmpeg_input, "-map", "0:v:0", "-frames:v",
+               std::to_string(frames), "-vf", filters, "-an", "-sn", "-dn", "-f", "null", "-"});
   return args;
 }
 
 // Runs the looks side by side, each fed by its own feed when it has one, and
 // adds up their logs. False when a stop came first.
 bool RunLooks(const std::vector<std::vector<std::string>>& commands,
-              const std::vector<std::shared_ptr<TInputFeed>>& feeds, TScanCounts& counts) {
+              const std::vector<std::shared_ptr<TInputFeed>>& feeds, TScanCounts& counts,
+              TCropLook& crop) {
   std::vector<TChild> children;
   std::vector<std::string> logs(commands.size());
   TPump pump;
@@ -97,26 +99,35 @@ bool RunLooks(const std::vector<std::vector<std::string>>& commands,
   }
   // A sample cut off mid-picture ends in errors: the counts stand.
   for (TChild& child : children) WaitChild(child);
-  for (const std::string& log : logs) AddScanLog(log, counts);
+  for (const std::string& log : logs) {
+    AddScanLog(log, counts);
+    AddCropLog(log, crop);
+  }
   return true;
 }
 
-bool Look(const TInputSource& source, double seconds, TScanCounts& counts) {
+bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& counts,
+          TCropLook& crop) {
+  const std::string filters =
+      std::string("idet,") + (bars ? CropDetectFilter() + "," : "") + "showinfo=checksum=0";
   if (!source.feed) {
     // A file seeks to each window itself: the three decode at once.
     if (seconds < kWholeBelowSeconds)
-      return RunLooks({LookCommand(source, false, 0, kWindowFrames * 3)}, {nullptr}, counts);
+      return RunLooks({LookCommand(source, false, 0, kWindowFrames * 3, filters)}, {nullptr},
+                      counts, crop);
     std::vector<std::vector<std::string>> commands;
     for (double at : kWindows)
-      commands.push_back(LookCommand(source, false, at * seconds, kWindowFrames));
-    return RunLooks(commands, std::vector<std::shared_ptr<TInputFeed>>(commands.size()), counts);
+      commands.push_back(LookCommand(source, false, at * seconds, kWindowFrames, filters));
+    return RunLooks(commands, std::vector<std::shared_ptr<TInputFeed>>(commands.size()), counts,
+                    crop);
   }
   // A disc's samples are read one after another: its drive seeks slowly.
   for (double at : kWindows) {
     if (!source.sample) return true;
     std::shared_ptr<TInputFeed> feed = source.sample(at, kWindowBytes);
     if (!feed) return true;
-    if (!RunLooks({LookCommand(source, true, 0, kWindowFrames)}, {feed}, counts)) return false;
+    if (!RunLooks({LookCommand(source, true, 0, kWindowFrames, filters)}, {feed}, counts, crop))
+      return false;
   }
   return true;
 }
@@ -207,19 +218,46 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
 }
 
 bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
-  if (job.deinterlace == TDeinterlace::Never || job.no_video) return true;
+  if (job.no_video) return true;
   if (source.feed ? source.video_map.empty() : !OutputTakesPicture(job)) return true;
+  // Bars go only where the size is free: not from a disc target's fixed
+  // frame, nor from a picture stretched to a size.
+  bool disc_target = false;
+  for (const TOption& o : job.options)
+    if (o.name == "-target") disc_target = true;
+  const bool bars = job.crop != TCropMode::None && !disc_target;
+  const bool scan = job.deinterlace != TDeinterlace::Never;
+  if (!scan && !bars) return true;
   TScanCounts counts;
-  if (!Look(source, seconds, counts)) return false;
-  TScan scan = JudgeScan(counts);
-  if (job.deinterlace == TDeinterlace::Always && scan == TScan::Progressive)
-    scan = TScan::Interlaced;
-  const std::string filter = ScanFilter(scan, counts.tff >= counts.bff);
-  if (filter.empty()) return true;
-  PutInFront(job, source, filter);
-  job.film_restored = scan == TScan::Telecined;
-  PrintLine(scan == TScan::Telecined ? "Telecined film: its film frames are restored"
-                                     : "Interlaced pictures: deinterlaced");
+  TCropLook crop;
+  if (!Look(source, seconds, bars, counts, crop)) return false;
+  std::string filter;
+  if (scan) {
+    TScan judged = JudgeScan(counts);
+    if (job.deinterlace == TDeinterlace::Always && judged == TScan::Progressive)
+      judged = TScan::Interlaced;
+    filter = ScanFilter(judged, counts.tff >= counts.bff);
+    if (!filter.empty()) {
+      job.film_restored = judged == TScan::Telecined;
+      PrintLine(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
+                                           : "Interlaced pictures: deinterlaced");
+    }
+  }
+  if (bars && (job.keep_shape || SizeFollowsSource(job, crop))) {
+    const TCropBars cut = job.crop == TCropMode::Auto ? JudgeCrop(crop) : job.crop_bars;
+    const int kept_width = crop.width - cut.left - cut.right;
+    const int kept_height = crop.height - cut.top - cut.bottom;
+    if (cut.Any() && crop.width > 0 && kept_width >= 16 && kept_height >= 16) {
+      job.crop_bars = cut;
+      PutCropInFront(job, source, filter, cut, crop);
+      PrintLine("Black bars cropped: " + std::to_string(cut.top) + ":" +
+                std::to_string(cut.bottom) + ":" + std::to_string(cut.left) + ":" +
+                std::to_string(cut.right) + ", picture " + std::to_string(kept_width) + "x" +
+                std::to_string(kept_height));
+      return true;
+    }
+  }
+  if (!filter.empty()) PutInFront(job, source, filter);
   return true;
 }
 

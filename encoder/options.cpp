@@ -114,7 +114,8 @@ long ChannelsOf(const TEncodeJob& job) {
 }
 
 bool IsOpus(const TEncodeJob& job) {
-  return job.audio_codec == "libopus" || (job.audio_codec.empty() && ExtensionOf(job.output) == ".opus");
+  return job.audio_codec == "libopus" ||
+         (job.audio_codec.empty() && ExtensionOf(job.output) == ".opus");
 }
 
 // Opus codes at 48 kHz whatever the source's rate; libopus refuses the
@@ -166,15 +167,21 @@ void ChooseVideoLevel(TEncodeJob& job) {
   if (x == std::string::npos || width <= 0 || height <= 0) return;
   const long pixels = width * height;
   // Largest picture of each level (HEVC luma samples; H.264 16x16 blocks).
-  const char* level = pixels <= 552960 ? "3" : pixels <= 983040 ? "3.1" : pixels <= 2228224 ? "4.1"
-                      : pixels <= 8912896 ? "5.1" : "6.1";
+  const char* level = pixels <= 552960    ? "3"
+                      : pixels <= 983040  ? "3.1"
+                      : pixels <= 2228224 ? "4.1"
+                      : pixels <= 8912896 ? "5.1"
+                                          : "6.1";
   if (codec == "libx265") {
     AddX265Param(job, "level-idc", level);
     return;
   }
   const long blocks = ((width + 15) / 16) * ((height + 15) / 16);
-  const char* avc = blocks <= 1620 ? "3" : blocks <= 3600 ? "3.1" : blocks <= 8192 ? "4.1"
-                    : blocks <= 36864 ? "5.1" : "6.1";
+  const char* avc = blocks <= 1620    ? "3"
+                    : blocks <= 3600  ? "3.1"
+                    : blocks <= 8192  ? "4.1"
+                    : blocks <= 36864 ? "5.1"
+                                      : "6.1";
   job.options.push_back({"-level:v", avc, true});
 }
 
@@ -241,6 +248,23 @@ void FitAudioBitrate(TEncodeJob& job) {
 
 }  // namespace
 
+bool ParseCropBars(const std::string& text, TCropBars& bars) {
+  int sides[4] = {};
+  size_t at = 0;
+  for (int k = 0; k < 4; ++k) {
+    const size_t end = k < 3 ? text.find(':', at) : text.size();
+    if (end == std::string::npos || end == at || end - at > 5) return false;
+    const std::string part = text.substr(at, end - at);
+    if (part.find_first_not_of("0123456789") != std::string::npos) return false;
+    sides[k] = std::atoi(part.c_str());
+    // Odd rows would part a chroma pair and the fields of an interlaced picture.
+    if (sides[k] % 2 != 0) return false;
+    at = end + 1;
+  }
+  bars = {sides[0], sides[1], sides[2], sides[3]};
+  return true;
+}
+
 std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& job) {
   // The program splits its option fields at spaces, which leaves empty pieces.
   std::vector<std::string> args;
@@ -268,6 +292,20 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
         if (next == "never") job.deinterlace = TDeinterlace::Never;
         ++i;
       }
+      continue;
+    }
+    if (arg == "-crop") {
+      const std::string next = i + 1 < args.size() ? args[i + 1] : "";
+      if (next == "auto") {
+        job.crop = TCropMode::Auto;
+      } else if (next == "none") {
+        job.crop = TCropMode::None;
+      } else if (ParseCropBars(next, job.crop_bars)) {
+        job.crop = TCropMode::Given;
+      } else {
+        return "-crop needs auto, none or T:B:L:R (even numbers of pixels)";
+      }
+      ++i;
       continue;
     }
     if (arg == "-maxab") {

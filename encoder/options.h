@@ -18,6 +18,14 @@ struct TOption {
 // -deinterlace (ours): whether interlaced pictures are made whole.
 enum class TDeinterlace { Auto, Always, Never };
 
+// -crop (ours): black bars found by a look at the input (auto), none cut,
+// or given as T:B:L:R pixels of the stored picture.
+enum class TCropMode { None, Auto, Given };
+struct TCropBars {
+  int top = 0, bottom = 0, left = 0, right = 0;
+  bool Any() const { return top > 0 || bottom > 0 || left > 0 || right > 0; }
+};
+
 struct TEncodeJob {
   std::string input;
   std::string output;
@@ -37,12 +45,16 @@ struct TEncodeJob {
   // -deinterlace auto|always|never; auto when not given. An old ffmpeg's
   // bare -deinterlace flag reads as always.
   TDeinterlace deinterlace = TDeinterlace::Auto;
+  // -crop auto|none|T:B:L:R; auto when not given. Cut only where the size
+  // is free: an output at the source's size, or one fitted with -keepaspect.
+  TCropMode crop = TCropMode::Auto;
+  TCropBars crop_bars;  // the given bars, and the ones cut once judged
   // -maxab (ours): the audio bitrate goes no higher, in bit/s; 0 for none.
   // A device profile sets it, so that any quality the lists offer stays
   // within what the device plays.
   long max_audio_bitrate = 0;
-  // -maxfps (ours): the frame rate goes no higher; unknown for no ceiling. A device profile sets it; see frame_rate.h for how a source's
-  // rate is brought under it.
+  // -maxfps (ours): the frame rate goes no higher; unknown for no ceiling. A device profile sets
+  // it; see frame_rate.h for how a source's rate is brought under it.
   TRate max_fps;
   // Set once telecined film was found and its frames restored.
   bool film_restored = false;
@@ -64,6 +76,9 @@ struct TEncodeJob {
 // Parses args (the command line without the program's name). Returns an
 // error text for a command line that makes no sense, else empty.
 std::string ParseCommandLine(const std::vector<std::string>& args, TEncodeJob& job);
+
+// "T:B:L:R" (even pixel counts) as bars. False for a text that is none.
+bool ParseCropBars(const std::string& text, TCropBars& bars);
 
 // A bitrate as ffmpeg reads it: bits per second, with "k" (1000) or "M"
 // (1000000) after the number. False for a text that is none.

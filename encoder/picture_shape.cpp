@@ -49,8 +49,8 @@ std::string FitFilter(const std::string& size, const std::string& aspect) {
     const std::string a = Number(shown);
     const std::string wider = "gte(dar," + a + ")";
     return "scale=w='if(" + wider + "," + w + ",min(" + w + ",2*round(" + w + "*dar/" + a +
-           "/2)))':h='if(" + wider + ",min(" + h + ",2*round(" + h + "*" + a +
-           "/dar/2))," + h + ")',pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:black,setdar=" + a;
+           "/2)))':h='if(" + wider + ",min(" + h + ",2*round(" + h + "*" + a + "/dar/2))," + h +
+           ")',pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:black,setdar=" + a;
   }
   // Square pixels first (a DVD's are not), then the largest fit, centred.
   return "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=" + w + ":" + h +
@@ -72,6 +72,13 @@ void KeepShape(TEncodeJob& job, TInputSource& source) {
     const size_t label = graph.rfind('[');
     if (label != std::string::npos && label > 0) graph.insert(label, "," + fit);
     return;
+  }
+  // After a deinterlace or a crop put in front by the look.
+  for (auto o = job.options.rbegin(); o != job.options.rend(); ++o) {
+    if (o->name == "-vf" || o->name == "-filter:v") {
+      o->value += "," + fit;
+      return;
+    }
   }
   job.options.push_back({"-vf", fit, true});
 }

@@ -1,5 +1,6 @@
 // Every command of the skin and of the popup menus, with its guards.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
@@ -180,8 +181,11 @@ void TFmMain::OpenOutputFolder() {
 
 void TFmMain::ShowSettings() {
   int position = static_cast<int>(deinterlace);
+  FmSet().cb_crop->setCurrentIndex(static_cast<int>(crop));
   state.finish_action =
       FmSet().Execute(state.finish_action, keep_shape, position, keep_location, jobs_at_once);
+  if (FmSet().result() == QDialog::Accepted)
+    crop = FmSet().cb_crop->currentIndex() == 1 ? TCrop::Off : TCrop::Automatic;
   deinterlace = static_cast<TDeinterlace>(position);
   SetPreviewDeinterlace(deinterlace);
 }

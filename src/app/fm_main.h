@@ -18,6 +18,7 @@
 #include "platform/shell.h"
 #include "preview/preview_driver.h"
 #include "profiles/catalogue.h"
+#include "profiles/crop_setting.h"
 #include "profiles/deinterlace.h"
 #include "profiles/option_lists.h"
 #include "skin/skin.h"
@@ -90,6 +91,7 @@ class TFmMain : public QWidget {
   bool formats_page = true;  // and of the category of today's formats
   bool keep_shape = false;                             // jobs fit pictures with black bars
   TDeinterlace deinterlace = TDeinterlace::Automatic;  // jobs' and the preview's
+  TCrop crop = TCrop::Automatic;                       // jobs' black bars
   bool keep_location = false;                          // jobs carry a phone's place tags
   // The current profile: its name, the lists it offers and its rate slots.
   std::string display_name;

@@ -124,6 +124,7 @@ void TFmMain::LoadSettings() {
   formats_page = settings.formats_page;
   keep_shape = settings.keep_shape;
   deinterlace = settings.deinterlace;
+  crop = settings.crop;
   SetPreviewDeinterlace(deinterlace);
   keep_location = settings.keep_location;
   jobs_at_once = settings.jobs_at_once;
@@ -154,6 +155,7 @@ void TFmMain::SaveSettings() {
   settings.formats_page = formats_page;
   settings.keep_shape = keep_shape;
   settings.deinterlace = deinterlace;
+  settings.crop = crop;
   settings.keep_location = keep_location;
   settings.jobs_at_once = std::clamp(jobs_at_once, 1, ProcessorCores());
   // The size to come back to from maximised, not the screen's.

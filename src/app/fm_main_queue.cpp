@@ -221,7 +221,8 @@ TJobChoices TFmMain::JobChoices(const Toriginalinfo& source) const {
            &source, QLocale::system().decimalPoint().at(0).toLatin1()},
           keep_shape,
           deinterlace,
-          keep_location};
+          keep_location,
+          CropWord(crop)};
 }
 
 void TFmMain::TakeOutputFolder() {

@@ -112,6 +112,25 @@ std::string TakeDeinterlace(TBatchRequest& request, const std::vector<std::strin
   return {};
 }
 
+bool IsCropOption(const std::string& arg) {
+  return arg == "--crop" || arg.rfind("--crop=", 0) == 0;
+}
+
+// --crop auto|none|T:B:L:R (or --crop=WORD) at args[i].
+std::string TakeCrop(TBatchRequest& request, const std::vector<std::string>& args, size_t& i) {
+  const size_t equals = args[i].find('=');
+  std::string word;
+  if (equals != std::string::npos)
+    word = args[i].substr(equals + 1);
+  else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+    word = args[++i];
+  if (word.empty()) return "--crop needs auto, none or T:B:L:R";
+  request.crop = ParseCropChoice(word);
+  if (!request.crop)
+    return "--crop: " + word + " is not auto, none or T:B:L:R (even numbers of pixels)";
+  return {};
+}
+
 }  // namespace
 
 std::vector<int> ParseNumberList(const std::string& text) {
@@ -157,7 +176,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       // that looks like an option is a typing error, not a file name (a file
       // called so opens after "--").
       if (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
-          *arg == "--keep-shape" || *arg == "--stretch" || IsDeinterlaceOption(*arg))
+          *arg == "--keep-shape" || *arg == "--stretch" || IsDeinterlaceOption(*arg) ||
+          IsCropOption(*arg))
         return Bad(arg->substr(0, arg->find('=')) + " is an option of --convert");
       return Bad("unknown option " + arg->substr(0, arg->find('=')));
     }
@@ -190,6 +210,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
     } else if (IsDeinterlaceOption(arg)) {
       if (const std::string error = TakeDeinterlace(request, args, i); !error.empty())
         return Bad(error);
+    } else if (IsCropOption(arg)) {
+      if (const std::string error = TakeCrop(request, args, i); !error.empty()) return Bad(error);
     } else if (arg == "--all-titles") {
       if (file_edition) return Bad("--all-titles is for the DVD edition");
       request.all_titles = true;
@@ -248,7 +270,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
                      pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
-                     " [--jobs N] [--report json]\n" + "       " + pad + " ";
+                     " [--crop C]\n" + "       " + pad + " [--jobs N] [--report json]\n" +
+                     "       " + pad + " ";
   text += file_edition ? "[--list-file F] FILE|FOLDER...\n"
                        : "[--title K [--chapter C] | --all-titles]\n       " + pad +
                              " [--audio-track N] [--subtitle N] [--angle N] DVD\n";
@@ -272,6 +295,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "  --stretch       stretch it to the size (default: as in the settings window)\n"
       "  --deinterlace D auto (make interlaced sources whole, restore telecined film),\n"
       "                  always or never (default: as in the settings window)\n"
+      "  --crop C        black bars: auto (found and cropped where the size is free),\n"
+      "                  none, or T:B:L:R pixels (default: as in the settings window)\n"
       "  --jobs N        convert N items at the same time (default 1)\n"
       "  --report json   one JSON line per item on standard output (source, output,\n"
       "                  status, reason, seconds); the other lines go to standard error\n";

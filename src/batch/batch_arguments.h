@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "profiles/crop_setting.h"
 #include "profiles/deinterlace.h"
 
 namespace fp {
@@ -38,6 +39,7 @@ struct TBatchRequest {
   std::optional<int> subtitle;
   std::optional<bool> keep_shape;  // none: as the settings window left it
   std::optional<TDeinterlace> deinterlace;  // likewise
+  std::optional<std::string> crop;  // "auto", "none" or "T:B:L:R"; none: likewise
   std::vector<std::string> paths;
   // File edition: a file naming further items, one per line; "-" for standard input.
   std::string list_file;

@@ -213,6 +213,7 @@ class TBatch {
   bool live_ = false;  // a live bar is on the terminal's last line
   bool keep_shape_ = false;
   TDeinterlace deinterlace_ = TDeinterlace::Automatic;
+  std::string crop_ = "auto";  // the encoder's -crop word
 };
 
 std::string TBatch::Head(int index) const {
@@ -578,12 +579,13 @@ bool TBatch::StartItem(TSlot& slot, int index, const std::string& folder) {
        &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
       keep_shape_,
       deinterlace_,
-      ReadKeepLocation(exe_name_)};
+      ReadKeepLocation(exe_name_),
+      crop_};
   std::string reason;
   slot.job = job_;
-  const bool prepared =
-      item.dvd ? PrepareDvdRowJob(choices, *item.dvd, folder, slot.job, reason)
-               : PrepareFileRowJob(choices, item.caption, folder, slot.job, reason);
+  const bool prepared = item.dvd
+                            ? PrepareDvdRowJob(choices, *item.dvd, folder, slot.job, reason)
+                            : PrepareFileRowJob(choices, item.caption, folder, slot.job, reason);
   if (!prepared) {
     Failed(index, reason);
     return false;
@@ -662,6 +664,8 @@ int TBatch::Run(const std::string& program_folder) {
   deinterlace_ = request_.deinterlace.value_or(ReadDeinterlace(exe_name_));
   if (deinterlace_ != TDeinterlace::Automatic && profile_.lists.size.enabled)
     chosen += std::string(", deinterlacing ") + DeinterlaceWord(deinterlace_);
+  crop_ = request_.crop.value_or(CropWord(ReadCrop(exe_name_)));
+  if (crop_ != "auto" && profile_.lists.size.enabled) chosen += ", cropping " + crop_;
   Print(lines_, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
                     "Output folder: " + ShownText(WithTrailingSlash(folder)) + "\n");
@@ -702,9 +706,15 @@ int TBatch::Run(const std::string& program_folder) {
   int converted = 0, failed = 0, stopped = 0, not_started = 0;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     switch (results_[i].end) {
-      case TItemEnd::Converted: ++converted; break;
-      case TItemEnd::Failed: ++failed; break;
-      case TItemEnd::Stopped: ++stopped; break;
+      case TItemEnd::Converted:
+        ++converted;
+        break;
+      case TItemEnd::Failed:
+        ++failed;
+        break;
+      case TItemEnd::Stopped:
+        ++stopped;
+        break;
       case TItemEnd::NotStarted:
         ++not_started;
         Report(i);

@@ -137,6 +137,10 @@ void Deinterlace(intputrec& job, TDeinterlace mode) {
     job.channels_opt += std::string(" -deinterlace ") + DeinterlaceWord(mode);
 }
 
+void Crop(intputrec& job, const std::string& choice) {
+  if (!choice.empty() && choice != "auto") job.channels_opt += " -crop " + choice;
+}
+
 void BuildJobOptions(const TOptionContext& c, intputrec& job) {
   job.size_opt = SizeOption(c);
   job.aspect_opt = AspectOption(c, job.size_opt);

@@ -48,6 +48,9 @@ void KeepShape(intputrec& job);
 // (the one option every job builds afresh); automatic is the encoder's own
 // way, so that command line stays as it was.
 void Deinterlace(intputrec& job, TDeinterlace mode);
+// The black-bar choice for the encoder's -crop ("auto", "none" or
+// "T:B:L:R"): only what is not automatic, as with Deinterlace.
+void Crop(intputrec& job, const std::string& choice);
 
 // The option fields of a job, in the order a job prepares them; a disc
 // profile's target replaces the profile's own option line. total_seconds,

@@ -22,6 +22,7 @@ bool PrepareOptions(const TJobChoices& choices, intputrec& job, std::string& rea
   }
   if (choices.keep_shape) KeepShape(job);
   Deinterlace(job, choices.deinterlace);
+  Crop(job, choices.crop);
   job.total_seconds = HmsToSeconds(choices.context.source->duration);
   return true;
 }

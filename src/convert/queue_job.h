@@ -20,6 +20,7 @@ struct TJobChoices {
   bool keep_shape = false;
   TDeinterlace deinterlace = TDeinterlace::Automatic;
   bool keep_location = false;  // a phone's place tags are carried over
+  std::string crop = "auto";  // the encoder's -crop word: auto, none or T:B:L:R
 };
 
 // The job of a file row: input, output in folder (made when missing, never

@@ -88,6 +88,7 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
   settings.formats_page = ReadBool("plane", "formats", file, true);
   settings.keep_shape = ReadKeepShape(exe_name);
   settings.deinterlace = ReadDeinterlace(exe_name);
+  settings.crop = ReadCrop(exe_name);
   settings.keep_location = ReadKeepLocation(exe_name);
   settings.jobs_at_once = ReadJobsAtOnce(exe_name);
   settings.output_folder = ReadOutputFolder(exe_name, default_output_folder);
@@ -128,6 +129,7 @@ bool WriteSettings(std::string_view exe_name, const TSettings& settings) {
        {"plane", "formats", settings.formats_page ? "1" : "0"},
        {"output", "keepshape", settings.keep_shape ? "1" : "0"},
        {"output", "deinterlace", DeinterlaceValue(settings.deinterlace)},
+       {"output", "crop", CropValue(settings.crop)},
        {"output", "keeplocation", settings.keep_location ? "1" : "0"},
        {"convert", "jobs", std::to_string(settings.jobs_at_once)},
        {"window", "width", std::to_string(settings.window_width)},

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "profiles/crop_setting.h"
 #include "profiles/deinterlace.h"
 
 namespace fp {
@@ -30,6 +31,7 @@ struct TSettings {
   int finish_action = 0;
   bool keep_shape = true;  // fit pictures with black bars, not stretch them
   TDeinterlace deinterlace = TDeinterlace::Automatic;
+  TCrop crop = TCrop::Automatic;  // black bars cropped where the size is free
   bool keep_location = false;  // carry a phone's place tags into the outputs
   int jobs_at_once = 1;        // rows the queue converts side by side
   // The main window's size when not maximised; 0 when none was kept.

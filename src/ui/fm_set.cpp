@@ -67,6 +67,21 @@ TFmSet::TFmSet(QWidget* parent)
   deinterlace->addWidget(deinterlace_label);
   deinterlace->addWidget(cb_deinterlace);
   deinterlace->addStretch();
+  cb_crop = new QComboBox(this);
+  cb_crop->addItems({QStringLiteral("Automatic"), QStringLiteral("Off")});
+  cb_crop->setToolTip(
+      QStringLiteral("A film letterboxed inside its frame carries black bars above and below "
+                     "(or beside) the picture. Automatic crops them where the output keeps the "
+                     "source's size, and fits the cropped picture into a chosen size; Off "
+                     "keeps the whole frame."));
+  cb_crop->setMinimumWidth(cb_deinterlace->minimumWidth());
+  cb_crop->view()->setMinimumWidth(cb_deinterlace->view()->minimumWidth());
+  auto* crop_label = new QLabel(QStringLiteral("Crop black bars:"), this);
+  crop_label->setBuddy(cb_crop);
+  auto* crop = new QHBoxLayout;
+  crop->addWidget(crop_label);
+  crop->addWidget(cb_crop);
+  crop->addStretch();
   ck_keeplocation = new QCheckBox(QStringLiteral("Keep location tags"), this);
   ck_keeplocation->setToolTip(
       QStringLiteral("Where a phone recorded the place a video was taken, the converted file "
@@ -98,6 +113,7 @@ TFmSet::TFmSet(QWidget* parent)
   column->addWidget(rg_finish);
   column->addWidget(ck_keepshape);
   column->addLayout(deinterlace);
+  column->addLayout(crop);
   column->addWidget(ck_keeplocation);
   column->addLayout(jobs);
   column->addLayout(buttons);

@@ -1,5 +1,6 @@
 // The settings window: what happens after the last conversion, whether
-// pictures keep their shape, when interlaced pictures are made whole, and
+// pictures keep their shape, when interlaced pictures are made whole, whether
+// black bars are cropped, and
 // how many jobs the queue runs at once.
 #pragma once
 
@@ -39,6 +40,7 @@ class TFmSet : public QDialog {
   QButtonGroup* rg_finish_items = nullptr;
   QCheckBox* ck_keepshape = nullptr;  // fit pictures with black bars
   QComboBox* cb_deinterlace = nullptr;  // "Automatic", "Always", "Never"
+  QComboBox* cb_crop = nullptr;          // black bars: "Automatic", "Off"
   QCheckBox* ck_keeplocation = nullptr;  // carry a phone's place tags
   QSpinBox* sp_jobs = nullptr;            // jobs at once: 1 to the processor cores
   QPushButton* Button1 = nullptr;     // OK
