@@ -42,6 +42,27 @@ void ReadStreamLine(const std::string& line, TCropLook& look) {
   }
 }
 
+// "sar:32/27 s:720x480" in showinfo's line for a picture; false when it
+// tells no size.
+bool ReadPictureLine(const std::string& line, TCropLook& look) {
+  const size_t size = line.find(" s:");
+  int width = 0, height = 0;
+  if (size == std::string::npos ||
+      std::sscanf(line.c_str() + size, " s:%dx%d", &width, &height) != 2 || width <= 0 ||
+      height <= 0)
+    return false;
+  look.width = width;
+  look.height = height;
+  const size_t sar = line.find(" sar:");
+  int num = 0, den = 0;
+  if (sar != std::string::npos && std::sscanf(line.c_str() + sar, " sar:%d/%d", &num, &den) == 2 &&
+      num > 0 && den > 0) {
+    look.sar_num = num;
+    look.sar_den = den;
+  }
+  return true;
+}
+
 std::string Join(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
@@ -62,9 +83,14 @@ void AddCropLog(const std::string& log, TCropLook& look) {
   bool size_seen = look.width > 0;
   while (std::getline(lines, line)) {
     if (line.find("Parsed_cropdetect") != std::string::npos &&
-        line.find(" x1:") != std::string::npos)
+        line.find(" x1:") != std::string::npos) {
       last_box = line;
-    else if (!size_seen && line.find("Stream #0:") != std::string::npos &&
+    } else if (line.find("Parsed_showinfo") != std::string::npos &&
+               ReadPictureLine(line, look)) {
+      // The pictures as the filters see them: a phone's clip turned
+      // upright, whatever size its stream line gives.
+      size_seen = true;
+    } else if (!size_seen && line.find("Stream #0:") != std::string::npos &&
              line.find("Video:") != std::string::npos) {
       ReadStreamLine(line, look);
       size_seen = look.width > 0;

@@ -329,6 +329,27 @@ void WhenShown(QWidget* window, std::function<void()> action) {
   });
 }
 
+// Black bars: the window shows its crop choice and takes another with OK only.
+TEST_F(MainWindowTest, TheCropChoiceIsShownAndTakenWithOkOnly) {
+  auto window = Make();
+  EXPECT_EQ(window->crop, TCrop::Automatic);
+  TFmSet& settings = window->FmSet();
+  const auto answer = [&](int shown, int chosen, QPushButton* button) {
+    WhenShown(&settings, [&settings, shown, chosen, button] {
+      EXPECT_EQ(settings.cb_crop->currentIndex(), shown);
+      settings.cb_crop->setCurrentIndex(chosen);
+      button->click();
+    });
+    window->RunCommand("settings");
+  };
+  answer(0, 1, settings.Button2);  // Cancel
+  EXPECT_EQ(window->crop, TCrop::Automatic);
+  answer(0, 1, settings.Button1);  // OK
+  EXPECT_EQ(window->crop, TCrop::Off);
+  answer(1, 0, settings.Button1);
+  EXPECT_EQ(window->crop, TCrop::Automatic);
+}
+
 TEST(FmSet, ShowsTheActionAndKeepsItOnCancel) {
   TFmSet fm_set;
   auto item = [&](int i) { return fm_set.rg_finish_items->button(i); };
