@@ -230,7 +230,8 @@ TEST_P(SyncTest, TheBeepComesWithinOnePictureOfTheFlash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SyncTest,
-                         ::testing::Values(TSyncCase{"flash_30.mp4", 1.0 / 30},
+                         ::testing::Values(TSyncCase{"flash_25.mp4", 1.0 / 25},
+                                           TSyncCase{"flash_30.mp4", 1.0 / 30},
                                            TSyncCase{"flash_60.mp4", 1.0 / 60},
                                            TSyncCase{"flash_24000_1001.mp4", 1001.0 / 24000}),
                          [](const ::testing::TestParamInfo<TSyncCase>& info) {
