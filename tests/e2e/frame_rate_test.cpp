@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, SyncTest,
                                            TSyncCase{"flash_24000_1001.mp4", 1001.0 / 24000}),
                          [](const ::testing::TestParamInfo<TSyncCase>& info) {
                            std::string name = info.param.clip;
-                           return name.substr(6, name.find('.') - 6);
+                           // Not digits alone, which CTest's listing misreads.
+                           return "at_" + name.substr(6, name.find('.') - 6);
                          });
 
 }  // namespace
