@@ -67,11 +67,6 @@ int ColourAt(const std::string& path, double seconds) {
   return best_distance < 90 ? best : -1;
 }
 
-double Duration(const std::string& path) {
-  auto values = Ffprobe(path, "", "format=duration");
-  return values.count("duration") ? std::atof(values["duration"].c_str()) : -1;
-}
-
 enum { kRed, kGreen, kBlue, kYellow };
 
 struct TChainCase {

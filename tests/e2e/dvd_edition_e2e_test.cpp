@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double Duration(const std::string& path) {
-  const std::string value = Ffprobe(path, "", "format=duration")["duration"];
-  return value.empty() ? -1 : std::atof(value.c_str());
-}
-
 // Mean grey level inside the subtitle's box, its blurred edges left out.
 double BoxMean(const std::string& frame) {
   if (frame.empty()) return -1;

@@ -108,15 +108,6 @@ uint32_t PixelAt(const std::string& rgb, int x, int y) {
          static_cast<uint8_t>(rgb[at + 2]);
 }
 
-// The largest difference of one channel.
-int ColourDistance(uint32_t a, uint32_t b) {
-  int most = 0;
-  for (int shift : {16, 8, 0})
-    most = std::max(
-        most, std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff)));
-  return most;
-}
-
 // Mean absolute difference of two grey frames inside the subtitle's box,
 // its edges left out.
 double BoxDifference(const std::string& a, const std::string& b) {

@@ -77,11 +77,6 @@ std::vector<std::string> Options(const std::string& limit, std::vector<std::stri
   return options;
 }
 
-double Duration(const std::string& path) {
-  auto values = Ffprobe(path, "", "format=duration");
-  return values.count("duration") ? std::atof(values["duration"].c_str()) : -1;
-}
-
 // Progress as for files: "time=" before "bitrate=", never going back.
 void ExpectProgress(const std::string& out, double duration) {
   double last = -1;

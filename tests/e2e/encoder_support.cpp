@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -133,6 +134,39 @@ double ToneHz(const std::string& path, double start, double duration) {
   const size_t at = r.out.find("Zero crossings rate: ");
   if (at == std::string::npos) return -1;
   return std::atof(r.out.c_str() + at + 21) * std::atof(rate.c_str()) / 2;
+}
+
+double Duration(const std::string& path) {
+  const std::string value = Ffprobe(path, "", "format=duration")["duration"];
+  return value.empty() ? -1 : std::atof(value.c_str());
+}
+
+std::vector<double> ChapterStarts(const std::string& path) {
+  const TRunResult r = Run({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time", "-of",
+                            "csv=p=0", "file:" + path});
+  std::vector<double> starts;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) starts.push_back(std::atof(line.c_str()));
+  return starts;
+}
+
+uint32_t MeanColour(const std::string& path, double seconds) {
+  const TRunResult r =
+      Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
+           "-frames:v", "1", "-vf", "scale=1:1:flags=area", "-pix_fmt", "rgb24", "-f", "rawvideo",
+           "pipe:1"});
+  if (r.out.size() != 3) return 0xFFFFFFFF;
+  return static_cast<uint8_t>(r.out[0]) << 16 | static_cast<uint8_t>(r.out[1]) << 8 |
+         static_cast<uint8_t>(r.out[2]);
+}
+
+int ColourDistance(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift : {16, 8, 0})
+    most = std::max(
+        most, std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff)));
+  return most;
 }
 
 TScratchDir::TScratchDir() {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -66,6 +67,18 @@ std::string Frame(const std::string& path, double seconds);
 // second (where encoders leave their pre-roll): enough to tell the
 // fixtures' sine tones apart. -1 without audio.
 double ToneHz(const std::string& path, double start = 0.5, double duration = 1.5);
+
+// The file's duration in seconds as ffprobe tells it; -1 when it does not.
+double Duration(const std::string& path);
+
+// The start times of the file's chapter markers, in seconds.
+std::vector<double> ChapterStarts(const std::string& path);
+
+// The picture's mean colour at seconds, 0xRRGGBB; 0xFFFFFFFF without one.
+uint32_t MeanColour(const std::string& path, double seconds);
+
+// The largest difference of the two colours' channels.
+int ColourDistance(uint32_t a, uint32_t b);
 
 // A fresh folder under the fixture cache, removed at the end.
 class TScratchDir {

@@ -33,36 +33,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<double> ChapterStarts(const std::string& path) {
-  TRunResult r = Run({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time", "-of",
-                      "csv=p=0", "file:" + path});
-  std::vector<double> starts;
-  for (const std::string& line : Lines(r.out)) starts.push_back(std::atof(line.c_str()));
-  return starts;
-}
-
-double Duration(const std::string& path) {
-  return std::atof(Ffprobe(path, "", "format=duration")["duration"].c_str());
-}
-
-// The picture's mean colour at seconds, 0xRRGGBB.
-uint32_t MeanColour(const std::string& path, double seconds) {
-  TRunResult r = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
-                      "-frames:v", "1", "-vf", "scale=1:1:flags=area", "-pix_fmt", "rgb24", "-f",
-                      "rawvideo", "pipe:1"});
-  if (r.out.size() != 3) return 0xFFFFFFFF;
-  return static_cast<uint8_t>(r.out[0]) << 16 | static_cast<uint8_t>(r.out[1]) << 8 |
-         static_cast<uint8_t>(r.out[2]);
-}
-
-int ColourDistance(uint32_t a, uint32_t b) {
-  int most = 0;
-  for (int shift : {16, 8, 0})
-    most = std::max(
-        most, std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff)));
-  return most;
-}
-
 class PressedDiscs : public ::testing::Test {
  protected:
   // framepress-dvd with args, without a display.
