@@ -12,7 +12,7 @@
 //   app_probe null CLIP SECONDS      mpv playing CLIP to no output
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -51,8 +51,10 @@ int Apply() {
   window.show();
   window.lv->show();
   for (int row = 0; row < 1000; ++row) {
-    window.originalinfo.push_back({"/v/clip.avi", "640x480", "00:10:00", "1500", "128", ""});
-    new QTreeWidgetItem(window.lv, QStringList{"clip", "640x480", "00:10:00", "", "Status"});
+    fp::TQueueItem item;
+    item.source = {"/v/clip.avi", "640x480", "00:10:00", "1500", "128", ""};
+    item.caption = item.shown = "clip";
+    window.queue.Append(item);
   }
   std::vector<double> times;
   for (int i = 0; i < 41; ++i) {
@@ -84,7 +86,7 @@ int DvdList(const char* folder) {
     QCoreApplication::processEvents();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    items = window.lv->topLevelItemCount();
+    items = window.queue.Count();
     if (items == 0) return 1;
     times.push_back(ms / items);
   }
@@ -105,7 +107,7 @@ int AddFolder(const char* folder, int at_once) {
   window.RunCommand("openfolder");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f %d\n", seconds, window.lv->topLevelItemCount());
+  std::printf("%.3f %d\n", seconds, window.queue.Count());
   // Only the folder chooser was shown: every file was added.
   return dialogs.calls.size() == 1 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The two arrangements of the main window: files, or DVD titles.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/fm_main.h"
 #include "ui/main_anchors.h"
@@ -43,8 +43,9 @@ void TFmMain::PlaceListWithTracks() {
 }
 
 void TFmMain::ApplyFileModeArrangement() {
-  lv->headerItem()->setText(0, QStringLiteral("File Name"));
+  model->SetHeader(0, QStringLiteral("File Name"));
   lv_checkboxes = false;
+  model->SetCheckable(false);
   cb_angle->hide();
   // A file offers its audio tracks and subtitles in the same lists as a DVD
   // item, so the output row moves below the list as in the title mode.
@@ -56,8 +57,9 @@ void TFmMain::ApplyFileModeArrangement() {
 }
 
 void TFmMain::ApplyTitleModeArrangement() {
-  lv->headerItem()->setText(0, QStringLiteral("Title"));
+  model->SetHeader(0, QStringLiteral("Title"));
   lv_checkboxes = true;
+  model->SetCheckable(true);
   PlaceListWithTracks();
   for (const char* name : layout::kFileOnlyObjects) ShowSkinObject(name, false);
   for (const char* name : layout::kTitleOnlyObjects) ShowSkinObject(name, true);

@@ -11,11 +11,10 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 
-#include "app/queue_slot.h"
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
@@ -64,12 +63,13 @@ TFmMain::TFmMain(TServices services, QWidget* parent)
 }
 
 TFmMain::~TFmMain() {
-  // Jobs still under way end with the window, each runner while every slot
-  // is still there for the completions that pass meanwhile; none starts more.
+  // Jobs still under way end with the window; the list lets go of the queue
+  // before the queue goes.
   state.converting = false;
-  for (const auto& slot : slots_) slot->stopped = true;
-  for (const auto& slot : slots_) slot->own_runner.reset();
-  runner_.reset();
+  queue.Close();
+  if (lv) lv->setModel(nullptr);
+  delete model;
+  model = nullptr;
 }
 
 void TFmMain::FormCreate() {
@@ -82,14 +82,7 @@ void TFmMain::FormCreate() {
   state.paused = false;
 
   // The encoder sits beside the executable and runs in its folder.
-  const std::string folder = services_.program_folder.toStdString();
-  job.encoder_path = folder + "/register.dat";
-  job.work_dir = folder + "/";
-
-  AddQueueSlot();  // the first slot's runner is the window's
-  probe_pool_ = std::make_unique<TProbePool>(ProcessorCores(), [this](const std::string& message) {
-    services_.dialogs.Error(this, "", message);
-  });
+  ConnectQueue();
 
   Skin1 = new skin::TSkin(this);
   CreateControls();
@@ -141,15 +134,14 @@ void TFmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFmMain::CreateControls() {
-  lv = new QTreeWidget(this);
+  lv = new QTreeView(this);
+  model = new TQueueModel(queue, this);
+  lv->setModel(model);
   Place(lv, layout::kListFileMode, layout::kListAnchor);
-  lv->setColumnCount(static_cast<int>(std::size(kColumns)));
-  QStringList captions;
   for (int i = 0; const TColumn& column : kColumns) {
-    captions << QString::fromLatin1(column.caption);
+    model->SetHeader(i, QString::fromLatin1(column.caption));
     lv->setColumnWidth(i++, column.width);
   }
-  lv->setHeaderLabels(captions);
   lv->header()->setSectionsClickable(false);
   lv->header()->setSectionsMovable(false);
   lv->header()->setStretchLastSection(false);
@@ -209,20 +201,15 @@ void TFmMain::CreateControls() {
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(10);
-  Timer2 = new QTimer(this);
-  Timer2->setInterval(1000);
-  connect(Timer2, &QTimer::timeout, this, &TFmMain::CreepTick);
+  Timer2 = &queue.CreepTimer();
   // A click may change the selection or a check mark: both are the list's click.
-  connect(lv, &QTreeWidget::itemSelectionChanged, this, &TFmMain::lvClick);
-  // Only a check box counts: the other columns change as the list is refreshed.
-  connect(lv, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
-    if (column == 0) lvClick();
-  });
+  connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFmMain::lvClick);
+  connect(model, &TQueueModel::Toggled, this, &TFmMain::lvClick);
   connect(cb_audio, &QComboBox::currentIndexChanged, this, &TFmMain::cb_audioChange);
   connect(cb_subtitle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_subtitleChange);
   connect(cb_angle, &QComboBox::currentIndexChanged, this, &TFmMain::cb_angleChange);
-  connect(lv, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* item) { lvDblClick(lv->indexOfTopLevelItem(item)); });
+  connect(lv, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { lvDblClick(index.row()); });
 }
 
 void TFmMain::CreatePicker() {
@@ -273,7 +260,7 @@ void TFmMain::FitColumnsToCaptions() {
   // back what is missing, down to its own caption.
   lv->header()->ensurePolished();
   lv->verticalScrollBar()->ensurePolished();
-  const int last = lv->columnCount() - 1;
+  const int last = model->columnCount() - 1;
   int total = 0;
   for (int i = 0; i <= last; ++i) {
     lv->setColumnWidth(i, std::max(lv->columnWidth(i), lv->header()->sectionSizeHint(i)));

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/main_state.h"
+#include "app/queue_model.h"
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
 #include "convert/probe_pool.h"
 #include "convert/queue_job.h"
-#include "convert/queue_progress.h"
+#include "core/queue.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "preview/preview_driver.h"
@@ -33,14 +34,13 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 
 namespace fp {
 
 class TFmAbout;
 class TLogWindow;
 struct TSettings;
-struct TQueueSlot;
 class TFmSet;
 class TProfilePicker;
 
@@ -56,15 +56,15 @@ struct TServices {
 constexpr int kPowerOffSeconds = 60;
 std::string PowerOffCountdownText(int seconds_left);
 
-class TFmMain : public QWidget {
+class TFmMain : public QWidget, private IQueueListener {
   Q_OBJECT
 
  public:
   // Columns of lv, and where a row keeps the reasons it failed.
-  static constexpr int kOutputSizeColumn = 3;
-  static constexpr int kStatusColumn = 4;
-  static constexpr int kDetailsRole = Qt::UserRole + 1;
-  static constexpr int kLogRole = Qt::UserRole + 2;  // the row's encoder log
+  static constexpr int kOutputSizeColumn = TQueueModel::kOutputSize;
+  static constexpr int kStatusColumn = TQueueModel::kStatus;
+  static constexpr int kDetailsRole = TQueueModel::kDetailsRole;
+  static constexpr int kLogRole = TQueueModel::kLogRole;  // the row's encoder log
 
   explicit TFmMain(TServices services, QWidget* parent = nullptr);
   ~TFmMain() override;
@@ -97,16 +97,17 @@ class TFmMain : public QWidget {
   std::string display_name;
   TOptionLists lists;
   TVideoRateSlots rate_slots;
-  // One record per list row.
-  std::vector<Toriginalinfo> originalinfo;
+  // The queue: one item per list row, shown through the list's model.
+  TQueue queue;
+  TQueueModel* model = nullptr;
   bool lv_checkboxes = false;  // the title mode's rows carry check boxes
   // The DVD edition's sources and items, row for row with the list.
-  TDvdTitles dvd;
-  intputrec job;
+  TDvdTitles& dvd = queue.dvd;
+  intputrec& job = queue.job;  // what jobs start from; then the job last started
   THeldSkinObjects held;
 
   skin::TSkin* Skin1 = nullptr;
-  QTreeWidget* lv = nullptr;
+  QTreeView* lv = nullptr;
   QComboBox* cb_size = nullptr;
   QComboBox* cb_videobitrate = nullptr;
   QComboBox* cb_audiobitrate = nullptr;
@@ -146,10 +147,9 @@ class TFmMain : public QWidget {
   // folder; those that cannot be are told, not resolved elsewhere.
   void AddStartPaths(const std::vector<std::string>& args);
 
-  // Sources: add one probed file (false, and why, when it is not added), or
-  // one whose probe has ended; the row's Status text and failure details.
+  // Sources: add one probed file (false, and why, when it is not added);
+  // the row's Status text and failure details.
   bool AddOneFile(const std::string& path, std::string* why = nullptr);
-  bool AddProbedFile(const TProbed& probed, std::string* why);
   QString RowStatus(int row) const;
   QStringList RowDetails(int row) const;
 
@@ -163,7 +163,7 @@ class TFmMain : public QWidget {
   // True while DVD sources are searched for or listed.
   bool Listing() const { return listing_ > 0; }
   // True while files are probed and added to the list.
-  bool Adding() const { return adding_ > 0; }
+  bool Adding() const { return queue.Adding(); }
 
   // The queue: up to jobs_at_once rows convert side by side, each in a slot
   // of its own; with one slot, one row after another. ShowProgress shows the
@@ -181,11 +181,11 @@ class TFmMain : public QWidget {
   TPreviewDriver& Preview() { return *preview_; }
   // --- end of the preview ---
 
-  TEncoderRunner& Runner() { return *runner_; }
+  TEncoderRunner& Runner() { return queue.Runner(); }
   // A job of the queue is under way, or a stopped one still ending.
-  bool JobsRunning() const;
-  TProbePool& ProbePool() { return *probe_pool_; }  // probes the files added
-  TQueueProgress& QueueProgress() { return queue_progress_; }
+  bool JobsRunning() const { return queue.JobsRunning(); }
+  TProbePool& ProbePool() { return queue.ProbePool(); }  // probes the files added
+  TQueueProgress& QueueProgress() { return queue.Progress(); }
   TProfilePicker& Picker() { return *picker_; }
   TFmSet& FmSet();
   // The log window, once a row's log was asked for.
@@ -256,27 +256,20 @@ class TFmMain : public QWidget {
   void Cutter() {}
   void ShowLists();
   void SetRowStatus(int row, const QString& status);
-  // The queue's progress in the window title, the running row's tooltip and
-  // the task bar; a notification when the queue has run to its end.
-  void BeginQueueDisplay();
+  // The queue's events, as the window shows them.
+  void ConnectQueue();
+  void ItemsInserted(int first, int last) override;
+  void ItemStarted(int row, const TQueueSlot& slot) override;
+  void ItemProgress(int row, const TQueueSlot& slot) override;
+  void QueueEnded(bool ran_to_end) override;
+  // The queue's progress in the window title and the task bar; a
+  // notification when the queue has run to its end.
   void ShowQueueDisplay();
   void EndQueueDisplay(bool ran_to_end);
   // The output field's folder, made absolute, into the main state.
   void TakeOutputFolder();
   // The current profile and choices, for the job of a source row.
   TJobChoices JobChoices(const Toriginalinfo& source) const;
-  // The queue's slots: a new one with its runner; free slots take the next
-  // rows; a slot's job is started (false when no row is left), shown, ended.
-  TQueueSlot& AddQueueSlot();
-  void FillSlots();
-  bool StartFileJob(TQueueSlot& slot);
-  bool StartDvdJob(TQueueSlot& slot);
-  void LaunchSlotJob(TQueueSlot& slot, bool prepared, const std::string& reason);
-  TTakenNames PlannedOutputs(const TQueueSlot& except) const;
-  void ShowRowProgress(TQueueSlot& slot, int row, int points);
-  void SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome);
-  void EndCreep(TQueueSlot& slot);
-  void CreepTick();
   void lvDblClick(int row);
   // Adds the files in order, probed several at a time (pumping the window's
   // events before each row when pump), then lists in one box those that
@@ -332,8 +325,6 @@ class TFmMain : public QWidget {
   void FocusFirstCommand();
 
   std::unique_ptr<TPreviewDriver> preview_;  // the preview
-  std::unique_ptr<TEncoderRunner> runner_;
-  std::unique_ptr<TProbePool> probe_pool_;
   std::unique_ptr<TProfilePicker> picker_;
   std::vector<QIcon> image_list_;
   TFmSet* fm_set_ = nullptr;
@@ -342,21 +333,12 @@ class TFmMain : public QWidget {
   bool shown_ = false;
   bool skin_failed_ = false;
   std::string last_dvd_folder_;  // where Add DVD and Add IFO start
-  TQueueProgress queue_progress_{SteadySeconds};
-  int queue_converted_ = 0;  // rows of this queue that made their file
-  int queue_failed_ = 0;
-  std::string queue_failure_;    // the last failed row and why
   int shown_percent_ = -1;       // on the task bar
   int listing_ = 0;              // nested DVD listings under way
-  int adding_ = 0;               // file adds under way
   bool convert_waits_ = false;   // Convert was clicked while files were added
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops
   bool save_warned_ = false;     // a failed settings save has been told
-  // The queue's jobs side by side; the first slot's runner is runner_.
-  std::vector<std::unique_ptr<TQueueSlot>> slots_;
-  int next_row_ = 0;                      // the row the queue starts next
-  std::set<std::string> queue_reported_;  // missing parts told during this queue
 };
 
 }  // namespace fp

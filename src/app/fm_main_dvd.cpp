@@ -7,10 +7,9 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/fm_main.h"
-#include "app/queue_slot.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/queue_job.h"
@@ -65,9 +64,8 @@ class TFmMain::TListingScope {
 
 void TFmMain::ClearDvdRows() {
   // Rows going away are no click: their marks must not reach a view's array.
-  const QSignalBlocker blocker(lv);
-  lv->clear();
-  originalinfo.clear();
+  const QSignalBlocker blocker(lv->selectionModel());
+  queue.ClearItems();
   cb_angle->hide();
 }
 
@@ -85,47 +83,31 @@ void TFmMain::ListDvdSource(const std::string& path) {
 
 void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
   // Marks are the view's own, given once the listing is done.
-  const QSignalBlocker blocker(lv);
-  auto* item = new QTreeWidgetItem(lv);
-  // The angles are shown; the output is named by the caption alone.
-  item->setText(0, QString::fromStdString(ShownCaption(listed)));
-  item->setData(0, Qt::UserRole, QString::fromStdString(listed.caption));
-  item->setCheckState(0, Qt::Unchecked);
-  originalinfo.resize(lv->topLevelItemCount());
-  Toriginalinfo& info = originalinfo[index];
-  info = ListedItemInfo(listed);
-  // The estimate reads the current item's figures.
-  state.current_item = index;
-  item->setText(1, QString::fromStdString(info.frame_size));
-  item->setText(2, QString::fromStdString(info.duration));
-  RefreshOutputSize(index);
-  item->setText(kStatusColumn, QStringLiteral("Ready"));
+  queue.AppendDvdItem(index, listed);
   // Only the new row needs painting; the rest of the list is unchanged.
-  lv->viewport()->repaint(lv->visualItemRect(item));
+  const QModelIndex first = model->index(index, 0);
+  lv->viewport()->repaint(lv->visualRect(first).adjusted(0, 0, lv->viewport()->width(), 0));
   QCoreApplication::processEvents();
 }
 
 void TFmMain::ApplyMarks(const std::vector<bool>& marks) {
-  const QSignalBlocker blocker(lv);
-  for (int row = 0; row < lv->topLevelItemCount(); ++row) {
-    const bool checked = row < static_cast<int>(marks.size()) && marks[row];
-    lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-  }
+  for (int row = 0; row < queue.Count(); ++row)
+    queue.SetChecked(row, row < static_cast<int>(marks.size()) && marks[row]);
 }
 
 void TFmMain::SelectRow(int row) {
-  QTreeWidgetItem* item = lv->topLevelItem(row);
-  if (!item) return;
-  const QSignalBlocker blocker(lv);
-  lv->clearSelection();
-  lv->setCurrentItem(item);
-  item->setSelected(true);
-  lv->scrollToItem(item);
+  const QModelIndex index = model->index(row, 0);
+  if (!index.isValid()) return;
+  const QSignalBlocker blocker(lv->selectionModel());
+  lv->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  lv->scrollTo(index);
+  lv->viewport()->update();
 }
 
 void TFmMain::FinishDvdList() {
   std::vector<bool>& marks = dvd.Marks(state.title_view);
-  marks.assign(lv->topLevelItemCount(), true);
+  marks.assign(queue.Count(), true);
   ApplyMarks(marks);
   SelectRow(MainTitle(dvd.items));
   lvClick();
@@ -161,7 +143,7 @@ void TFmMain::LoadDvdFolder(const std::string& folder) {
     services_.dialogs.Information(this, "", "Can't find DVD disc.");
     return;
   }
-  if (lv->topLevelItemCount() == 0) return;
+  if (queue.Count() == 0) return;
   FinishDvdList();
 }
 
@@ -179,7 +161,7 @@ void TFmMain::LoadIfoFiles(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     if (cancel_listing_) return;
     ListDvdSource(file);
-    if (lv->topLevelItemCount() == 0) {
+    if (queue.Count() == 0) {
       services_.dialogs.Information(this, "",
                                     "The selected IFO File is invalid, please choose another one.");
       return;
@@ -199,9 +181,9 @@ void TFmMain::SwitchView() {
     dvd.Relist(IfoLibrary(), sink, state.title_view);
     if (cancel_listing_) return;
   }
-  if (lv->topLevelItemCount() == 0) return;
+  if (queue.Count() == 0) return;
   std::vector<bool>& marks = dvd.Marks(state.title_view);
-  if (marks.empty()) marks.assign(lv->topLevelItemCount(), true);
+  if (marks.empty()) marks.assign(queue.Count(), true);
   dvd.FillMarks(state.title_view);
   ApplyMarks(marks);
   SelectRow(MainTitle(dvd.items));
@@ -212,9 +194,9 @@ void TFmMain::SwitchView() {
 void TFmMain::SetAllChecked(bool checked) {
   if (Listing()) return;
   std::vector<bool>& marks = dvd.Marks(state.title_view);
-  marks.resize(lv->topLevelItemCount());
-  for (int row = 0; row < lv->topLevelItemCount(); ++row) {
-    lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  marks.resize(queue.Count());
+  for (int row = 0; row < queue.Count(); ++row) {
+    queue.SetChecked(row, checked);
     marks[row] = checked;
   }
 }
@@ -228,19 +210,19 @@ void TFmMain::UnselectAll() {
 }
 
 int TFmMain::FirstSelectedRow() const {
-  for (int row = 0; row < lv->topLevelItemCount(); ++row)
-    if (lv->topLevelItem(row)->isSelected()) return row;
+  for (int row = 0; row < queue.Count(); ++row)
+    if (lv->selectionModel()->isRowSelected(row, {})) return row;
   return -1;
 }
 
 void TFmMain::lvClick() {
-  const int count = lv->topLevelItemCount();
+  const int count = queue.Count();
   if (count == 0 || state.converting) return;
   if (state.FileMode()) {
     // A file row offers its own tracks, as a DVD item does.
     const int selected = FirstSelectedRow();
-    if (selected >= 0 && selected < static_cast<int>(originalinfo.size())) {
-      const TTrackLists lists = FileTrackLists(originalinfo[selected]);
+    if (selected >= 0) {
+      const TTrackLists lists = FileTrackLists(queue.Item(selected).source);
       RefillSilently(cb_audio, lists.audio, lists.audio_selected);
       RefillSilently(cb_subtitle, lists.subtitles, lists.subtitle_selected);
     }
@@ -249,7 +231,7 @@ void TFmMain::lvClick() {
   std::vector<bool>& marks = dvd.Marks(state.title_view);
   marks.resize(count);
   for (int row = 0; row < count; ++row)
-    marks[row] = lv->topLevelItem(row)->checkState(0) == Qt::Checked;
+    marks[row] = queue.Item(row).checked;
   const int selected = FirstSelectedRow();
   if (selected >= 0) FillTrackLists(selected);
 }
@@ -266,8 +248,7 @@ void TFmMain::cb_audioChange() {
   const int row = FirstSelectedRow();
   if (row < 0) return;
   if (state.FileMode()) {
-    if (row < static_cast<int>(originalinfo.size()) && cb_audio->currentIndex() >= 0)
-      originalinfo[row].audio_choice = cb_audio->currentIndex();
+    if (cb_audio->currentIndex() >= 0) queue.Edit(row).source.audio_choice = cb_audio->currentIndex();
     return;
   }
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
@@ -277,8 +258,8 @@ void TFmMain::cb_subtitleChange() {
   const int row = FirstSelectedRow();
   if (row < 0) return;
   if (state.FileMode()) {
-    if (row < static_cast<int>(originalinfo.size()) && cb_subtitle->currentIndex() >= 0)
-      originalinfo[row].subtitle_choice = cb_subtitle->currentIndex();
+    if (cb_subtitle->currentIndex() >= 0)
+      queue.Edit(row).source.subtitle_choice = cb_subtitle->currentIndex();
     return;
   }
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
@@ -290,28 +271,6 @@ void TFmMain::cb_angleChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode() || cb_angle->currentIndex() < 0) return;
   dvd.ChooseAngleOf(row, cb_angle->currentIndex());
-}
-
-bool TFmMain::StartDvdJob(TQueueSlot& slot) {
-  // Unchecked rows are skipped and keep their "Ready".
-  const int count = lv->topLevelItemCount();
-  while (next_row_ < count && lv->topLevelItem(next_row_)->checkState(0) != Qt::Checked)
-    ++next_row_;
-  if (next_row_ >= count) return false;
-  const int row = state.current_item = next_row_++;
-  slot.row = row;
-  TakeOutputFolder();
-  std::string reason;
-  if (row >= static_cast<int>(dvd.items.size()) || row >= static_cast<int>(originalinfo.size())) {
-    LaunchSlotJob(slot, false, "The item has no DVD record.");
-    return true;
-  }
-  const TDvdJobItem item = DvdJobItemOf(
-      dvd.items[row], lv->topLevelItem(row)->data(0, Qt::UserRole).toString().toStdString());
-  const bool prepared = PrepareDvdRowJob(JobChoices(originalinfo[row]), item, state.output_folder,
-                                         slot.job, reason, PlannedOutputs(slot));
-  LaunchSlotJob(slot, prepared, reason);
-  return true;
 }
 
 }  // namespace fp

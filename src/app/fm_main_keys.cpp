@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/fm_main.h"
 #include "ui/object_descriptions.h"
@@ -51,7 +51,7 @@ void TFmMain::CreateShortcuts() {
   add(
       {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
       [this] {
-        if (QTreeWidgetItem* item = lv->currentItem()) lvDblClick(lv->indexOfTopLevelItem(item));
+        if (lv->currentIndex().isValid()) lvDblClick(lv->currentIndex().row());
       },
       lv);
   ShowMenuKeys();

@@ -1,7 +1,6 @@
 // The main window's side of the preview: what a row plays, and the commands
 // handed to the preview driver.
 #include <QFrame>
-#include <QTreeWidget>
 #include <filesystem>
 
 #include "app/fm_main.h"
@@ -28,14 +27,14 @@ void TFmMain::CreatePreview() {
 
 TPreviewItem TFmMain::PreviewItem(int row) const {
   TPreviewItem item;
-  if (row < 0 || row >= static_cast<int>(originalinfo.size())) return item;
-  item.duration = originalinfo[row].duration;
+  if (!queue.Valid(row)) return item;
+  item.duration = queue.Item(row).source.duration;
   if (state.FileMode()) {
-    item.source = originalinfo[row].path;
+    item.source = queue.Item(row).source.path;
     item.name = std::filesystem::path(item.source).filename().string();
     return item;
   }
-  if (QTreeWidgetItem* line = lv->topLevelItem(row)) item.name = line->text(0).toStdString();
+  item.name = queue.Item(row).shown;
   if (row >= static_cast<int>(dvd.items.size())) return item;
   // A DVD item plays from its record's own start sector, with its chosen tracks.
   const TConvertInfo& info = dvd.items[row];

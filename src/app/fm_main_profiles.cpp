@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "app/fm_main.h"
@@ -80,12 +79,11 @@ int TFmMain::BitrateEstimateOf(int row) const {
   // The profile the lists belong to, never the entry under the pointer.
   const TEstimateInput input{state.applied_profile, CurrentExtension(), state.FileMode(), &lists,
                              &rate_slots};
-  return BitrateEstimate(input, originalinfo.at(row));
+  return BitrateEstimate(input, queue.Item(row).source);
 }
 
 void TFmMain::RefreshOutputSize() {
-  const int rows = std::min<int>(lv->topLevelItemCount(), static_cast<int>(originalinfo.size()));
-  for (int row = 0; row < rows; ++row)
+  for (int row = 0; row < queue.Count(); ++row)
     if (!RefreshOutputSize(row)) return;
 }
 
@@ -93,8 +91,9 @@ bool TFmMain::RefreshOutputSize(int row) {
   const char point = QLocale::system().decimalPoint().at(0).toLatin1();
   try {
     const std::string text =
-        OutputSizeText(BitrateEstimateOf(row), originalinfo.at(row).duration, point);
-    lv->topLevelItem(row)->setText(kOutputSizeColumn, QString::fromStdString(text));
+        OutputSizeText(BitrateEstimateOf(row), queue.Item(row).source.duration, point);
+    queue.Edit(row).estimate = text;
+    queue.Changed(row);
     return true;
   } catch (const TNumberError& error) {
     services_.dialogs.Error(this, "", error.what());

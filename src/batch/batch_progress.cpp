@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "convert/queue_progress.h"
+#include "core/queue_progress.h"
 #include "platform/text.h"
 
 namespace fp {

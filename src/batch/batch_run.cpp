@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,7 +23,7 @@
 #include "convert/file_job.h"
 #include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
-#include "convert/queue_progress.h"
+#include "core/queue.h"
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
@@ -102,87 +103,48 @@ bool LoadBatchProfile(int n, const std::string& exe_name, const std::string& pro
   return true;
 }
 
-// One item of the queue: a probed file or a listed DVD title.
-struct TBatchItem {
-  std::string source;  // the file, or the DVD, as the report names it
-  std::string shown;   // the name on its lines
-  std::string caption;
-  Toriginalinfo info;
-  std::optional<TDvdJobItem> dvd;
-  std::string not_added;  // why a file could not be read as a video
-};
-
-// How an item ended, for the summary and the report.
-enum class TItemEnd { NotStarted, Converted, Failed, Stopped };
-
-struct TItemResult {
-  TItemEnd end = TItemEnd::NotStarted;
-  std::string output;
-  std::string reason;
-  double seconds = 0;
-};
-
-// One encoder and the item it converts; several run side by side with --jobs.
-struct TSlot {
-  std::unique_ptr<TEncoderRunner> runner;
-  intputrec job;
-  TJobOutcome outcome;
-  int index = -1;  // the item under way, -1 when free
-  bool ended = false;
-  double started = 0;
-  int next_tenth = 0;  // plain lines: the next tenth (the next minute done) to print
-};
-
-class TBatch {
+// A run of the batch: the queue's items read or listed, converted by the
+// queue, and its events printed as lines, a live bar and a report.
+class TBatch : public IQueueListener {
  public:
   TBatch(const TBatchRequest& request, const std::string& exe_name,
          const std::string& program_folder)
       : request_(request),
         exe_name_(exe_name),
+        program_folder_(program_folder),
         name_(DropExeSuffix(exe_name)),
         file_edition_(IsFileEdition(exe_name)),
         // With a report on standard output, what a person reads goes to standard error.
         lines_(request.json_report ? stderr : stdout),
         terminal_(isatty(fileno(lines_)) != 0) {
-    job_.encoder_path = program_folder + "/register.dat";
-    job_.work_dir = program_folder + "/";
-    slots_.resize(std::max(1, request.jobs));
-    for (TSlot& slot : slots_) {
-      TRunnerHooks hooks;
-      TSlot* const s = &slot;
-      hooks.ShowProgress = [this, s](int points) { ShowProgress(*s, points); };
-      hooks.ShowTimeDone = [this, s](int64_t seconds) {
-        ShowTimeDone(*s, static_cast<double>(seconds));
-      };
-      hooks.JobFinished = [s](const TJobOutcome& outcome) {
-        s->outcome = outcome;
-        s->ended = true;
-      };
-      // A missing part is told on the line of each item it fails.
-      slot.runner = std::make_unique<TEncoderRunner>(std::move(hooks));
-    }
+    queue_.job.encoder_path = program_folder + "/register.dat";
+    queue_.job.work_dir = program_folder + "/";
+    queue_.SetJobsAtOnce(request.jobs);
+    queue_.AddListener(this);
   }
 
-  int Run(const std::string& program_folder);
+  int Run();
 
  private:
-  // Fills items_; an exit status when there is nothing to convert.
-  std::optional<int> FileItems();
+  // The files named, or the DVD's items into the queue; an exit status
+  // when there is nothing to convert.
+  std::optional<int> NamedFiles();
   std::optional<int> DvdItems();
   // nullopt, with the reason told, when a relative one cannot be resolved.
   std::optional<std::string> OutputFolder() const;
-  // Starts item index in slot; false, with its failure told, when it cannot start.
-  bool StartItem(TSlot& slot, int index, const std::string& folder);
-  // Tells how the slot's item ended and frees the slot.
-  void EndItem(TSlot& slot, bool stopped);
+  // Reads the files into the queue, which converts them as they come.
+  void ReadFiles();
   void Failed(int index, const std::string& why);
-  void ShowProgress(TSlot& slot, int points);
-  void ShowTimeDone(TSlot& slot, double seconds);
+  void ShowTimeDone(int index, double seconds);
   void ShowLine(const TItemProgress& progress);
   void ShowQueueProgress();
   void Report(int index) const;
   std::string Head(int index) const;
-  TEncoderRunner& Prober() { return *slots_.front().runner; }
+  // The queue's events.
+  void ItemsInserted(int first, int last) override;
+  void ItemStarted(int row, const TQueueSlot& slot) override;
+  void ItemProgress(int row, const TQueueSlot& slot) override;
+  void ItemEnded(int row, const TQueueSlot& slot) override;
   // Text that ends a live bar's line before other text is printed.
   std::string EndLive() {
     if (!live_) return {};
@@ -194,34 +156,33 @@ class TBatch {
     if (ioctl(fileno(lines_), TIOCGWINSZ, &size) == 0 && size.ws_col > 10) return size.ws_col - 1;
     return 79;
   }
-  int Seconds(int index) const { return HmsToSeconds(items_[index].info.duration); }
+  int Seconds(int index) const { return HmsToSeconds(queue_.Item(index).source.duration); }
+  int Total() const { return std::max(queue_.Count(), static_cast<int>(files_.size())); }
 
   const TBatchRequest& request_;
   const std::string exe_name_;
+  const std::string program_folder_;
   const std::string name_;
   const bool file_edition_;
   FILE* const lines_;
   const bool terminal_;
   TProfile profile_;
-  intputrec job_;  // what every item's job starts from
-  std::vector<TSlot> slots_;
-  std::vector<TBatchItem> items_;
-  std::vector<TItemResult> results_;
-  std::vector<double> done_;  // source seconds converted, per item
-  TQueueProgress queue_{SteadySeconds};
-  double queue_started_ = 0;
-  bool live_ = false;  // a live bar is on the terminal's last line
+  TQueue queue_;
+  std::vector<std::string> files_;  // the files named, in order; empty for a DVD
+  std::string dvd_source_;          // the DVD named, as the report names it
+  std::vector<int> next_tenth_;     // plain lines: per item, the next tenth (minute) to print
+  bool live_ = false;               // a live bar is on the terminal's last line
   bool keep_shape_ = false;
   TDeinterlace deinterlace_ = TDeinterlace::Automatic;
   std::string crop_ = "auto";  // the encoder's -crop word
 };
 
 std::string TBatch::Head(int index) const {
-  return "[" + std::to_string(index + 1) + "/" + std::to_string(items_.size()) + "] " +
-         items_[index].shown;
+  return "[" + std::to_string(index + 1) + "/" + std::to_string(Total()) + "] " +
+         ShownText(queue_.Item(index).shown);
 }
 
-// A track choice of the command line for a file, numbered as the window's
+
 // lists number them; why not when the file has no such track.
 std::string ChooseFileTracks(const TBatchRequest& request, Toriginalinfo& info) {
   if (request.audio_track) {
@@ -256,7 +217,7 @@ std::string ReadListFile(const std::string& name, std::vector<std::string>& item
   return {};
 }
 
-std::optional<int> TBatch::FileItems() {
+std::optional<int> TBatch::NamedFiles() {
   std::vector<std::string> named = request_.paths;
   if (!request_.list_file.empty()) {
     std::vector<std::string> listed;
@@ -268,31 +229,40 @@ std::optional<int> TBatch::FileItems() {
   }
   const std::optional<std::vector<std::string>> paths = AbsolutePaths(named, name_);
   if (!paths) return kBatchBadArguments;
-  for (const std::string& file : FilesToAdd(*paths)) {
-    if (interrupted) return kBatchSomeFailed;
-    TBatchItem item;
-    item.shown = ShownText(std::filesystem::path(file).filename().string());
-    item.caption = ItemName(file);
-    item.source = file;
-    Prober().ProbeMedia(file, job_.encoder_path, job_.work_dir);
-    Prober().WaitForProbe();
-    if (const std::optional<Toriginalinfo> info = SourceFromProbe(file, Prober().probe)) {
-      item.info = *info;
-      // The tracks a file offers, for a chosen audio track or subtitle.
-      ReadProbeTracks(Prober().LastProbe().output, item.info);
-      AddSubtitleFiles(item.info);
-      item.not_added = ChooseFileTracks(request_, item.info);
-    } else
-      item.not_added =
-          NotAddedReason(Prober().LastProbe(), TEncoderRunner::kProbeDeadlineMs / 1000);
-    items_.push_back(std::move(item));
-  }
-  if (items_.empty()) {
+  files_ = FilesToAdd(*paths);
+  if (files_.empty()) {
     Tell(name_ + ": the folders named hold no video files");
     return kBatchSomeFailed;
   }
   return std::nullopt;
 }
+
+
+void TBatch::ReadFiles() {
+  // Reading stops at Ctrl-C even while a probe hangs.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [this] {
+    if (interrupted) queue_.EndAdding();
+  });
+  watch.start(100);
+  queue_.SetMoreComing(true);
+  queue_.Start();
+  // Unreadable files stay items: each fails in its turn, with why.
+  queue_.AddFiles(files_, [] { return !interrupted.load(); }, true);
+  queue_.SetMoreComing(false);
+}
+
+void TBatch::ItemsInserted(int first, int last) {
+  next_tenth_.resize(queue_.Count(), 0);
+  for (int row = first; row <= last; ++row) {
+    TQueueItem& item = queue_.Edit(row);
+    if (item.dvd_row >= 0) continue;
+    item.shown = std::filesystem::path(item.path).filename().string();
+    // The tracks a file offers, for a chosen audio track or subtitle.
+    if (item.not_added.empty()) item.not_added = ChooseFileTracks(request_, item.source);
+  }
+}
+
 
 // The listing tells each item as it comes.
 class TListedItems : public IDvdItemSink {
@@ -413,6 +383,7 @@ std::string ChooseTracks(const TBatchRequest& request, int title_number, TDvdTit
   return {};
 }
 
+
 std::optional<int> TBatch::DvdItems() {
   TBatchDvd disc;
   if (const std::optional<int> status = ListBatchDvd(request_, name_, disc)) return status;
@@ -422,6 +393,8 @@ std::optional<int> TBatch::DvdItems() {
   } else {
     titles.push_back(request_.title > 0 ? request_.title - 1 : disc.MainTitle());
   }
+  dvd_source_ = AbsoluteFromHere(request_.paths.front()).value_or(request_.paths.front());
+  std::vector<TQueueItem> chosen;
   for (const int k : titles) {
     std::vector<int> rows = {disc.titles[k]};
     std::string shown_title = "Title_" + ItemNumberText(k + 1);
@@ -450,19 +423,20 @@ std::optional<int> TBatch::DvdItems() {
         Tell(name_ + ": " + error);
         return kBatchBadArguments;
       }
-      TBatchItem item;
-      item.source = AbsoluteFromHere(request_.paths.front()).value_or(request_.paths.front());
+      TQueueItem item;
       // A title is named as in the title view, a chapter as in the chapter view.
       item.caption =
           disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
       item.shown = disc.dvd.cell_map[i].title ? item.caption : shown_title + " " + item.caption;
       TListedItem listed = disc.listed.items[i];
       listed.caption = item.caption;
-      item.info = ListedItemInfo(listed);
-      item.dvd = DvdJobItemOf(disc.dvd.items[i], item.caption);
-      items_.push_back(std::move(item));
+      item.source = ListedItemInfo(listed);
+      item.dvd_row = i;
+      chosen.push_back(std::move(item));
     }
   }
+  queue_.dvd = std::move(disc.dvd);
+  for (TQueueItem& item : chosen) queue_.Append(std::move(item));
   return std::nullopt;
 }
 
@@ -498,35 +472,43 @@ std::string OutputFolderFault(const std::string& folder) {
   return {};
 }
 
-void TBatch::ShowProgress(TSlot& slot, int points) {
-  if (slot.index < 0) return;
-  const int seconds = Seconds(slot.index);
-  if (seconds <= 0) return ShowTimeDone(slot, 0);
-  const double fraction = std::clamp(points, 0, 10000) / 10000.0;
-  done_[slot.index] = fraction * seconds;
-  if (slots_.size() > 1 && terminal_) return ShowQueueProgress();
+
+void TBatch::ItemStarted(int row, const TQueueSlot& slot) {
+  // One that could not be prepared ends next, as failed.
+  if (!slot.prepared) return;
+  // A line names the item as soon as it starts.
+  next_tenth_[row] = 0;
+  ItemProgress(row, slot);
+}
+
+void TBatch::ItemProgress(int row, const TQueueSlot& slot) {
+  if (!slot.prepared) return;
+  const TQueueItem& item = queue_.Item(row);
+  const int seconds = Seconds(row);
+  if (seconds <= 0) return ShowTimeDone(row, std::max(item.seconds_done, 0.0));
+  const int points = std::max(item.points, 0);
+  const double fraction = std::min(points, 10000) / 10000.0;
+  if (queue_.JobsAtOnce() > 1 && terminal_) return ShowQueueProgress();
   std::optional<double> speed, left;
-  if (slots_.size() == 1) {
-    queue_.RowProgress(slot.index, done_[slot.index]);
-    speed = queue_.RowSpeed(slot.index);
-    left = queue_.RowSecondsLeft(slot.index);
+  if (queue_.JobsAtOnce() == 1) {
+    speed = queue_.Progress().RowSpeed(row);
+    left = queue_.Progress().RowSecondsLeft(row);
   }
   // Plain lines: one as it starts and at each tenth passed, none for the
   // end's own report; each names its item, as lines of items side by side
   // interleave.
-  if (!terminal_ && (points >= 10000 || static_cast<int>(fraction * 10) < slot.next_tenth)) return;
-  slot.next_tenth = static_cast<int>(fraction * 10) + 1;
-  ShowLine({Head(slot.index), fraction, speed, left});
+  if (!terminal_ && (points >= 10000 || static_cast<int>(fraction * 10) < next_tenth_[row])) return;
+  next_tenth_[row] = static_cast<int>(fraction * 10) + 1;
+  ShowLine({Head(row), fraction, speed, left});
 }
 
-void TBatch::ShowTimeDone(TSlot& slot, double seconds) {
-  if (slot.index < 0) return;
-  if (slots_.size() > 1 && terminal_) return ShowQueueProgress();
+void TBatch::ShowTimeDone(int index, double seconds) {
+  if (queue_.JobsAtOnce() > 1 && terminal_) return ShowQueueProgress();
   // Plain lines: one as it starts, then one at each minute of the source.
   const int minute = static_cast<int>(seconds / 60);
-  if (!terminal_ && minute < slot.next_tenth) return;
-  slot.next_tenth = minute + 1;
-  TItemProgress progress{Head(slot.index)};
+  if (!terminal_ && minute < next_tenth_[index]) return;
+  next_tenth_[index] = minute + 1;
+  TItemProgress progress{Head(index)};
   progress.done = seconds;
   ShowLine(progress);
 }
@@ -542,122 +524,108 @@ void TBatch::ShowLine(const TItemProgress& progress) {
 
 // Items side by side share one live bar: the queue's, weighted by duration.
 void TBatch::ShowQueueProgress() {
-  double total = 0, done = 0;
   int running = 0, ended = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    total += Seconds(static_cast<int>(i));
-    done += results_[i].end == TItemEnd::NotStarted ? done_[i] : Seconds(static_cast<int>(i));
-    ended += results_[i].end != TItemEnd::NotStarted;
+  for (const TQueueItem& item : queue_.Items()) {
+    running += item.state == TItemState::Running;
+    ended += item.state != TItemState::Running && item.state != TItemState::Waiting;
   }
-  for (const TSlot& slot : slots_) running += slot.index >= 0;
-  const double fraction = total > 0 ? done / total : 0;
-  std::optional<double> left;
-  const double spent = SteadySeconds() - queue_started_;
-  if (fraction > 0.02 && spent > 2) left = spent * (1 - fraction) / fraction;
-  const TItemProgress progress{std::to_string(ended) + " of " + std::to_string(items_.size()) +
+  const TItemProgress progress{std::to_string(ended) + " of " + std::to_string(Total()) +
                                    " done, " + std::to_string(running) + " converting",
-                               fraction, std::nullopt, left};
+                               queue_.Progress().Fraction(), std::nullopt,
+                               queue_.Progress().SecondsLeft()};
   Print(lines_, "\r" + ProgressLine(progress, kBarWidth, TerminalWidth()) + "\x1b[K");
   live_ = true;
 }
 
 void TBatch::Failed(int index, const std::string& why) {
-  results_[index].end = TItemEnd::Failed;
-  results_[index].reason = why;
   Print(lines_, EndLive() + Head(index) + "  failed: " + ShownText(why) + "\n");
   Report(index);
 }
 
-bool TBatch::StartItem(TSlot& slot, int index, const std::string& folder) {
-  const TBatchItem& item = items_[index];
-  if (!item.not_added.empty()) {
-    Failed(index, item.not_added);
-    return false;
+void TBatch::ItemEnded(int row, const TQueueSlot&) {
+  const TQueueItem& item = queue_.Item(row);
+  switch (item.state) {
+    case TItemState::Stopped:
+      Print(lines_, EndLive() + Head(row) + "  stopped\n");
+      return Report(row);
+    case TItemState::Failed:
+      return Failed(row, item.details.back());
+    case TItemState::Finished: {
+      const int seconds = Seconds(row);
+      char speed[32] = "";
+      if (item.took > 0 && seconds > 0)
+        std::snprintf(speed, sizeof speed, ", %.1fx", seconds / item.took);
+      Print(lines_, EndLive() + Head(row) + "  converted: " + ShownText(item.output) + " (" +
+                        ClockText(item.took) + speed + ")\n");
+      return Report(row);
+    }
+    case TItemState::Waiting:
+    case TItemState::Running:
+      return;
   }
-  const TJobChoices choices{
-      {profile_.number, profile_.extension, file_edition_, &profile_.lists, &profile_.rate_slots,
-       &item.info, QLocale::system().decimalPoint().at(0).toLatin1()},
-      keep_shape_,
-      deinterlace_,
-      ReadKeepLocation(exe_name_),
-      crop_};
-  std::string reason;
-  slot.job = job_;
-  const bool prepared = item.dvd
-                            ? PrepareDvdRowJob(choices, *item.dvd, folder, slot.job, reason)
-                            : PrepareFileRowJob(choices, item.caption, folder, slot.job, reason);
-  if (!prepared) {
-    Failed(index, reason);
-    return false;
-  }
-  slot.index = index;
-  slot.next_tenth = 0;  // a line names the item as soon as it starts
-  slot.ended = false;
-  if (slots_.size() == 1) queue_.RowStarted(index);
-  slot.started = SteadySeconds();
-  slot.runner->StartEncoder(slot.job);
-  ShowProgress(slot, 0);
-  return true;
 }
 
-void TBatch::EndItem(TSlot& slot, bool stopped) {
-  const int index = slot.index;
-  slot.index = -1;
-  if (slots_.size() == 1) queue_.RowEnded(index);
-  TItemResult& result = results_[index];
-  result.seconds = SteadySeconds() - slot.started;
-  if (stopped) {
-    result.end = TItemEnd::Stopped;
-    Print(lines_, EndLive() + Head(index) + "  stopped\n");
-    return Report(index);
-  }
-  if (!JobMadeOutput(slot.outcome, slot.job.output)) {
-    Failed(index, FailureDetails(slot.outcome).back());
-    results_[index].seconds = result.seconds;
-    return;
-  }
-  result.end = TItemEnd::Converted;
-  result.output = FinalOutput(slot.outcome, slot.job.output);
-  const double took = result.seconds;
-  const int seconds = Seconds(index);
-  char speed[32] = "";
-  if (took > 0 && seconds > 0) std::snprintf(speed, sizeof speed, ", %.1fx", seconds / took);
-  Print(lines_, EndLive() + Head(index) + "  converted: " + ShownText(result.output) + " (" +
-                    ClockText(took) + speed + ")\n");
-  Report(index);
-}
-
+// One line of the report: an item of the queue, or (index past the queue)
+// a file named that was not read before the run was stopped.
 void TBatch::Report(int index) const {
   if (!request_.json_report) return;
-  static constexpr const char* kEnds[] = {"not started", "converted", "failed", "stopped"};
-  const TItemResult& result = results_[index];
+  std::string source, caption, output, status = "not started", reason;
+  double took = 0;
+  if (index < queue_.Count()) {
+    const TQueueItem& item = queue_.Item(index);
+    source = item.dvd_row >= 0 ? dvd_source_ : item.path;
+    caption = item.caption;
+    output = item.output;
+    took = item.took;
+    switch (item.state) {
+      case TItemState::Finished:
+        status = "converted";
+        break;
+      case TItemState::Failed:
+        status = "failed";
+        reason = item.details.empty() ? std::string() : item.details.back();
+        break;
+      case TItemState::Stopped:
+        status = "stopped";
+        break;
+      case TItemState::Waiting:
+      case TItemState::Running:
+        took = 0;
+        break;
+    }
+  } else {
+    source = files_.at(index);
+    caption = ItemName(source);
+  }
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
-  Print(stdout, "{\"source\": " + JsonString(items_[index].source) +
-                    ", \"item\": " + JsonString(items_[index].caption) +
-                    ", \"output\": " + JsonString(result.output) + ", \"status\": \"" +
-                    kEnds[static_cast<int>(result.end)] + "\", \"reason\": " +
-                    JsonString(result.reason) + ", \"seconds\": " + seconds + "}\n");
+  std::snprintf(seconds, sizeof seconds, "%.2f", took);
+  Print(stdout, "{\"source\": " + JsonString(source) + ", \"item\": " + JsonString(caption) +
+                    ", \"output\": " + JsonString(output) + ", \"status\": \"" + status +
+                    "\", \"reason\": " + JsonString(reason) + ", \"seconds\": " + seconds + "}\n");
 }
 
-int TBatch::Run(const std::string& program_folder) {
-  if (!LoadBatchProfile(request_.profile, exe_name_, program_folder, profile_))
+int TBatch::Run() {
+  if (!LoadBatchProfile(request_.profile, exe_name_, program_folder_, profile_))
     return kBatchSomeFailed;
-  job_.format_opt = profile_.format_opt;
+  queue_.job.format_opt = profile_.format_opt;
   if (const std::string error = ApplyTypedChoices(request_, profile_.lists); !error.empty()) {
     Tell(name_ + ": " + error);
     return kBatchBadArguments;
   }
   const std::optional<std::string> output = OutputFolder();
   if (!output) return kBatchBadArguments;
-  const std::string& folder = *output;
+  const std::string folder = *output;
   // A file in the folder's place would fail every item, after each was probed.
   if (const std::string error = request_.output.empty() ? "" : OutputFolderFault(folder);
       !error.empty()) {
     Tell(name_ + ": --output " + request_.output + ": " + error);
     return kBatchBadArguments;
   }
-  if (const std::optional<int> status = file_edition_ ? FileItems() : DvdItems()) return *status;
+  if (file_edition_) {
+    if (const std::optional<int> status = NamedFiles()) return *status;
+  } else if (const std::optional<int> status = DvdItems()) {
+    return *status;
+  }
   keep_shape_ = request_.keep_shape.value_or(ReadKeepShape(exe_name_));
   std::string chosen = ChosenText(profile_.lists);
   if (keep_shape_ && profile_.lists.size.enabled) chosen += ", keeping the picture's shape";
@@ -669,61 +637,52 @@ int TBatch::Run(const std::string& program_folder) {
   Print(lines_, "Profile " + std::to_string(profile_.number) + ": " + profile_.name + "\n" +
                     (chosen.empty() ? "" : "Choices: " + chosen + "\n") +
                     "Output folder: " + ShownText(WithTrailingSlash(folder)) + "\n");
-  std::vector<int> seconds;
-  for (const TBatchItem& item : items_) seconds.push_back(HmsToSeconds(item.info.duration));
-  queue_.Start(seconds, std::vector<bool>(items_.size(), true));
-  queue_started_ = SteadySeconds();
-  results_.assign(items_.size(), {});
-  done_.assign(items_.size(), 0);
-  int next = 0;
-  // Free slots take the next items in order; an item that cannot start frees
-  // its slot for the one after it.
-  const auto fill = [&] {
-    for (TSlot& slot : slots_)
-      while (slot.index < 0 && next < static_cast<int>(items_.size()) && !interrupted)
-        StartItem(slot, next++, folder);
+  const bool keep_location = ReadKeepLocation(exe_name_);
+  queue_.choices = [this, keep_location](const TQueueItem& item) {
+    return TJobChoices{{profile_.number, profile_.extension, file_edition_, &profile_.lists,
+                        &profile_.rate_slots, &item.source,
+                        QLocale::system().decimalPoint().at(0).toLatin1()},
+                       keep_shape_,
+                       deinterlace_,
+                       keep_location,
+                       crop_};
   };
-  const auto busy = [&] {
-    return std::any_of(slots_.begin(), slots_.end(), [](const TSlot& s) { return s.index >= 0; });
-  };
-  bool stopping = false;
-  for (fill(); busy();) {
-    PumpEventsUntil(
-        [&] {
-          if (interrupted && !stopping) {
-            stopping = true;
-            for (TSlot& slot : slots_)
-              if (slot.index >= 0) slot.runner->TerminateJob();
-          }
-          return std::any_of(slots_.begin(), slots_.end(),
-                             [](const TSlot& s) { return s.index >= 0 && s.ended; });
-        },
-        -1);
-    for (TSlot& slot : slots_)
-      if (slot.index >= 0 && slot.ended) EndItem(slot, stopping);
-    fill();
-  }
+  queue_.output_folder = [folder] { return folder; };
+  if (file_edition_)
+    ReadFiles();
+  else
+    queue_.Start();
+  // Ctrl-C, a kill or a hang-up stops the jobs under way as Stop would.
+  PumpEventsUntil(
+      [this] {
+        if (interrupted) queue_.Stop();
+        return !queue_.Converting() && !queue_.JobsRunning();
+      },
+      -1);
   int converted = 0, failed = 0, stopped = 0, not_started = 0;
-  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-    switch (results_[i].end) {
-      case TItemEnd::Converted:
+  for (int i = 0; i < Total(); ++i) {
+    const TItemState state = i < queue_.Count() ? queue_.Item(i).state : TItemState::Waiting;
+    switch (state) {
+      case TItemState::Finished:
         ++converted;
         break;
-      case TItemEnd::Failed:
+      case TItemState::Failed:
         ++failed;
         break;
-      case TItemEnd::Stopped:
+      case TItemState::Stopped:
         ++stopped;
         break;
-      case TItemEnd::NotStarted:
+      case TItemState::Waiting:
+      case TItemState::Running:
         ++not_started;
         Report(i);
         break;
     }
   }
   Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started) + "\n");
-  return converted == static_cast<int>(items_.size()) ? kBatchAllConverted : kBatchSomeFailed;
+  return converted == Total() ? kBatchAllConverted : kBatchSomeFailed;
 }
+
 
 // "  2 angles" (--angle chooses one) for an item with an angle block.
 std::string AnglesText(int angles) {
@@ -791,7 +750,7 @@ int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
   // A reader of the lines that goes away must not cut the queue short.
   std::signal(SIGPIPE, SIG_IGN);
   TBatch batch(request, exe_name, program_folder);
-  return batch.Run(program_folder);
+  return batch.Run();
 }
 
 std::optional<int> BatchMain(int argc, char** argv, std::vector<std::string>& window_paths) {

@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +24,14 @@
 #include "ifoinfo/ifoinfo.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
+#include "common/list_rows.h"
 
 namespace fp::e2e {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 struct TIdet {
   int interlaced = 0, progressive = 0;
@@ -223,7 +228,7 @@ TEST(Deinterlace, TheWindowsChoiceReachesTheJob) {
   ASSERT_TRUE(window.ApplyProfile(104));  // AVI: Xvid, MP3
   dialogs.AnswerOpenFiles({fixtures::Interlaced("pal_25i.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  ASSERT_EQ(RowCount(window.lv), 1);
   window.cb_size->setCurrentIndex(window.cb_size->count() - 1);  // the source's own size
   for (TDeinterlace mode : {TDeinterlace::Never, TDeinterlace::Automatic}) {
     window.deinterlace = mode;
@@ -253,8 +258,8 @@ TEST(Deinterlace, TheDvdEditionConvertsAnInterlacedTitleWhole) {
   ASSERT_GE(window.cb_size->currentIndex(), 0);
   dialogs.AnswerChooseFolder(fixtures::Interlaced("ntsc_29i_dvd"));
   window.RunCommand("dvdopen");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
-  window.lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  ASSERT_EQ(RowCount(window.lv), 2);
+  ListRow(window.lv, 1)->setCheckState(0, Qt::Unchecked);
   window.RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
   EXPECT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
@@ -17,9 +17,14 @@
 #include "fixtures/fixtures.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
+#include "common/list_rows.h"
 
 namespace fp::e2e {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 namespace fs = std::filesystem;
 
@@ -54,24 +59,24 @@ class DvdEditionE2e : public ::testing::Test {
     window_->ed_output->setText(QString::fromStdString(folder_));
     dialogs_.AnswerChooseFolder(fixtures::DvdFolder("two_sets"));
     window_->RunCommand("dvdopen");
-    ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+    ASSERT_EQ(RowCount(window_->lv), 2);
   }
 
   void Check(const std::vector<int>& rows) {
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row) {
+    for (int row = 0; row < RowCount(window_->lv); ++row) {
       const bool on = std::find(rows.begin(), rows.end(), row) != rows.end();
-      window_->lv->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+      ListRow(window_->lv, row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
   }
 
   void Click(int row) {
     window_->lv->clearSelection();
-    window_->lv->topLevelItem(row)->setSelected(true);
+    ListRow(window_->lv, row)->setSelected(true);
   }
 
   std::vector<std::string> Statuses() {
     std::vector<std::string> statuses;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    for (int row = 0; row < RowCount(window_->lv); ++row)
       statuses.push_back(window_->RowStatus(row).toStdString());
     return statuses;
   }
@@ -90,7 +95,7 @@ TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
   // Stretched, the subtitle's box stays where the disc draws it.
   window_->keep_shape = false;
   window_->RunCommand("chapter");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 7);
+  ASSERT_EQ(RowCount(window_->lv), 7);
   // Title_01 with Chapter_01..03, then Title_05 of the second title set.
   Check({1, 2, 4});
   Click(1);
@@ -133,7 +138,7 @@ TEST_F(DvdEditionE2e, CheckedItemsConvertWithTheirOwnTracks) {
 // their own with their own sound.
 TEST_F(DvdEditionE2e, ItemsSideBySideConvertWhole) {
   window_->RunCommand("chapter");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 7);
+  ASSERT_EQ(RowCount(window_->lv), 7);
   Check({1, 2, 5, 6});  // Chapter_01 and _02 of Title_01, then of Title_05
   window_->jobs_at_once = 3;
   window_->state.finish_action = 1;
@@ -157,7 +162,7 @@ TEST_F(DvdEditionE2e, ATitleOfADiscImageConverts) {
   const std::string image = fixtures::DvdFolder("two_sets.iso");
   dialogs_.AnswerChooseFolder(image);
   window_->RunCommand("dvdopen");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+  ASSERT_EQ(RowCount(window_->lv), 2);
   Check({1});
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window_->state.converting; }, 120000));
@@ -173,8 +178,8 @@ TEST_F(DvdEditionE2e, ATitleOfADiscImageConverts) {
 TEST_F(DvdEditionE2e, AnEncryptedDiscIsToldNotConverted) {
   dialogs_.AnswerChooseFolder(fixtures::DvdFolder("colours_scrambled"));
   window_->RunCommand("dvdopen");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
-  EXPECT_EQ(window_->lv->topLevelItem(0)->text(2).toStdString(), "00:00:12");
+  ASSERT_EQ(RowCount(window_->lv), 1);
+  EXPECT_EQ(ListRow(window_->lv, 0)->text(2).toStdString(), "00:00:12");
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window_->state.converting; }, 120000));
   EXPECT_EQ(Statuses(), std::vector<std::string>({"Failed"}));

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +19,14 @@
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
 #include "ui/log_window.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 std::string FfprobeField(const std::string& path, const std::string& entries) {
   const std::string command = "ffprobe -v error -show_entries " + entries +
@@ -49,10 +54,10 @@ TEST(FileEditionE2e, AddConvertAndOpenTheFolder) {
   dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac.mp4"), fixtures::Clip("notes.txt"),
                            fixtures::Clip("mpeg4_mp3.avi")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 2);  // the text file is no video
-  EXPECT_EQ(window.lv->topLevelItem(0)->text(1), "640x480");
-  EXPECT_EQ(window.lv->topLevelItem(0)->text(2), "00:00:05");
-  EXPECT_TRUE(window.lv->topLevelItem(0)->text(3).endsWith("MB"));
+  ASSERT_EQ(RowCount(window.lv), 2);  // the text file is no video
+  EXPECT_EQ(ListRow(window.lv, 0)->text(1), "640x480");
+  EXPECT_EQ(ListRow(window.lv, 0)->text(2), "00:00:05");
+  EXPECT_TRUE(ListRow(window.lv, 0)->text(3).endsWith("MB"));
 
   window.cb_size->setCurrentIndex(1);  // 320x240 in the shipped catalogue
   const QString size = window.cb_size->currentText();
@@ -92,11 +97,11 @@ TEST(FileEditionE2e, ARowsLogHoldsFfmpegsOwnError) {
   window.cb_size->setCurrentIndex(0);
   dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  ASSERT_EQ(RowCount(window.lv), 1);
   window.RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 60000));
   ASSERT_EQ(window.RowStatus(0), "Failed");
-  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(0), 0);
+  DoubleClickRow(window.lv, 0, 0);
   ASSERT_NE(window.LogWindow(), nullptr);
   EXPECT_TRUE(window.LogWindow()->Log().contains("is not valid for the H.263 codec"))
       << window.LogWindow()->Log().toStdString();
@@ -113,15 +118,15 @@ TEST(FileEditionE2e, ARowsLogHoldsWhatTheEncoderSaid) {
   ASSERT_TRUE(window.ApplyProfile(104));
   dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac.mp4"), fixtures::Clip("cut_faststart.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
+  ASSERT_EQ(RowCount(window.lv), 2);
   window.RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 120000));
   ASSERT_EQ(window.RowStatus(1), "Failed");
-  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(0), 0);
+  DoubleClickRow(window.lv, 0, 0);
   ASSERT_NE(window.LogWindow(), nullptr);
   EXPECT_TRUE(window.LogWindow()->Log().contains("time="))
       << window.LogWindow()->Log().toStdString();
-  emit window.lv->itemDoubleClicked(window.lv->topLevelItem(1), 0);
+  DoubleClickRow(window.lv, 1, 0);
   EXPECT_TRUE(window.LogWindow()->Log().contains("the source ended at"))
       << window.LogWindow()->Log().toStdString();
 }
@@ -152,8 +157,8 @@ TEST_F(FileEditionFaults, AFolderWithAFifoAddsTheRestAndSaysWhatWasLeftOut) {
   clock.start();
   window_.RunCommand("openfolder");
   EXPECT_LT(clock.elapsed(), 20000);
-  ASSERT_EQ(window_.lv->topLevelItemCount(), 1);
-  EXPECT_EQ(window_.lv->topLevelItem(0)->text(0), "clip");
+  ASSERT_EQ(RowCount(window_.lv), 1);
+  EXPECT_EQ(ListRow(window_.lv, 0)->text(0), "clip");
   ASSERT_EQ(dialogs_.calls.size(), 2u);
   EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kInformation);
   const std::string& text = dialogs_.calls[1].text;
@@ -166,8 +171,8 @@ TEST_F(FileEditionFaults, AFolderWithAFifoAddsTheRestAndSaysWhatWasLeftOut) {
 TEST_F(FileEditionFaults, ACutOffSourceFailsWithTheReasonAndNoOutput) {
   dialogs_.AnswerOpenFiles({fixtures::Clip("cut_faststart.mp4")});
   window_.RunCommand("openfiles");
-  ASSERT_EQ(window_.lv->topLevelItemCount(), 1);
-  EXPECT_EQ(window_.lv->topLevelItem(0)->text(2), "00:00:20");
+  ASSERT_EQ(RowCount(window_.lv), 1);
+  EXPECT_EQ(ListRow(window_.lv, 0)->text(2), "00:00:20");
   window_.RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window_.state.converting; }, 120000));
   EXPECT_EQ(window_.RowStatus(0), "Failed");
@@ -212,7 +217,7 @@ TEST_F(FileEditionFaults, JobsAtOnceMakeEveryOutputWhole) {
     for (const auto& clip : clips) paths.push_back(fixtures::Clip(clip.first));
     dialogs_.AnswerOpenFiles(paths);
     window_.RunCommand("openfiles");
-    ASSERT_EQ(window_.lv->topLevelItemCount(), 4);
+    ASSERT_EQ(RowCount(window_.lv), 4);
     window_.jobs_at_once = jobs;
     window_.RunCommand("converter");
     ASSERT_TRUE(PumpEventsUntil(
@@ -247,7 +252,7 @@ TEST_F(FileEditionFaults, StopDuringTwoJobsLeavesNoProcessAndNoFile) {
   dialogs_.AnswerOpenFiles(
       {Sources() + "/first.mp4", Sources() + "/second.mp4", Sources() + "/third.mp4"});
   window_.RunCommand("openfiles");
-  ASSERT_EQ(window_.lv->topLevelItemCount(), 3);
+  ASSERT_EQ(RowCount(window_.lv), 3);
   window_.cb_size->setCurrentIndex(window_.cb_size->count() - 1);  // the largest: slow jobs
   window_.jobs_at_once = 2;
   window_.state.finish_action = 1;

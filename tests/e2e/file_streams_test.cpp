@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +21,14 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "platform/tthread.h"
+#include "common/list_rows.h"
 
 namespace fp::e2e {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 namespace fs = std::filesystem;
 
@@ -141,8 +146,8 @@ TEST(FileStreams, APortraitPhoneClipIsListedUprightAndKeepsItsShape) {
   window.keep_shape = true;
   dialogs.AnswerOpenFiles({fixtures::Clip("portrait_90.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
-  EXPECT_EQ(window.lv->topLevelItem(0)->text(1), "720x1280");
+  ASSERT_EQ(RowCount(window.lv), 1);
+  EXPECT_EQ(ListRow(window.lv, 0)->text(1), "720x1280");
   window.RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return !window.state.converting; }, 60000));
   ASSERT_EQ(window.RowStatus(0), "Finish") << window.RowDetails(0).join('\n').toStdString();
@@ -299,7 +304,7 @@ TEST(FileStreams, TheWindowOffersAFilesTracksAndASubtitleBesideIt) {
   ASSERT_TRUE(window.ApplyProfile(104));
   dialogs.AnswerOpenFiles({clip});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  ASSERT_EQ(RowCount(window.lv), 1);
   ASSERT_TRUE(window.cb_audio->isVisible());
   ASSERT_EQ(window.cb_audio->count(), 2);
   EXPECT_EQ(window.cb_audio->itemText(0), "English AAC mono");
@@ -406,9 +411,9 @@ TEST(FileStreams, AnHdrRowSaysSoInItsTooltip) {
   window.show();
   dialogs.AnswerOpenFiles({fixtures::Clip("hdr10.mp4"), fixtures::Clip("short_640x480.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 2);
-  EXPECT_TRUE(window.lv->topLevelItem(0)->toolTip(0).endsWith("\nHDR"));
-  EXPECT_FALSE(window.lv->topLevelItem(1)->toolTip(0).contains("HDR"));
+  ASSERT_EQ(RowCount(window.lv), 2);
+  EXPECT_TRUE(ListRow(window.lv, 0)->toolTip(0).endsWith("\nHDR"));
+  EXPECT_FALSE(ListRow(window.lv, 1)->toolTip(0).contains("HDR"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/fm_main.h"
 #include "encoder_support.h"
@@ -15,9 +15,14 @@
 #include "fixtures/fixtures.h"
 #include "common/fake_dialogs.h"
 #include "common/fake_shell.h"
+#include "common/list_rows.h"
 
 namespace fp::e2e {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 // Mean grey level of rows first..last of a frame at 1 s, scaled to 320x240.
 std::vector<double> RowMeans(const std::string& path, const std::vector<int>& rows) {
@@ -58,7 +63,7 @@ TEST(KeepShape, AWideFileGetsBarsOnlyWhenAsked) {
   window.cb_size->setCurrentIndex(window.cb_size->findText("320x240"));
   dialogs.AnswerOpenFiles({fixtures::Clip("h264_aac_640x360.mp4")});
   window.RunCommand("openfiles");
-  ASSERT_EQ(window.lv->topLevelItemCount(), 1);
+  ASSERT_EQ(RowCount(window.lv), 1);
   for (bool keep : {false, true}) {
     window.keep_shape = keep;
     window.RunCommand("converter");

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <chrono>
 #include <filesystem>
 
@@ -18,9 +18,14 @@
 #include "platform/tthread.h"
 #include "preview/preview.h"
 #include "skin/skin_object.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,9 +54,9 @@ class PreviewWindowE2e : public ::testing::Test {
 
   void AddAndSelect(const std::string& clip) {
     ASSERT_TRUE(window_->AddOneFile(fixtures::Clip(clip)));
-    QTreeWidget* lv = window_->lv;
+    QTreeView* lv = window_->lv;
     lv->clearSelection();
-    lv->topLevelItem(lv->topLevelItemCount() - 1)->setSelected(true);
+    ListRow(lv, RowCount(lv) - 1)->setSelected(true);
   }
 
   // Plays the selected row with script running inside the preview; the
@@ -100,7 +105,7 @@ TEST_F(PreviewWindowE2e, PlayShowsFramesTimeAndSliderPausesAndStops) {
     EXPECT_FALSE(window_->FormCloseQuery());
     ASSERT_EQ(dialogs_.calls.size(), 3u);
     for (const DialogCall& call : dialogs_.calls) EXPECT_EQ(call.text, "Please first stop play!");
-    EXPECT_EQ(window_->lv->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(window_->lv), 1);
 
     window_->RunCommand("pause");
     EXPECT_EQ(window_->RowStatus(0), "Pause");
@@ -142,7 +147,7 @@ TEST_F(PreviewWindowE2e, DraggingTheBarSeeks) {
 
 TEST_F(PreviewWindowE2e, ThePreviewStopsByItselfAtTheRowsDuration) {
   AddAndSelect("h264_aac.mp4");
-  window_->originalinfo[0].duration = "00:00:02";
+  window_->queue.Edit(0).source.duration = "00:00:02";
   const auto start = Clock::now();
   window_->RunCommand("play");
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -154,7 +159,7 @@ TEST_F(PreviewWindowE2e, ThePreviewStopsByItselfAtTheRowsDuration) {
 
 TEST_F(PreviewWindowE2e, AnUnreadableDurationPlaysToTheEnd) {
   AddAndSelect("short_640x480.mp4");
-  window_->originalinfo[0].duration = "";
+  window_->queue.Edit(0).source.duration = "";
   const auto start = Clock::now();
   window_->RunCommand("play");
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -165,7 +170,7 @@ TEST_F(PreviewWindowE2e, AnUnreadableDurationPlaysToTheEnd) {
 
 TEST_F(PreviewWindowE2e, ASourceThatCannotPlaySaysWhy) {
   AddAndSelect("h264_aac.mp4");
-  window_->originalinfo[0].path = fixtures::Clip("notes.txt");
+  window_->queue.Edit(0).source.path = fixtures::Clip("notes.txt");
   window_->RunCommand("play");
   EXPECT_TRUE(Text(window_->held.hint).startsWith("Cannot play notes.txt: "))
       << Text(window_->held.hint).toStdString();
@@ -195,10 +200,10 @@ TEST_F(PreviewWindowE2e, ADvdChapterPlaysItsOwnStretch) {
   dialogs_.AnswerChooseFolder(fixtures::DvdFolder("two_sets"));
   window_->RunCommand("dvdopen");
   window_->RunCommand("chapter");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 7);  // Title_01, its three chapters, ...
+  ASSERT_EQ(RowCount(window_->lv), 7);  // Title_01, its three chapters, ...
   const int row = 2;                               // Chapter_02
   window_->lv->clearSelection();
-  window_->lv->topLevelItem(row)->setSelected(true);
+  ListRow(window_->lv, row)->setSelected(true);
   window_->cb_audio->setCurrentIndex(1);  // German, MPEG audio
   const TConvertInfo& record = window_->dvd.items[row];
   EXPECT_EQ(window_->PreviewItem(row).source, "vts://01*" + std::to_string(record.start_sector) +
@@ -232,9 +237,9 @@ TEST_F(PreviewWindowE2e, ATitleOfADiscImagePlays) {
   const std::string image = fixtures::DvdFolder("two_sets.iso");
   dialogs_.AnswerChooseFolder(image);
   window_->RunCommand("dvdopen");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
+  ASSERT_EQ(RowCount(window_->lv), 2);
   window_->lv->clearSelection();
-  window_->lv->topLevelItem(1)->setSelected(true);
+  ListRow(window_->lv, 1)->setSelected(true);
   EXPECT_EQ(window_->PreviewItem(1).source,
             "vts://02*0*" + std::to_string(window_->dvd.items[1].end_sector) + "*0x80*0*/" + image);
   PlayWhile([&] {

@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <string>
 #include <vector>
 
 #include "convert/dvd_job.h"
 #include "main_window_support.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using testing::TRecordingMain;
 using TTexts = std::vector<std::string>;
@@ -24,7 +29,7 @@ class TDvdMain : public TRecordingMain {
   using TRecordingMain::TRecordingMain;
   void Click(int row) {
     lv->clearSelection();
-    lv->topLevelItem(row)->setSelected(true);
+    ListRow(lv, row)->setSelected(true);
   }
 
  protected:
@@ -44,8 +49,8 @@ class AngleDiscList : public ::testing::Test {
 
   TTexts Captions() {
     TTexts texts;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-      texts.push_back(window_->lv->topLevelItem(row)->text(0).toStdString());
+    for (int row = 0; row < RowCount(window_->lv); ++row)
+      texts.push_back(ListRow(window_->lv, row)->text(0).toStdString());
     return texts;
   }
 
@@ -63,7 +68,7 @@ class AngleDiscList : public ::testing::Test {
 
 TEST_F(AngleDiscList, ARowOffersItsAnglesAndPlaysTheOneChosen) {
   EXPECT_EQ(Captions(), TTexts({"Title_01 (2 angles)"}));
-  EXPECT_EQ(window_->lv->topLevelItem(0)->text(2).toStdString(), "00:00:12");
+  EXPECT_EQ(ListRow(window_->lv, 0)->text(2).toStdString(), "00:00:12");
   window_->Click(0);
   ASSERT_TRUE(window_->cb_angle->isVisible());
   EXPECT_EQ(Angles(), TTexts({"Angle 1", "Angle 2"}));
@@ -80,8 +85,7 @@ TEST_F(AngleDiscList, ARowOffersItsAnglesAndPlaysTheOneChosen) {
   EXPECT_EQ(title.end_sector, first.end_sector);
   const int32_t second_start = title.start_sector;
   // The output is named by the caption alone.
-  EXPECT_EQ(window_->lv->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(),
-            "Title_01");
+  EXPECT_EQ(window_->queue.Item(0).caption, "Title_01");
 
   window_->RunCommand("chapter");
   EXPECT_EQ(Captions(), TTexts({"Title_01 (2 angles)", "  Chapter_01 (2 angles)", "  Chapter_02"}))

@@ -7,15 +7,20 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
 #include "fixtures/dvd_fixture.h"
 #include "main_window_support.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 namespace fs = std::filesystem;
 using testing::TRecordingMain;
@@ -26,7 +31,7 @@ class TDvdMain : public TRecordingMain {
   using TRecordingMain::TRecordingMain;
   void Click(int row) {
     lv->clearSelection();
-    lv->topLevelItem(row)->setSelected(true);
+    ListRow(lv, row)->setSelected(true);
   }
   // An item of the DVD menu, by its text.
   void Menu(const QString& text) {
@@ -79,8 +84,8 @@ class DvdEditionTest : public ::testing::Test {
   // Caption, size, time, Output Size and Status of every row.
   std::vector<TTexts> Rows() {
     std::vector<TTexts> rows;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row) {
-      QTreeWidgetItem* item = window_->lv->topLevelItem(row);
+    for (int row = 0; row < RowCount(window_->lv); ++row) {
+      auto item = ListRow(window_->lv, row);
       TTexts texts;
       for (int column = 0; column < 5; ++column) texts.push_back(item->text(column).toStdString());
       rows.push_back(texts);
@@ -90,13 +95,13 @@ class DvdEditionTest : public ::testing::Test {
 
   std::vector<bool> Checked() {
     std::vector<bool> checked;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-      checked.push_back(window_->lv->topLevelItem(row)->checkState(0) == Qt::Checked);
+    for (int row = 0; row < RowCount(window_->lv); ++row)
+      checked.push_back(ListRow(window_->lv, row)->checkState(0) == Qt::Checked);
     return checked;
   }
 
   void SetChecked(int row, bool checked) {
-    window_->lv->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    ListRow(window_->lv, row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   }
 
   FakeDialogs dialogs_;
@@ -147,13 +152,13 @@ TEST_F(DvdEditionTest, ADiscImageListsAsItsFolder) {
   window_->Click(1);
   EXPECT_EQ(Texts(window_->cb_audio), kSet2Audio);
   window_->RunCommand("chapter");
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(RowCount(window_->lv), 7);
 
   ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {image}));
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(RowCount(window_->lv), 7);
   dialogs_.AnswerOpenFiles({image});
   window_->RunCommand("ifoopen");
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 7);
+  EXPECT_EQ(RowCount(window_->lv), 7);
   EXPECT_EQ(dialogs_.calls.size(), 2u) << "the chooser and the file dialog only";
 }
 
@@ -239,8 +244,8 @@ TEST_F(DvdEditionTest, TrackChoicesAreHeldPerItemAndSurviveTheOtherView) {
   EXPECT_EQ(items[2].subtitle_id, "0");
 
   // With several rows selected, the first one takes the choice.
-  window_->lv->topLevelItem(5)->setSelected(true);
-  window_->lv->topLevelItem(1)->setSelected(true);
+  ListRow(window_->lv, 5)->setSelected(true);
+  ListRow(window_->lv, 1)->setSelected(true);
   window_->cb_audio->setCurrentIndex(1);
   EXPECT_EQ(items[1].audio_id, "0xC0");
   EXPECT_EQ(items[5].audio_id, "0x80");
@@ -301,14 +306,14 @@ TEST_F(DvdEditionTest, WhatFindsNothingSaysSoAndCancelChangesNothing) {
   AddDvd(empty.path().toStdString());
   EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kInformation);
   EXPECT_EQ(dialogs_.calls.back().text, "Can't find DVD disc.");
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(window_->lv), 0);
 
   // A first file that lists nothing stops the rest.
   dialogs_.AnswerOpenFiles({junk, VideoTs() + "/VTS_01_0.IFO"});
   window_->RunCommand("ifoopen");
   EXPECT_EQ(dialogs_.calls.back().text,
             "The selected IFO File is invalid, please choose another one.");
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(window_->lv), 0);
 
   AddDvd(Disc());
   SetChecked(1, false);
@@ -329,10 +334,10 @@ TEST_F(DvdEditionTest, RemovingRowsKeepsTheirRecordsAligned) {
   window_->cb_audio->setCurrentIndex(1);
   window_->Click(1);
   window_->RunCommand("remove");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 6);
+  ASSERT_EQ(RowCount(window_->lv), 6);
   ASSERT_EQ(window_->dvd.items.size(), 6u);
-  ASSERT_EQ(window_->originalinfo.size(), 6u);
-  EXPECT_EQ(window_->lv->topLevelItem(1)->text(0).toStdString(), "  Chapter_02");
+  ASSERT_EQ(window_->queue.Count(), 6);
+  EXPECT_EQ(ListRow(window_->lv, 1)->text(0).toStdString(), "  Chapter_02");
   EXPECT_EQ(window_->dvd.items[1].audio_id, "0xC0");
   EXPECT_EQ(window_->dvd.audio_choice[1], 1);
   EXPECT_EQ(window_->dvd.items[1].start_time, 3);
@@ -350,7 +355,7 @@ TEST_F(DvdEditionTest, ClosingWhileListingClosesOnceTheListingHasStopped) {
   });
   AddDvd(Disc());
   EXPECT_EQ(ticks, 1);
-  EXPECT_LT(window_->lv->topLevelItemCount(), 7);
+  EXPECT_LT(RowCount(window_->lv), 7);
   EXPECT_EQ(dialogs_.calls.size(), 1u) << "no message";
   EXPECT_TRUE(PumpEventsUntil([&] { return !window_->isVisible(); }, 5000));
 }
@@ -363,8 +368,8 @@ TEST_F(DvdEditionTest, ADroppedDiscOrIfoFilesLoadAsTheDialogsWould) {
   ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(),
                                  {VideoTs() + "/VTS_02_0.IFO", VideoTs() + "/VTS_01_0.IFO"}));
   EXPECT_EQ(window_->dvd.source_count, 2);
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 2);
-  EXPECT_EQ(window_->lv->topLevelItem(0)->text(2).toStdString(), "00:00:06");
+  EXPECT_EQ(RowCount(window_->lv), 2);
+  EXPECT_EQ(ListRow(window_->lv, 0)->text(2).toStdString(), "00:00:06");
   EXPECT_TRUE(dialogs_.calls.empty());
 
   // What is neither is named; a disc among them still loads.
@@ -382,7 +387,7 @@ TEST_F(DvdEditionTest, TheChapterSwitchDoesNothingToAFileList) {
   files.show();
   files.RunCommand("chapter");
   EXPECT_TRUE(files.state.title_view);
-  EXPECT_EQ(files.lv->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(files.lv), 0);
 }
 
 }  // namespace

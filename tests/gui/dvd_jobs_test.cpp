@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,9 +17,14 @@
 #include "convert/command_line.h"
 #include "fixtures/dvd_fixture.h"
 #include "main_window_support.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using testing::TRecordingMain;
 
@@ -69,15 +74,15 @@ class DvdJobsTest : public ::testing::Test {
   }
 
   void Check(const std::vector<int>& rows) {
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row) {
+    for (int row = 0; row < RowCount(window_->lv); ++row) {
       const bool on = std::find(rows.begin(), rows.end(), row) != rows.end();
-      window_->lv->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+      ListRow(window_->lv, row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
   }
 
   std::vector<std::string> Statuses() {
     std::vector<std::string> statuses;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    for (int row = 0; row < RowCount(window_->lv); ++row)
       statuses.push_back(window_->RowStatus(row).toStdString());
     return statuses;
   }

@@ -14,7 +14,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +26,14 @@
 #include "main_window_support.h"
 #include "platform/program_info.h"
 #include "ui/log_window.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using testing::TRecordingMain;
 
@@ -123,7 +128,7 @@ class FileEditionTest : public ::testing::Test {
 
   QStringList Statuses() {
     QStringList statuses;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    for (int row = 0; row < RowCount(window_->lv); ++row)
       statuses << window_->RowStatus(row);
     return statuses;
   }
@@ -139,7 +144,7 @@ class FileEditionTest : public ::testing::Test {
   // The rows converting now: those showing a percentage.
   std::vector<int> Converting() {
     std::vector<int> rows;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
+    for (int row = 0; row < RowCount(window_->lv); ++row)
       if (window_->RowStatus(row).endsWith('%')) rows.push_back(row);
     return rows;
   }
@@ -152,22 +157,22 @@ class FileEditionTest : public ::testing::Test {
 
 TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
   Add({"b clip.avi", "a.MP4", "notmedia.txt", "onlytotal.avi", "novideo.avi"});
-  QTreeWidget* lv = window_->lv;
+  QTreeView* lv = window_->lv;
   EXPECT_TRUE(lv->isVisible());
-  ASSERT_EQ(lv->topLevelItemCount(), 4);
-  EXPECT_EQ(window_->originalinfo.size(), 4u);
-  const QStringList row0 = {lv->topLevelItem(0)->text(0), lv->topLevelItem(0)->text(1),
-                            lv->topLevelItem(0)->text(2), lv->topLevelItem(0)->text(4)};
+  ASSERT_EQ(RowCount(lv), 4);
+  EXPECT_EQ(window_->queue.Count(), 4);
+  const QStringList row0 = {ListRow(lv, 0)->text(0), ListRow(lv, 0)->text(1),
+                            ListRow(lv, 0)->text(2), ListRow(lv, 0)->text(4)};
   EXPECT_EQ(row0, QStringList({"b clip", "640x480", "00:00:10", "Status"}));
-  EXPECT_EQ(lv->topLevelItem(1)->text(0), "a");
+  EXPECT_EQ(ListRow(lv, 1)->text(0), "a");
   // (1000 + 100) kbit/s for 10 s: the source's own rates under profile 103.
-  EXPECT_EQ(lv->topLevelItem(0)->text(3), "1.31MB");
-  EXPECT_EQ(window_->originalinfo[2].video_bitrate, "900");  // only the total was known
-  EXPECT_EQ(window_->originalinfo[2].audio_bitrate, "128");
-  EXPECT_EQ(window_->originalinfo[2].frame_size, "320x240");
-  EXPECT_EQ(window_->originalinfo[3].frame_size, "640x480");
-  EXPECT_EQ(window_->originalinfo[3].audio_bitrate, "128");  // the total went to the video
-  EXPECT_TRUE(lv->topLevelItem(0)->isSelected());
+  EXPECT_EQ(ListRow(lv, 0)->text(3), "1.31MB");
+  EXPECT_EQ(window_->queue.Item(2).source.video_bitrate, "900");  // only the total was known
+  EXPECT_EQ(window_->queue.Item(2).source.audio_bitrate, "128");
+  EXPECT_EQ(window_->queue.Item(2).source.frame_size, "320x240");
+  EXPECT_EQ(window_->queue.Item(3).source.frame_size, "640x480");
+  EXPECT_EQ(window_->queue.Item(3).source.audio_bitrate, "128");  // the total went to the video
+  EXPECT_TRUE(ListRow(lv, 0)->isSelected());
   EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kOpenFiles);
   EXPECT_TRUE(dialogs_.calls[0].multiple);
 }
@@ -175,7 +180,7 @@ TEST_F(FileEditionTest, AddedFilesGetTheirRowsInOrder) {
 TEST_F(FileEditionTest, FilesLeftOutAreListedInOneBoxWithTheirReasons) {
   dialogs_.calls.clear();
   Add({"a.avi", "notmedia1.avi", "notmedia2.avi"});
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
+  ASSERT_EQ(RowCount(window_->lv), 1);
   ASSERT_EQ(dialogs_.calls.size(), 2u);
   EXPECT_EQ(dialogs_.calls[1].kind, DialogKind::kInformation);
   const std::string folder = sources_.path().toStdString();
@@ -196,7 +201,7 @@ TEST_F(FileEditionTest, AMissingEncoderIsReportedAtEveryAdd) {
       EXPECT_NE(call.text.find("register.dat"), std::string::npos) << call.text;
     }
   EXPECT_EQ(errors, 2);
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(window_->lv), 0);
 }
 
 TEST_F(FileEditionTest, ClosingTheWindowEndsEveryProbeAndTheAdding) {
@@ -225,7 +230,7 @@ TEST_F(FileEditionTest, ClosingTheWindowEndsEveryProbeAndTheAdding) {
   EXPECT_FALSE(user.isActive());
   EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(window_->ProbePool().Probing());
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(window_->lv), 0);
   EXPECT_EQ(dialogs_.calls.size(), 1u) << "nothing is said once the window has gone";
   ASSERT_EQ(pids().size(), at_once);
   for (pid_t pid : pids())
@@ -241,11 +246,11 @@ TEST_F(FileEditionTest, RowsComeInTheOrderGivenWhenLaterProbesEndFirst) {
   dialogs_.calls.clear();
   Add({"waitlast a.avi", "notmedia b.avi", "c.avi", "last d.avi", "e.avi"});
   QStringList names;
-  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-    names << window_->lv->topLevelItem(row)->text(0);
+  for (int row = 0; row < RowCount(window_->lv); ++row)
+    names << ListRow(window_->lv, row)->text(0);
   EXPECT_EQ(names, QStringList({"waitlast a", "c", "last d", "e"}));
-  ASSERT_EQ(window_->originalinfo.size(), 4u);
-  EXPECT_EQ(window_->originalinfo[1].path, sources_.path().toStdString() + "/c.avi");
+  ASSERT_EQ(window_->queue.Count(), 4);
+  EXPECT_EQ(window_->queue.Item(1).source.path, sources_.path().toStdString() + "/c.avi");
   ASSERT_EQ(dialogs_.calls.size(), 2u);
   EXPECT_EQ(dialogs_.calls[1].text, "This file was not added:\n\n" + sources_.path().toStdString() +
                                         "/notmedia b.avi\n    not a media file");
@@ -260,10 +265,10 @@ TEST_F(FileEditionTest, DroppedFilesAndFoldersAreAddedAsTheDialogsWould) {
   ASSERT_TRUE(testing::DropPaths(
       window_->lv->viewport(),
       {Source("b clip.avi"), folder.path().toStdString(), Source("notmedia.txt")}));
-  ASSERT_TRUE(PumpEventsUntil([&] { return window_->lv->topLevelItemCount() == 3; }, 10000));
+  ASSERT_TRUE(PumpEventsUntil([&] { return RowCount(window_->lv) == 3; }, 10000));
   QStringList names;
-  for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-    names << window_->lv->topLevelItem(row)->text(0);
+  for (int row = 0; row < RowCount(window_->lv); ++row)
+    names << ListRow(window_->lv, row)->text(0);
   EXPECT_EQ(names, QStringList({"b clip", "one", "two"}));
   // The file that is no video is named, as after Add Files.
   ASSERT_EQ(dialogs_.calls.size(), 1u);
@@ -280,7 +285,7 @@ TEST_F(FileEditionTest, DroppedFilesAndFoldersAreAddedAsTheDialogsWould) {
   window_->state.converting = true;
   testing::DropPaths(window_->lv->viewport(), {Source("c.avi")});
   EXPECT_EQ(dialogs_.calls.back().text, "Please first stop convert!");
-  EXPECT_EQ(window_->lv->topLevelItemCount(), 3);
+  EXPECT_EQ(RowCount(window_->lv), 3);
   window_->state.converting = false;
 }
 
@@ -295,8 +300,8 @@ TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
                               "thirteen", "three", "twelve", "two"});
   const auto names = [&] {
     QStringList names;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row)
-      names << window_->lv->topLevelItem(row)->text(0);
+    for (int row = 0; row < RowCount(window_->lv); ++row)
+      names << ListRow(window_->lv, row)->text(0);
     return names;
   };
   dialogs_.AnswerChooseFolder(sources_.path().toStdString());
@@ -306,10 +311,10 @@ TEST_F(FileEditionTest, AddFolderTakesItsVideosOnly) {
 
   dialogs_.AnswerConfirm(true);
   window_->RunCommand("clear");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 0);
+  ASSERT_EQ(RowCount(window_->lv), 0);
   ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {sources_.path().toStdString()}));
   ASSERT_TRUE(PumpEventsUntil(
-      [&] { return window_->lv->topLevelItemCount() == expected.size(); }, 10000));
+      [&] { return RowCount(window_->lv) == expected.size(); }, 10000));
   EXPECT_EQ(names(), expected);
 }
 
@@ -322,11 +327,11 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   user.setInterval(5);
   // The second file's probe is held open until the clicks are in.
   QObject::connect(&user, &QTimer::timeout, [&] {
-    if (window_->lv->topLevelItemCount() != 1 || !window_->ProbePool().Probing()) return;
+    if (RowCount(window_->lv) != 1 || !window_->ProbePool().Probing()) return;
     user.stop();
     window_->RunCommand("converter");
     EXPECT_FALSE(window_->state.converting) << "a queue started on half a list";
-    window_->lv->topLevelItem(0)->setSelected(true);
+    ListRow(window_->lv, 0)->setSelected(true);
     dialogs_.AnswerConfirm(true);
     dialogs_.AnswerChooseFolder(sources_.path().toStdString());
     const size_t before = dialogs_.calls.size();
@@ -344,7 +349,7 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   Add({"a.avi", "gate b.avi", "c.avi"});
   EXPECT_EQ(warnings, 5);
   EXPECT_FALSE(user.isActive());
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 3);
+  ASSERT_EQ(RowCount(window_->lv), 3);
   ASSERT_TRUE(PumpEventsUntil(
       [&] { return Statuses() == QStringList({"Finish", "Finish", "Finish"}); }, 15000))
       << Statuses().join(", ").toStdString();
@@ -363,7 +368,7 @@ TEST_F(FileEditionTest, CommandsDuringAnAddWaitForItOrAreRefused) {
   QTimer late;
   late.setInterval(5);
   QObject::connect(&late, &QTimer::timeout, [&] {
-    if (window_->lv->topLevelItemCount() != 1 || !window_->ProbePool().Probing()) return;
+    if (RowCount(window_->lv) != 1 || !window_->ProbePool().Probing()) return;
     late.stop();
     window_->RunCommand("converter");
     window_->RunCommand("stopconverter");
@@ -396,11 +401,11 @@ TEST_F(FileEditionTest, NamesThatAreNotUtf8KeepTheirBytes) {
   window_->RunCommand("browse");
   Add({"caf\xe9.avi"});
   ASSERT_TRUE(testing::DropPaths(window_->lv->viewport(), {Source("na\xefve.avi")}));
-  ASSERT_TRUE(PumpEventsUntil([&] { return window_->lv->topLevelItemCount() == 2; }, 10000))
+  ASSERT_TRUE(PumpEventsUntil([&] { return RowCount(window_->lv) == 2; }, 10000))
       << (dialogs_.calls.empty() ? "" : dialogs_.calls.back().text);
-  EXPECT_EQ(window_->originalinfo[0].path, sources_.path().toStdString() + "/caf\xe9.avi");
-  EXPECT_EQ(window_->originalinfo[1].path, sources_.path().toStdString() + "/na\xefve.avi");
-  EXPECT_TRUE(window_->lv->topLevelItem(0)->text(0).startsWith("caf"));
+  EXPECT_EQ(window_->queue.Item(0).source.path, sources_.path().toStdString() + "/caf\xe9.avi");
+  EXPECT_EQ(window_->queue.Item(1).source.path, sources_.path().toStdString() + "/na\xefve.avi");
+  EXPECT_TRUE(ListRow(window_->lv, 0)->text(0).startsWith("caf"));
 
   window_->RunCommand("converter");
   ASSERT_TRUE(WaitIdle());
@@ -424,8 +429,8 @@ TEST_F(FileEditionTest, RelativeStartPathsInAFolderTooDeepToNameAreTold) {
     const fixtures::TDeepFolder::TInside inside(deep);
     window_->AddStartPaths({"a.avi", Source("b.avi")});
   }
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 1);
-  EXPECT_EQ(window_->originalinfo[0].path, sources_.path().toStdString() + "/b.avi");
+  ASSERT_EQ(RowCount(window_->lv), 1);
+  EXPECT_EQ(window_->queue.Item(0).source.path, sources_.path().toStdString() + "/b.avi");
   ASSERT_EQ(dialogs_.calls.size(), 1u);
   EXPECT_EQ(dialogs_.calls[0].kind, DialogKind::kWarning);
   EXPECT_EQ(
@@ -436,26 +441,26 @@ TEST_F(FileEditionTest, RelativeStartPathsInAFolderTooDeepToNameAreTold) {
 
 TEST_F(FileEditionTest, RemoveAndClearKeepTheRecordsAligned) {
   Add({"a.avi", "b.avi", "c.avi", "d.avi", "e.avi"});
-  QTreeWidget* lv = window_->lv;
+  QTreeView* lv = window_->lv;
   lv->clearSelection();
-  for (int row : {0, 2, 3}) lv->topLevelItem(row)->setSelected(true);
+  for (int row : {0, 2, 3}) ListRow(lv, row)->setSelected(true);
   window_->RunCommand("remove");
-  ASSERT_EQ(lv->topLevelItemCount(), 2);
-  EXPECT_EQ(lv->topLevelItem(0)->text(0), "b");
-  EXPECT_EQ(lv->topLevelItem(1)->text(0), "e");
-  EXPECT_EQ(window_->originalinfo.size(), 2u);
-  EXPECT_NE(window_->originalinfo[1].path.find("e.avi"), std::string::npos);
-  EXPECT_TRUE(lv->topLevelItem(1)->isSelected());
+  ASSERT_EQ(RowCount(lv), 2);
+  EXPECT_EQ(ListRow(lv, 0)->text(0), "b");
+  EXPECT_EQ(ListRow(lv, 1)->text(0), "e");
+  EXPECT_EQ(window_->queue.Count(), 2);
+  EXPECT_NE(window_->queue.Item(1).source.path.find("e.avi"), std::string::npos);
+  EXPECT_TRUE(ListRow(lv, 1)->isSelected());
 
   window_->RunCommand("clear");  // answered No
   EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kConfirm);
   EXPECT_EQ(dialogs_.calls.back().text,
             "Are you sure to remove all the files from filelist?\nNot delete from your computer.");
-  EXPECT_EQ(lv->topLevelItemCount(), 2);
+  EXPECT_EQ(RowCount(lv), 2);
   dialogs_.AnswerConfirm(true);
   window_->RunCommand("clear");
-  EXPECT_EQ(lv->topLevelItemCount(), 0);
-  EXPECT_TRUE(window_->originalinfo.empty());
+  EXPECT_EQ(RowCount(lv), 0);
+  EXPECT_TRUE((window_->queue.Count() == 0));
   EXPECT_TRUE(std::filesystem::exists(sources_.path().toStdString() + "/a.avi"));
 }
 
@@ -516,12 +521,12 @@ TEST_F(FileEditionTest, ARowsLogOpensOnDoubleClick) {
   Add({"a.avi", "fail b.avi"});
   window_->RunCommand("converter");
   ASSERT_TRUE(WaitIdle());
-  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(1), 0);
+  DoubleClickRow(window_->lv, 1, 0);
   TLogWindow* log = window_->LogWindow();
   ASSERT_NE(log, nullptr);
   EXPECT_TRUE(log->isVisible());
   EXPECT_TRUE(log->Log().contains("Unknown encoder")) << log->Log().toStdString();
-  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(0), 0);
+  DoubleClickRow(window_->lv, 0, 0);
   EXPECT_TRUE(log->Log().contains("time=10.00")) << log->Log().toStdString();
   log->Copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), log->Log());
@@ -537,25 +542,25 @@ TEST_F(FileEditionTest, ARowsLogOpensOnDoubleClick) {
 
 TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   Add({"a.avi", "fail.avi", "nofile.avi", "d.avi"});
-  window_->originalinfo[3].frame_size = "wide";
+  window_->queue.Edit(3).source.frame_size = "wide";
   window_->cb_size->setCurrentIndex(5);  // the source's own size: not a number for d
   window_->state.finish_action = 2;
   window_->RunCommand("converter");
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Statuses(), QStringList({"Finish", "Failed", "Failed", "Failed"}));
   EXPECT_EQ(window_->RowDetails(1), QStringList({"Unknown encoder"}));
-  EXPECT_EQ(window_->lv->topLevelItem(1)->toolTip(2), "Unknown encoder");
-  EXPECT_EQ(window_->lv->topLevelItem(0)->toolTip(2), "");
+  EXPECT_EQ(ListRow(window_->lv, 1)->toolTip(2), "Unknown encoder");
+  EXPECT_EQ(ListRow(window_->lv, 0)->toolTip(2), "");
   // A double-click shows the row's log; a row that never ran shows why.
   dialogs_.calls.clear();
-  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(1), 2);
+  DoubleClickRow(window_->lv, 1, 2);
   EXPECT_TRUE(dialogs_.calls.empty());
   ASSERT_NE(window_->LogWindow(), nullptr);
   EXPECT_TRUE(window_->LogWindow()->Log().contains("Unknown encoder"));
   EXPECT_EQ(window_->RowDetails(2), QStringList({"The encoder ended without an output file."}));
   ASSERT_EQ(window_->RowDetails(3).size(), 1);
   EXPECT_TRUE(window_->RowDetails(3)[0].startsWith("The job cannot be prepared"));
-  emit window_->lv->itemDoubleClicked(window_->lv->topLevelItem(3), 0);
+  DoubleClickRow(window_->lv, 3, 0);
   EXPECT_EQ(window_->LogWindow()->Log(), window_->RowDetails(3)[0]);
   EXPECT_EQ(shell_.calls, std::vector<std::string>{"PowerOff"});
 }
@@ -630,11 +635,11 @@ TEST_F(FileEditionTest, AStalledJobFailsAndTheQueueGoesOn) {
 // progress is the time done.
 TEST_F(FileEditionTest, ASourceOfUnknownLengthConvertsTellingTheTimeDone) {
   Add({"raw.h264", "a.avi"});
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 2);
-  const QTreeWidgetItem* raw = window_->lv->topLevelItem(0);
+  ASSERT_EQ(RowCount(window_->lv), 2);
+  const auto raw = ListRow(window_->lv, 0);
   EXPECT_EQ(raw->text(2), "unknown");
   EXPECT_EQ(raw->text(TFmMain::kOutputSizeColumn), "?");
-  EXPECT_EQ(window_->lv->topLevelItem(1)->text(TFmMain::kOutputSizeColumn), "1.31MB");
+  EXPECT_EQ(ListRow(window_->lv, 1)->text(TFmMain::kOutputSizeColumn), "1.31MB");
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return window_->RowStatus(0) == "0:05 done"; }, 10000))
       << window_->RowStatus(0).toStdString();
@@ -746,7 +751,7 @@ TEST_F(FileEditionTest, StopEndsEveryJobUnderWay) {
   EXPECT_TRUE(shell_.calls.empty());
   EXPECT_TRUE(shell_.notices.empty());
   // Each stopped row keeps its log.
-  EXPECT_TRUE(window_->lv->topLevelItem(2)->data(0, TFmMain::kLogRole).toString().contains(
+  EXPECT_TRUE(ListRow(window_->lv, 2)->data(0, TFmMain::kLogRole).toString().contains(
       "time=5.00"));
   // The next Convert runs again, the stopped rows too.
   Release("wait b.avi");
@@ -778,7 +783,7 @@ TEST_F(FileEditionTest, RowsOfOneNameStartedTogetherGetOutputsOfTheirOwn) {
   Add({"wait a.avi", "wait a.avi"});
   dialogs_.AnswerOpenFiles({other});
   window_->RunCommand("openfiles");
-  ASSERT_EQ(window_->lv->topLevelItemCount(), 3);
+  ASSERT_EQ(RowCount(window_->lv), 3);
   window_->jobs_at_once = 3;
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return Converting().size() == 3; }, 10000));
@@ -797,8 +802,8 @@ TEST_F(FileEditionTest, RowsOfOneNameStartedTogetherGetOutputsOfTheirOwn) {
 TEST_F(FileEditionTest, TheTitleWeighsRowsRunningAtOnceByTheirLengths) {
   window_->QueueProgress().SetClock([] { return 0.0; });  // no time left shown, however slow
   Add({"wait a.avi", "wait b.avi", "wait c.avi"});
-  window_->originalinfo[1].duration = "00:00:30";
-  window_->originalinfo[2].duration = "00:00:40";
+  window_->queue.Edit(1).source.duration = "00:00:30";
+  window_->queue.Edit(2).source.duration = "00:00:40";
   window_->jobs_at_once = 2;
   window_->RunCommand("converter");
   // Row 0 is at 5 s of 10, row 1 at 5 s of 30: 10 s of the queue's 80.

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <map>
 #include <set>
 
@@ -146,9 +146,11 @@ TEST_F(KeyboardTest, SpacePlaysFromTheListAndPressesAFocusedButton) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Please first stop convert!"});
 
   // Return opens the current row's log, as a double click does.
-  auto* row = new QTreeWidgetItem(window->lv, QStringList{"clip.mp4"});
-  row->setData(0, TFmMain::kLogRole, QStringLiteral("frame=1 fps=25"));
-  window->lv->setCurrentItem(row);
+  TQueueItem row;
+  row.shown = "clip.mp4";
+  row.log = "frame=1 fps=25";
+  window->queue.Append(row);
+  window->lv->setCurrentIndex(window->model->index(window->queue.Count() - 1, 0));
   QTest::keyClick(window->lv, Qt::Key_Return);
   ASSERT_NE(window->LogWindow(), nullptr);
   EXPECT_TRUE(window->LogWindow()->isVisible());

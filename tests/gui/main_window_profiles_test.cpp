@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +18,14 @@
 #include "platform/program_info.h"
 #include "profiles/picker.h"
 #include "profiles/settings_file.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using testing::TRecordingMain;
 
@@ -48,9 +53,11 @@ class ProfileWindowTest : public ::testing::Test {
   }
 
   void AddRow(TRecordingMain& window, const std::string& duration) {
-    window.originalinfo.push_back({"/v/a.avi", "720x576", duration, "1500", "224", ""});
-    new QTreeWidgetItem(
-        window.lv, QStringList{"a", "720x576", QString::fromStdString(duration), "", "Status"});
+    TQueueItem item;
+    item.source = {"/v/a.avi", "720x576", duration, "1500", "224", ""};
+    item.path = item.source.path;
+    item.caption = item.shown = "a";
+    window.queue.Append(item);
   }
 
   QStringList Entries(QComboBox* box) {
@@ -79,13 +86,13 @@ TEST_F(ProfileWindowTest, ApplyingAProfileFillsTheListsAndTheOutputSizes) {
   EXPECT_EQ(window->cb_audiobitrate->currentText(), "The Original Audio Quliay");
   EXPECT_EQ(window->cb_channel->currentText(), "Stereo");
   // The source's own rates: (1500 + 224) kbit/s over an hour.
-  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "739.86MB");
+  EXPECT_EQ(ListRow(window->lv, 0)->text(3), "739.86MB");
 
   window->cb_videobitrate->setCurrentIndex(0);  // 720 x 6.25 = 4500
-  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "2027.32MB");
+  EXPECT_EQ(ListRow(window->lv, 0)->text(3), "2027.32MB");
 
   ASSERT_TRUE(window->ApplyProfile(112));
-  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "597.81MB");
+  EXPECT_EQ(ListRow(window->lv, 0)->text(3), "597.81MB");
   EXPECT_FALSE(window->cb_videobitrate->isEnabled());
   EXPECT_EQ(Entries(window->cb_size), QStringList({"PAL", "NTSC"}));
 
@@ -246,12 +253,12 @@ TEST_F(ProfileWindowTest, AFrameSizeThatIsNotANumberStopsTheRefreshWithAnError) 
   auto window = Make("framepress");
   AddRow(*window, "00:10:00");
   AddRow(*window, "00:10:00");
-  window->originalinfo[1].frame_size = "720xabc";
+  window->queue.Edit(1).source.frame_size = "720xabc";
   ASSERT_TRUE(window->ApplyProfile(103));
   window->cb_videobitrate->setCurrentIndex(0);
   window->cb_size->setCurrentIndex(5);  // the source's own size
   EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::kError);
-  EXPECT_EQ(window->lv->topLevelItem(0)->text(3), "273.51MB");  // (576 x 6.25 + 224) x 600 s
+  EXPECT_EQ(ListRow(window->lv, 0)->text(3), "273.51MB");  // (576 x 6.25 + 224) x 600 s
 }
 
 }  // namespace
@@ -305,9 +312,11 @@ TEST(MainWindowPicker, PointingIsNotChoosing) {
     window->show();
     ASSERT_EQ(window->state.applied_profile, 1);
     window->lv->show();
-    window->originalinfo.push_back({"/v/a.avi", "720x576", "00:10:00", "1500", "224", ""});
-    new QTreeWidgetItem(window->lv, QStringList{"a", "720x576", "00:10:00", "", "Status"});
-    const auto size = [&] { return window->lv->topLevelItem(0)->text(3); };
+    TQueueItem item;
+    item.source = {"/v/a.avi", "720x576", "00:10:00", "1500", "224", ""};
+    item.caption = item.shown = "a";
+    window->queue.Append(item);
+    const auto size = [&] { return ListRow(window->lv, 0)->text(3); };
     window->cb_videobitrate->setCurrentIndex(0);
     const QString first = size();
     window->cb_videobitrate->setCurrentIndex(1);

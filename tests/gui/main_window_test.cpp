@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
@@ -255,7 +255,8 @@ TEST_F(MainWindowTest, EachEditionHasItsArrangement) {
         TCase{"VideoTool.exe", true}, TCase{"my-DvD-ipod", false}}) {
     auto window = Make(c.exe_name);
     EXPECT_EQ(window->state.FileMode(), c.file_mode) << c.exe_name;
-    EXPECT_EQ(window->lv->headerItem()->text(0), c.file_mode ? "File Name" : "Title");
+    EXPECT_EQ(window->lv->model()->headerData(0, Qt::Horizontal).toString(),
+              c.file_mode ? "File Name" : "Title");
     // Files offer their tracks in the same lists as DVD items.
     EXPECT_EQ(window->lv->geometry(), QRect(12, 89, 537, 333));
     EXPECT_EQ(window->lv_checkboxes, !c.file_mode);
@@ -272,8 +273,8 @@ TEST_F(MainWindowTest, TheListHasItsFiveColumns) {
   auto window = Make();
   QStringList captions;
   std::vector<int> widths;
-  for (int i = 0; i < window->lv->columnCount(); ++i) {
-    captions << window->lv->headerItem()->text(i);
+  for (int i = 0; i < window->lv->model()->columnCount(); ++i) {
+    captions << window->lv->model()->headerData(i, Qt::Horizontal).toString();
     widths.push_back(window->lv->columnWidth(i));
   }
   EXPECT_EQ(captions,

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <string>
 #include <vector>
 
 #include "main_window_support.h"
+#include "common/list_rows.h"
 
 namespace fp {
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 using testing::TRecordingMain;
 using TTexts = std::vector<std::string>;
@@ -44,8 +49,8 @@ class PressedDiscsList : public ::testing::Test {
   // Caption, size and time of every row.
   std::vector<TTexts> Rows() {
     std::vector<TTexts> rows;
-    for (int row = 0; row < window_->lv->topLevelItemCount(); ++row) {
-      QTreeWidgetItem* item = window_->lv->topLevelItem(row);
+    for (int row = 0; row < RowCount(window_->lv); ++row) {
+      auto item = ListRow(window_->lv, row);
       rows.push_back(
           {item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString()});
     }

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "main_window_support.h"
 #include "platform/ini_file.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "skin/skin.h"
 #include "skin/skin_object.h"
@@ -132,15 +132,17 @@ void CheckHeader(const QHeaderView* header, QStringList& cuts) {
   }
 }
 
-void CheckTreeRows(const QTreeWidget* tree, QStringList& cuts) {
-  for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-    const QTreeWidgetItem* item = tree->topLevelItem(row);
-    for (int column = 0; column < tree->columnCount(); ++column) {
-      if (tree->isColumnHidden(column) || Told(item->toolTip(column), item->text(column))) continue;
-      const QModelIndex index = tree->model()->index(row, column);
+void CheckTreeRows(const QTreeView* tree, QStringList& cuts) {
+  const QAbstractItemModel* model = tree->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QModelIndex index = model->index(row, column);
+      const QString text = index.data().toString();
+      if (tree->isColumnHidden(column) || Told(index.data(Qt::ToolTipRole).toString(), text))
+        continue;
       const int needs = tree->sizeHintForIndex(index).width();
       if (needs > tree->columnWidth(column))
-        cuts << Cut(tree, item->text(column), needs, tree->columnWidth(column));
+        cuts << Cut(tree, text, needs, tree->columnWidth(column));
     }
   }
 }
@@ -198,7 +200,7 @@ QStringList CutTexts(QWidget* window) {
       CheckComboBox(box, cuts);
     else if (auto* header = qobject_cast<QHeaderView*>(widget))
       CheckHeader(header, cuts);
-    else if (auto* tree = qobject_cast<QTreeWidget*>(widget))
+    else if (auto* tree = qobject_cast<QTreeView*>(widget))
       CheckTreeRows(tree, cuts);
     else if (auto* menu = qobject_cast<QMenu*>(widget))
       CheckMenu(menu, cuts);

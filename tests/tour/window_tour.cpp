@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -30,10 +30,15 @@
 #include "ui/fm_about.h"
 #include "ui/fm_dir.h"
 #include "ui/fm_set.h"
+#include "common/list_rows.h"
 
 namespace fp::tour {
 
 namespace {
+
+using fp::testing::DoubleClickRow;
+using fp::testing::ListRow;
+using fp::testing::RowCount;
 
 // Probes describe any file; a conversion of a name holding "fail" fails,
 // one holding "slow" stays at half way (a fifth of the way for "early")
@@ -88,13 +93,13 @@ class TTour {
     Scene("file-empty", window.get());
     Add(*window, {"Holiday in the mountains with the whole family, summer 2024 (part one).mp4",
                   "interview.avi", "clip.mkv"});
-    window->lv->topLevelItem(0)->setSelected(true);
+    ListRow(window->lv, 0)->setSelected(true);
     Scene("file-list", window.get());
     OpenList("file-quality-list", window->cb_videobitrate, window.get());
     Menus(*window, {"file", "help"});
     Add(*window, {"to be removed.avi"});
     window->lv->clearSelection();
-    window->lv->topLevelItem(3)->setSelected(true);
+    ListRow(window->lv, 3)->setSelected(true);
     window->activateWindow();
     window->lv->setFocus();
     window->RunCommand("remove");
@@ -123,7 +128,7 @@ class TTour {
     Menus(*window, {"dvdfile"});
     window->RunCommand("chapter");
     window->lv->clearSelection();
-    window->lv->topLevelItem(1)->setSelected(true);
+    ListRow(window->lv, 1)->setSelected(true);
     Scene("dvd-chapters", window.get());
     window->close();
   }
@@ -182,7 +187,7 @@ class TTour {
     PumpEventsUntil([&] { return !window.state.converting && !window.Runner().JobRunning(); },
                     10000);
     window.lv->clearSelection();
-    window.lv->topLevelItem(0)->setSelected(true);
+    ListRow(window.lv, 0)->setSelected(true);
     Scene("file-failed", &window);
   }
 

@@ -1,5 +1,5 @@
 // The whole queue's progress and time left, on a clock the test moves.
-#include "convert/queue_progress.h"
+#include "core/queue_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert/queue_progress.h"
+#include "core/queue_progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +27,14 @@ void TQueueProgress::Start(const std::vector<int>& seconds, const std::vector<bo
   ended_.assign(seconds_.size(), false);
   started_ = now_();
   running_ = true;
+}
+
+void TQueueProgress::AddRow(int seconds, bool converted) {
+  seconds_.push_back(seconds);
+  converted_.push_back(converted);
+  done_.push_back(0);
+  row_started_.push_back(-1);
+  ended_.push_back(false);
 }
 
 void TQueueProgress::RowStarted(int row) {

@@ -19,6 +19,8 @@ class TQueueProgress {
   // A queue of rows with these durations (seconds); rows not converted
   // (unchecked DVD items) count for nothing.
   void Start(const std::vector<int>& seconds, const std::vector<bool>& converted);
+  // A row that joins the queue while it runs (the batch converts as it reads).
+  void AddRow(int seconds, bool converted);
   void RowStarted(int row);
   // The row has converted this many seconds of its source.
   void RowProgress(int row, double done);

@@ -1,0 +1,26 @@
+// One job of the queue under way: its own encoder runner, the item it
+// converts and the creep that shows a DVD job's activity before its encoder
+// tells a time. Several slots convert items side by side.
+#pragma once
+
+#include <memory>
+
+#include "convert/encoder_runner.h"
+#include "convert/intputrec.h"
+
+namespace fp {
+
+struct TQueueSlot {
+  std::unique_ptr<TEncoderRunner> runner;
+  intputrec job;
+  int row = -1;          // the item whose job is under way, -1 when free
+  bool prepared = false;  // its job could be made: a process runs, or ran
+  bool stopped = false;  // Stop has marked the item: the completion only keeps the log
+  bool creeping = false;
+  int progress_base = 0;  // points credited by the creep before real progress
+  double started = 0;     // on the steady clock
+
+  bool Busy() const { return row >= 0 || runner->JobRunning(); }
+};
+
+}  // namespace fp
