@@ -22,6 +22,7 @@
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "fixtures/rates.h"
 
 namespace fp {
 namespace {
@@ -527,6 +528,68 @@ std::vector<QJsonObject> JsonLines(const std::string& text) {
     objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
   return objects;
 }
+
+// Items of one name converting side by side are numbered as the window
+// numbers them, each its own whole file.
+TEST_F(BatchTest, SameNamesSideBySideAreNumberedInOrder) {
+  QTemporaryDir sources;
+  std::vector<std::string> args = {"--convert", "--profile", "2", "--size", "320x240",
+                                   "--jobs",    "2",         "--output", Out()};
+  for (const char* name : {"a.mp4", "a.mkv", "a.mov"}) {
+    const std::string copy = sources.path().toStdString() + "/" + name;
+    fs::copy_file(fixtures::RateClip("counted_30000_1001.mp4"), copy);
+    args.push_back(copy);
+  }
+  const TRunResult run = Run("framepress", args);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"a.avi", "a_1.avi", "a_2.avi"})) << run.out;
+  for (const char* name : {"a.avi", "a_1.avi", "a_2.avi"})
+    EXPECT_NEAR(VideoSeconds(Out() + "/" + name), 2.0, 0.2) << name;
+}
+
+// Probes answer at once but for names holding "slowprobe", which take a
+// minute; conversions write their output at once.
+constexpr const char* kSlowProbeEncoder = R"(#!/bin/sh
+if [ "$#" -eq 2 ]; then
+  case "$2" in *slowprobe*) sleep 60 ;; esac
+  printf 'Input #0, mov:\r\n  Duration: 00:00:10.00, start: 0.0, bitrate: 1100 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 1000 kb/s, 30 fps\r\n'
+  exit 1
+fi
+for last; do :; done
+printf 'frame=1 time=10.00 bitrate=800.0kbits/s\r'
+echo converted > "$last"
+)";
+
+// The first item converts while later files are still being read, and an
+// interrupt while reading ends the run with a word for every file named.
+TEST_F(BatchTest, ConvertsAsItReadsAndAnInterruptWhileReadingIsTold) {
+  QTemporaryDir program, sources;
+  const std::string framepress = OwnProgram(program, "", kSlowProbeEncoder);
+  std::vector<std::string> files;
+  for (const char* name : {"a.mp4", "b slowprobe.mp4", "c.mp4"}) {
+    files.push_back(sources.path().toStdString() + "/" + name);
+    std::ofstream(files.back()) << "x";
+  }
+  const std::vector<std::string> args = {"--convert", "--profile", "2",     "--report", "json",
+                                         "--output",  Out(),       files[0], files[1], files[2]};
+  std::vector<std::string> argv = Command("framepress", args);
+  argv[argv.size() - args.size() - 1] = framepress;
+  e2e::TProcess batch(argv);
+  ASSERT_TRUE(batch.WaitForOutput("[1/3] a.mp4  converted: ", 30)) << batch.Output();
+  kill(batch.pid(), SIGINT);
+  const TRunResult run = batch.Wait(30);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "1 converted, 2 not started") << run.out;
+  EXPECT_EQ(OutputFiles(), std::set<std::string>{"a.avi"});
+  const std::vector<QJsonObject> report = JsonLines(run.out);
+  std::vector<std::string> statuses;
+  for (const QJsonObject& line : report)
+    if (line.contains("status")) statuses.push_back(line["status"].toString().toStdString());
+  EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "not started", "not started"}))
+      << run.out;
+  EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
+}
+
 
 TEST_F(BatchTest, AListOnStandardInputAndAReportOfJsonLines) {
   const std::string list = fixtures::Clip("short_640x480.mp4") + "\n\n" +
