@@ -281,15 +281,14 @@ class TFmMain : public QWidget, private IQueueListener {
   void RestoreWindowSize(const TSettings& settings);
 
   // The DVD list's steps.
-  class TDvdRowSink;
   class TListingScope;
+  TQueue::TDvdListing DvdListing();
   void SelectFirstWhenNoneIs();
   void LoadDvdFolder(const std::string& folder);
   void LoadIfoFiles(const std::vector<std::string>& files);
   void ClearDvdRows();
   void ResetDvd();
   void ListDvdSource(const std::string& path);
-  void AppendDvdRow(int index, const TListedItem& item);
   void FinishDvdList();
   void ApplyMarks(const std::vector<bool>& marks);
   void SelectRow(int row);

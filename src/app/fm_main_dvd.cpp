@@ -15,7 +15,6 @@
 #include "convert/queue_job.h"
 #include "sources/dvd_location.h"
 #include "sources/file_tracks.h"
-#include "sources/ifo_library.h"
 #include "ui/eliding_combo.h"
 
 namespace fp {
@@ -29,20 +28,6 @@ constexpr int kDriveWaitMs = 60000;
 constexpr const char* kIfoFilter = "IFO Files(*.ifo *.IFO);;DVD images (*.iso *.ISO)";
 
 }  // namespace
-
-// Listed items become rows of the list as they come, so a long listing shows
-// its progress and the window keeps answering.
-class TFmMain::TDvdRowSink : public IDvdItemSink {
- public:
-  explicit TDvdRowSink(TFmMain& window) : window_(window) {}
-  void AppendItem(int index, const TListedItem& item) override {
-    window_.AppendDvdRow(index, item);
-  }
-  bool Cancelled() override { return window_.cancel_listing_; }
-
- private:
-  TFmMain& window_;
-};
 
 // While a search or listing runs, commands that change the list wait, the
 // list takes no clicks, and a close is carried out when it ends.
@@ -76,18 +61,19 @@ void TFmMain::ResetDvd() {
 }
 
 void TFmMain::ListDvdSource(const std::string& path) {
-  TDvdRowSink sink(*this);
-  dvd.AddSource(path);
-  dvd.ListLastSource(IfoLibrary(), sink, state.title_view);
+  queue.ListDvdSource(path, state.title_view, DvdListing());
 }
 
-void TFmMain::AppendDvdRow(int index, const TListedItem& listed) {
-  // Marks are the view's own, given once the listing is done.
-  queue.AppendDvdItem(index, listed);
-  // Only the new row needs painting; the rest of the list is unchanged.
-  const QModelIndex first = model->index(index, 0);
-  lv->viewport()->repaint(lv->visualRect(first).adjusted(0, 0, lv->viewport()->width(), 0));
-  QCoreApplication::processEvents();
+// Listed items become rows as they come, so a long listing shows its
+// progress and the window keeps answering.
+TQueue::TDvdListing TFmMain::DvdListing() {
+  return {[this](int row) {
+            // Only the new row needs painting; the rest of the list is unchanged.
+            const QRect line = lv->visualRect(model->index(row, 0));
+            lv->viewport()->repaint(QRect(0, line.top(), lv->viewport()->width(), line.height()));
+            QCoreApplication::processEvents();
+          },
+          [this] { return cancel_listing_; }};
 }
 
 void TFmMain::ApplyMarks(const std::vector<bool>& marks) {
@@ -177,8 +163,7 @@ void TFmMain::SwitchView() {
   state.title_view = !state.title_view;
   {
     TListingScope scope(*this);
-    TDvdRowSink sink(*this);
-    dvd.Relist(IfoLibrary(), sink, state.title_view);
+    queue.RelistDvd(state.title_view, DvdListing());
     if (cancel_listing_) return;
   }
   if (queue.Count() == 0) return;

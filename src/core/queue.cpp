@@ -8,6 +8,7 @@
 #include "platform/tthread.h"
 #include "profiles/estimate.h"
 #include "sources/file_tracks.h"
+#include "sources/ifo_library.h"
 
 namespace fp {
 
@@ -135,6 +136,38 @@ void TQueue::AppendDvdItem(int index, const TListedItem& listed) {
   item.dvd_row = index;
   item.checked = false;
   Append(std::move(item));
+}
+
+namespace {
+
+// Listed items become the queue's items as they come.
+class TDvdItemSink : public IDvdItemSink {
+ public:
+  TDvdItemSink(TQueue& queue, const TQueue::TDvdListing& listing)
+      : queue_(queue), listing_(listing) {}
+  void AppendItem(int index, const TListedItem& item) override {
+    queue_.AppendDvdItem(index, item);
+    if (listing_.listed) listing_.listed(queue_.Count() - 1);
+  }
+  bool Cancelled() override { return listing_.cancelled && listing_.cancelled(); }
+
+ private:
+  TQueue& queue_;
+  const TQueue::TDvdListing& listing_;
+};
+
+}  // namespace
+
+void TQueue::ListDvdSource(const std::string& path, bool title_view, const TDvdListing& listing) {
+  TDvdItemSink sink(*this, listing);
+  dvd.AddSource(path);
+  dvd.ListLastSource(IfoLibrary(), sink, title_view);
+}
+
+void TQueue::RelistDvd(bool title_view, const TDvdListing& listing) {
+  ClearItems();
+  TDvdItemSink sink(*this, listing);
+  dvd.Relist(IfoLibrary(), sink, title_view);
 }
 
 std::vector<TNotAdded> TQueue::AddFiles(const std::vector<std::string>& files,

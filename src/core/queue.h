@@ -84,6 +84,16 @@ class TQueue {
   // A listed DVD item as the queue's next item, unchecked until the view's
   // marks are given.
   void AppendDvdItem(int index, const TListedItem& listed);
+  // Lists a DVD source (an .ifo file) into the queue in the view given, or
+  // lists every source again in another view: each item becomes the next
+  // item as it comes, listed is told its row (the window paints it), and
+  // cancelled stops the listing.
+  struct TDvdListing {
+    std::function<void(int row)> listed;
+    std::function<bool()> cancelled;
+  };
+  void ListDvdSource(const std::string& path, bool title_view, const TDvdListing& listing);
+  void RelistDvd(bool title_view, const TDvdListing& listing);
   // Adds the files in order, probed up to the cores at a time; go_on is
   // asked before each and stops the adding when it answers false. A file
   // that cannot be read as a video is left out and returned, with why; with
