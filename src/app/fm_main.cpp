@@ -66,6 +66,8 @@ TFmMain::~TFmMain() {
   // Jobs still under way end with the window; the list lets go of the queue
   // before the queue goes.
   state.converting = false;
+  if (journal_ && !keep_journal_) journal_->End();
+  journal_.reset();
   queue.Close();
   if (lv) lv->setModel(nullptr);
   delete model;
@@ -300,6 +302,7 @@ void TFmMain::FormShow() {
   LoadPickerImages();
   LoadSettings();
   lv->hide();
+  OpenJournal();
   ProgressBar1->hide();
   held.SetHint(WelcomeText(state.exe_name));
   FocusFirstCommand();
@@ -319,6 +322,9 @@ bool TFmMain::FormCloseQuery() {
 }
 
 void TFmMain::SessionEnding() {
+  // The list comes back at the next start, as after any end without Exit.
+  keep_journal_ = true;
+  if (journal_) journal_->Write();
   if (closed_ || state.playing || state.converting || Listing() || Adding()) return;
   SaveSettings();
 }
@@ -335,6 +341,8 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     closed_ = true;
     Runner().EndProbe();
     ProbePool().End();
+    // Exit ends the list, and its journal with it.
+    if (journal_ && !keep_journal_) journal_->End();
     event->accept();
   } else
     event->ignore();

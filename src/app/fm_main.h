@@ -14,6 +14,7 @@
 #include "convert/intputrec.h"
 #include "convert/probe_pool.h"
 #include "convert/queue_job.h"
+#include "core/journal.h"
 #include "core/queue.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -289,6 +290,7 @@ class TFmMain : public QWidget, private IQueueListener {
   void ClearDvdRows();
   void ResetDvd();
   void ListDvdSource(const std::string& path);
+  void ListDvdSources(const std::vector<std::string>& paths);
   void FinishDvdList();
   void ApplyMarks(const std::vector<bool>& marks);
   void SelectRow(int row);
@@ -296,6 +298,10 @@ class TFmMain : public QWidget, private IQueueListener {
   void SetAllChecked(bool checked);
 
   void CreatePreview();  // the preview
+  // The journal (fm_main_journal.cpp): taken at start, with the list a
+  // window that ended without Exit left shown again.
+  void OpenJournal();
+  void RestoreJournal(const TJournalState& left);
 
   // A control at its place in the window at its least size, carried by
   // its anchor as the window grows; each window size places them anew.
@@ -338,6 +344,8 @@ class TFmMain : public QWidget, private IQueueListener {
   bool cancel_listing_ = false;  // the window was asked to close meanwhile
   bool closed_ = false;          // the window has been closed: adding stops
   bool save_warned_ = false;     // a failed settings save has been told
+  std::unique_ptr<TJournal> journal_;
+  bool keep_journal_ = false;  // the session ends: the list is to come back
 };
 
 }  // namespace fp

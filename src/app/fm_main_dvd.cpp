@@ -60,6 +60,12 @@ void TFmMain::ResetDvd() {
   lv->show();
 }
 
+void TFmMain::ListDvdSources(const std::vector<std::string>& paths) {
+  TListingScope scope(*this);
+  for (const std::string& path : paths)
+    if (!cancel_listing_) ListDvdSource(path);
+}
+
 void TFmMain::ListDvdSource(const std::string& path) {
   queue.ListDvdSource(path, state.title_view, DvdListing());
 }
@@ -234,9 +240,10 @@ void TFmMain::cb_audioChange() {
   if (row < 0) return;
   if (state.FileMode()) {
     if (cb_audio->currentIndex() >= 0) queue.Edit(row).source.audio_choice = cb_audio->currentIndex();
-    return;
+    return queue.Changed(row);
   }
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());
+  queue.Changed(row);
 }
 
 void TFmMain::cb_subtitleChange() {
@@ -245,9 +252,10 @@ void TFmMain::cb_subtitleChange() {
   if (state.FileMode()) {
     if (cb_subtitle->currentIndex() >= 0)
       queue.Edit(row).source.subtitle_choice = cb_subtitle->currentIndex();
-    return;
+    return queue.Changed(row);
   }
   dvd.ChooseSubtitle(row, cb_subtitle->currentIndex(), cb_subtitle->currentText().toStdString());
+  queue.Changed(row);
   if (row < static_cast<int>(dvd.items.size()))
     preview_->SubtitleChosen(row, dvd.items[row].subtitle_id);
 }
@@ -256,6 +264,7 @@ void TFmMain::cb_angleChange() {
   const int row = FirstSelectedRow();
   if (row < 0 || state.FileMode() || cb_angle->currentIndex() < 0) return;
   dvd.ChooseAngleOf(row, cb_angle->currentIndex());
+  queue.Changed(row);
 }
 
 }  // namespace fp

@@ -132,6 +132,8 @@ void TFmMain::ClearItems() {
           "Are you sure to remove all the files from filelist?\nNot delete from your computer."))
     return;
   queue.Clear();
+  // The list is gone, and so is its journal.
+  if (journal_) journal_->End();
 }
 
 void TFmMain::lvDblClick(int row) {

@@ -197,7 +197,7 @@ std::string FolderOf(const std::string& path) {
 
 // Writes a temporary file beside the target and renames it over the target,
 // so a reader or a crash sees either the old file or the whole new one.
-bool ReplaceFile(const std::string& path, std::string_view data) {
+bool ReplaceFileWhole(const std::string& path, std::string_view data) {
   std::string target = path;
   // Replace what a symbolic link points at, not the link itself.
   if (char* real = realpath(path.c_str(), nullptr)) {
@@ -236,6 +236,18 @@ std::string HomeFolder() {
   char buffer[4096];
   if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found) return pw.pw_dir;
   return ".";
+}
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+  std::string home;
+  // A relative XDG folder is invalid and ignored.
+  if (const char* xdg = getenv(variable); xdg && xdg[0] == '/') {
+    home = xdg;
+  } else {
+    home = HomeFolder() + fallback;
+  }
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/framepress";
 }
 
 std::string ConfigFolder() {
@@ -341,7 +353,7 @@ bool ChangeFile(std::string_view file_name, const std::function<bool(IniText&)>&
     std::filesystem::create_directories(FolderOf(path), error);
     if (error) return false;
   }
-  return ReplaceFile(path, Serialize(text));
+  return ReplaceFileWhole(path, Serialize(text));
 }
 
 // A name as the index keeps it: without letter case, also beyond ASCII.
@@ -504,6 +516,14 @@ void RemoveLeftoverTemporaries(std::string_view file_name) {
     if (!age_error && now - written > std::chrono::minutes(1))
       std::filesystem::remove(entry.path(), age_error);
   }
+}
+
+bool ReplaceFile(const std::string& path, std::string_view data) {
+  return ReplaceFileWhole(path, data);
+}
+
+std::string StateFolder() {
+  return XdgFolder("XDG_STATE_HOME", "/.local/state");
 }
 
 }  // namespace fp

@@ -9,6 +9,14 @@
 
 namespace fp {
 
+// Writes data as the whole of path: a reader or a crash sees either the old
+// file or the whole new one. False when it could not.
+bool ReplaceFile(const std::string& path, std::string_view data);
+
+// Where the program keeps what it must find again after a crash:
+// $XDG_STATE_HOME/framepress (default ~/.local/state/framepress), not made.
+std::string StateFolder();
+
 // Where an INI name lives: a name without a folder in
 // $XDG_CONFIG_HOME/framepress/ (default ~/.config/framepress/), any other
 // name as it is.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <set>
 
@@ -655,6 +656,60 @@ TEST_F(FileEditionTest, AnUnwritableOutputFolderFailsTheRows) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Statuses(), QStringList({"Failed"}));
   EXPECT_TRUE(window_->RowDetails(0)[0].contains("/proc/no/such/folder"));
+}
+
+// A window that ended without Exit leaves its list behind: the next start
+// shows it again, converted rows with their outputs, the interrupted and
+// waiting ones ready, and Convert goes on with those alone.
+TEST_F(FileEditionTest, AWindowThatDidNotExitFindsItsListAgain) {
+  Add({"a.avi", "wait b.avi", "c.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil(
+      [&] { return window_->RowStatus(0) == "Finish" && window_->RowStatus(1).endsWith('%'); },
+      10000));
+  PumpEventsUntil([] { return false; }, 50);  // the journal follows each change
+  // A crash leaves the journal as it stands.
+  const std::string journal = TJournal::PathFor("framepress");
+  std::ifstream in(journal, std::ios::binary);
+  ASSERT_TRUE(in) << journal;
+  const std::string left{std::istreambuf_iterator<char>(in), {}};
+  window_->RunCommand("stopconverter");
+  ASSERT_TRUE(WaitIdle());
+  window_.reset();
+  EXPECT_FALSE(std::filesystem::exists(journal)) << "a window that ends well takes its list along";
+  std::ofstream(journal, std::ios::binary) << left;
+
+  dialogs_.calls.clear();
+  window_ = std::make_unique<TQueueMain>(dialogs_, shell_, "framepress", program_.path());
+  window_->show();
+  window_->ApplyProfile(103);
+  window_->ed_output->setText(out_.path() + "/converted");
+  ASSERT_EQ(window_->queue.Count(), 3);
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Status", "Status"}));
+  EXPECT_EQ(window_->queue.Item(0).output, out_.path().toStdString() + "/converted/a.avi");
+  EXPECT_EQ(ListRow(window_->lv, 1)->text(0), "wait b");
+  ASSERT_EQ(dialogs_.calls.size(), 1u);
+  EXPECT_NE(dialogs_.calls[0].text.find("1 converted and 2 still to convert"), std::string::npos)
+      << dialogs_.calls[0].text;
+
+  Release("wait b.avi");
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Statuses(), QStringList({"Finish", "Finish", "Finish"}));
+  const std::string folder = out_.path().toStdString() + "/converted/";
+  EXPECT_TRUE(std::filesystem::exists(folder + "wait b.avi"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "a_1.avi")) << "a converted row is not made again";
+
+  // Clear ends the list and its journal; Exit too.
+  dialogs_.AnswerConfirm(true);
+  window_->RunCommand("clear");
+  PumpEventsUntil([] { return false; }, 50);
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  Add({"d.avi"});
+  PumpEventsUntil([] { return false; }, 50);
+  EXPECT_TRUE(std::filesystem::exists(journal));
+  window_->close();
+  EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
 TEST_F(FileEditionTest, ProgressTexts) {
