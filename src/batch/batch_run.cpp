@@ -481,9 +481,10 @@ std::optional<std::string> TBatch::OutputFolder() const {
 }
 
 // Why folder cannot hold the outputs, or empty: it, or the nearest of its
-// parents that exists, is not a folder.
+// parents that exists, is not a folder, or is a link to nothing.
 std::string OutputFolderFault(const std::string& folder) {
   namespace fs = std::filesystem;
+  if (std::string fault = DanglingLinkFault(folder); !fault.empty()) return fault;
   for (fs::path path = folder; !path.empty(); path = path.parent_path()) {
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
