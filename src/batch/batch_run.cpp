@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -47,6 +48,19 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void OnInterrupt(int) {
   interrupted = true;
+}
+
+// A signal that the caller ignores stays ignored: under nohup the batch
+// outlives its terminal, and started in the background it is not the one
+// Ctrl-C stops.
+void StopOnSignal(int signal) {
+  struct sigaction action = {};
+  if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
 }
 
 void Print(FILE* stream, const std::string& text) {
@@ -785,10 +799,9 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
 
 int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
                  const std::string& program_folder) {
-  // Ctrl-C or a kill stops the running job as Stop would, so no half file
-  // stays behind and no encoder outlives the batch.
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  // Ctrl-C, a kill or a dropped connection stops the running jobs as Stop
+  // would, so no half file stays behind and no encoder outlives the batch.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) StopOnSignal(signal);
   // A reader of the lines that goes away must not cut the queue short.
   std::signal(SIGPIPE, SIG_IGN);
   TBatch batch(request, exe_name, program_folder);
