@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "batch/batch_choices.h"
+#include "batch/batch_output.h"
 #include "batch/batch_progress.h"
 #include "convert/encoder_output.h"
 #include "convert/encoder_runner.h"
@@ -157,7 +158,8 @@ class TBatch {
         file_edition_(IsFileEdition(exe_name)),
         // With a report on standard output, what a person reads goes to standard error.
         lines_(request.json_report ? stderr : stdout),
-        terminal_(isatty(fileno(lines_)) != 0) {
+        terminal_(isatty(fileno(lines_)) != 0),
+        report_(stdout, name_) {
     job_.encoder_path = program_folder + "/register.dat";
     job_.work_dir = program_folder + "/";
     slots_.resize(std::max(1, request.jobs));
@@ -194,7 +196,7 @@ class TBatch {
   void ShowTimeDone(TSlot& slot, double seconds);
   void ShowLine(const TItemProgress& progress);
   void ShowQueueProgress();
-  void Report(int index) const;
+  void Report(int index);
   std::string Head(int index) const;
   TEncoderRunner& Prober() { return *slots_.front().runner; }
   // Text that ends a live bar's line before other text is printed.
@@ -216,6 +218,7 @@ class TBatch {
   const bool file_edition_;
   FILE* const lines_;
   const bool terminal_;
+  TRecordStream report_;  // the JSON report
   TProfile profile_;
   intputrec job_;  // what every item's job starts from
   std::vector<TSlot> slots_;
@@ -642,17 +645,17 @@ void TBatch::EndItem(TSlot& slot, bool stopped) {
   Report(index);
 }
 
-void TBatch::Report(int index) const {
+void TBatch::Report(int index) {
   if (!request_.json_report) return;
   static constexpr const char* kEnds[] = {"not started", "converted", "failed", "stopped"};
   const TItemResult& result = results_[index];
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", result.seconds);
-  Print(stdout, "{\"source\": " + JsonString(items_[index].source) +
-                    ", \"item\": " + JsonString(items_[index].caption) +
-                    ", \"output\": " + JsonString(result.output) + ", \"status\": \"" +
-                    kEnds[static_cast<int>(result.end)] + "\", \"reason\": " +
-                    JsonString(result.reason) + ", \"seconds\": " + seconds + "}\n");
+  report_.Write("{\"source\": " + JsonString(items_[index].source) +
+                ", \"item\": " + JsonString(items_[index].caption) +
+                ", \"output\": " + JsonString(result.output) + ", \"status\": \"" +
+                kEnds[static_cast<int>(result.end)] + "\", \"reason\": " +
+                JsonString(result.reason) + ", \"seconds\": " + seconds + "}\n");
 }
 
 int TBatch::Run(const std::string& program_folder) {
@@ -737,7 +740,8 @@ int TBatch::Run(const std::string& program_folder) {
     }
   }
   Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started) + "\n");
-  return converted == static_cast<int>(items_.size()) ? kBatchAllConverted : kBatchSomeFailed;
+  return report_.Status(converted == static_cast<int>(items_.size()) ? kBatchAllConverted
+                                                                     : kBatchSomeFailed);
 }
 
 // "  2 angles" (--angle chooses one) for an item with an angle block.
@@ -761,8 +765,9 @@ int ListProfiles(const std::string& exe_name, const std::string& program_folder)
       if (const TOptionList& list = *ListsInOrder(profile.lists)[i]; list.enabled)
         text += "     " + std::string(kChoiceOptions[i]) + ": " + ChoiceLine(list) + "\n";
   }
-  Print(stdout, text);
-  return kBatchAllConverted;
+  TRecordStream out(stdout, DropExeSuffix(exe_name));
+  out.Write(text);
+  return out.Status(kBatchAllConverted);
 }
 
 int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
@@ -793,8 +798,9 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
     for (size_t n = 0; n < tracks.subtitles.size(); ++n)
       text += "    " + std::to_string(n) + "  " + ShownText(tracks.subtitles[n]) + "\n";
   }
-  Print(stdout, text);
-  return kBatchAllConverted;
+  TRecordStream out(stdout, name);
+  out.Write(text);
+  return out.Status(kBatchAllConverted);
 }
 
 int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
