@@ -22,8 +22,10 @@ else
   echo "convert-item.sh: not a task of an array (no SLURM_ARRAY_TASK_ID or JOB_COMPLETION_INDEX)" >&2
   exit 2
 fi
-# Lines are counted as framepress --list-file counts them: empty ones left out.
-item=$(grep -v '^$' "$list" | sed -n "${line}p")
+# Lines are counted as framepress --list-file counts them: a byte-order mark
+# and the CR of CR LF line ends dropped, empty lines left out.
+bom=$(printf '\357\273\277') cr=$(printf '\r')
+item=$(sed -e "1s/^$bom//" -e "s/$cr\$//" "$list" | grep -v '^$' | sed -n "${line}p")
 [ -n "$item" ] || { echo "convert-item.sh: no item $line in $list" >&2; exit 2; }
 # The JSON line goes to the task's log, to be joined with the others'.
 exec framepress --convert --profile "$profile" --output "$out" --report json -- "$item"

@@ -10,6 +10,7 @@
 
 #include "app/fm_main.h"
 #include "batch/batch_run.h"
+#include "platform/home_folder.h"
 #include "platform/program_info.h"
 #include "platform/qt_shell.h"
 #include "ui/app_dialogs.h"
@@ -35,6 +36,7 @@ void HoldOrRefuse(QtMsgType type, const QMessageLogContext&, const QString& text
 
 int main(int argc, char** argv) {
   fp::InitProgramInfo(argv[0]);
+  fp::SettleHomeVariable();
   // --convert and --list-profiles run without a window, and need no display.
   std::vector<std::string> args;
   if (const std::optional<int> status = fp::BatchMain(argc, argv, args)) return *status;

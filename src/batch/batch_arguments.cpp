@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "platform/program_info.h"
 #include "profiles/profile_table.h"
@@ -256,10 +257,15 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
 
 std::vector<std::string> ListFileItems(const std::string& text) {
   std::vector<std::string> items;
-  size_t start = 0;
+  // A list saved by a Windows editor starts with a byte-order mark and ends
+  // its lines with CR LF; neither is part of a name.
+  constexpr std::string_view kBom = "\xef\xbb\xbf";
+  size_t start = std::string_view(text).starts_with(kBom) ? kBom.size() : 0;
   while (start < text.size()) {
     const size_t end = std::min(text.find('\n', start), text.size());
-    if (end > start) items.push_back(text.substr(start, end - start));
+    size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    if (stop > start) items.push_back(text.substr(start, stop - start));
     start = end + 1;
   }
   return items;

@@ -58,7 +58,8 @@ std::optional<int> ParseTrackNumber(const std::string& text);
 // args are the program's arguments without the program's name.
 TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool file_edition);
 
-// The items of a list file's text: one per line, as given, empty lines left out.
+// The items of a list file's text: one per line, as given, empty lines left
+// out; lines may end in LF or CR LF, and a UTF-8 byte-order mark is skipped.
 std::vector<std::string> ListFileItems(const std::string& text);
 
 // The usage text for the edition started as exe_name.

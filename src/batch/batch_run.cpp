@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "batch/batch_choices.h"
+#include "batch/batch_output.h"
 #include "batch/batch_progress.h"
 #include "convert/encoder_output.h"
 #include "convert/encoder_runner.h"
@@ -48,6 +50,19 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void OnInterrupt(int) {
   interrupted = true;
+}
+
+// A signal that the caller ignores stays ignored: under nohup the batch
+// outlives its terminal, and started in the background it is not the one
+// Ctrl-C stops.
+void StopOnSignal(int signal) {
+  struct sigaction action = {};
+  if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
 }
 
 void Print(FILE* stream, const std::string& text) {
@@ -116,7 +131,8 @@ class TBatch : public IQueueListener {
         file_edition_(IsFileEdition(exe_name)),
         // With a report on standard output, what a person reads goes to standard error.
         lines_(request.json_report ? stderr : stdout),
-        terminal_(isatty(fileno(lines_)) != 0) {
+        terminal_(isatty(fileno(lines_)) != 0),
+        report_(stdout, name_) {
     queue_.job.encoder_path = program_folder + "/register.dat";
     queue_.job.work_dir = program_folder + "/";
     queue_.SetJobsAtOnce(request.jobs);
@@ -138,7 +154,7 @@ class TBatch : public IQueueListener {
   void ShowTimeDone(int index, double seconds);
   void ShowLine(const TItemProgress& progress);
   void ShowQueueProgress();
-  void Report(int index) const;
+  void Report(int index);
   std::string Head(int index) const;
   // The queue's events.
   void ItemsInserted(int first, int last) override;
@@ -166,6 +182,7 @@ class TBatch : public IQueueListener {
   const bool file_edition_;
   FILE* const lines_;
   const bool terminal_;
+  TRecordStream report_;  // the JSON report
   TProfile profile_;
   TQueue queue_;
   std::vector<std::string> files_;  // the files named, in order; empty for a DVD
@@ -455,9 +472,10 @@ std::optional<std::string> TBatch::OutputFolder() const {
 }
 
 // Why folder cannot hold the outputs, or empty: it, or the nearest of its
-// parents that exists, is not a folder.
+// parents that exists, is not a folder, or is a link to nothing.
 std::string OutputFolderFault(const std::string& folder) {
   namespace fs = std::filesystem;
+  if (std::string fault = DanglingLinkFault(folder); !fault.empty()) return fault;
   for (fs::path path = folder; !path.empty(); path = path.parent_path()) {
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
@@ -567,7 +585,7 @@ void TBatch::ItemEnded(int row, const TQueueSlot&) {
 
 // One line of the report: an item of the queue, or (index past the queue)
 // a file named that was not read before the run was stopped.
-void TBatch::Report(int index) const {
+void TBatch::Report(int index) {
   if (!request_.json_report) return;
   std::string source, caption, output, status = "not started", reason;
   double took = 0;
@@ -599,9 +617,9 @@ void TBatch::Report(int index) const {
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", took);
-  Print(stdout, "{\"source\": " + JsonString(source) + ", \"item\": " + JsonString(caption) +
-                    ", \"output\": " + JsonString(output) + ", \"status\": \"" + status +
-                    "\", \"reason\": " + JsonString(reason) + ", \"seconds\": " + seconds + "}\n");
+  report_.Write("{\"source\": " + JsonString(source) + ", \"item\": " + JsonString(caption) +
+                ", \"output\": " + JsonString(output) + ", \"status\": \"" + status +
+                "\", \"reason\": " + JsonString(reason) + ", \"seconds\": " + seconds + "}\n");
 }
 
 int TBatch::Run() {
@@ -680,7 +698,7 @@ int TBatch::Run() {
     }
   }
   Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started) + "\n");
-  return converted == Total() ? kBatchAllConverted : kBatchSomeFailed;
+  return report_.Status(converted == Total() ? kBatchAllConverted : kBatchSomeFailed);
 }
 
 
@@ -705,8 +723,9 @@ int ListProfiles(const std::string& exe_name, const std::string& program_folder)
       if (const TOptionList& list = *ListsInOrder(profile.lists)[i]; list.enabled)
         text += "     " + std::string(kChoiceOptions[i]) + ": " + ChoiceLine(list) + "\n";
   }
-  Print(stdout, text);
-  return kBatchAllConverted;
+  TRecordStream out(stdout, DropExeSuffix(exe_name));
+  out.Write(text);
+  return out.Status(kBatchAllConverted);
 }
 
 int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
@@ -737,16 +756,16 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
     for (size_t n = 0; n < tracks.subtitles.size(); ++n)
       text += "    " + std::to_string(n) + "  " + ShownText(tracks.subtitles[n]) + "\n";
   }
-  Print(stdout, text);
-  return kBatchAllConverted;
+  TRecordStream out(stdout, name);
+  out.Write(text);
+  return out.Status(kBatchAllConverted);
 }
 
 int ConvertBatch(const TBatchRequest& request, const std::string& exe_name,
                  const std::string& program_folder) {
-  // Ctrl-C or a kill stops the running job as Stop would, so no half file
-  // stays behind and no encoder outlives the batch.
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  // Ctrl-C, a kill or a dropped connection stops the running jobs as Stop
+  // would, so no half file stays behind and no encoder outlives the batch.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) StopOnSignal(signal);
   // A reader of the lines that goes away must not cut the queue short.
   std::signal(SIGPIPE, SIG_IGN);
   TBatch batch(request, exe_name, program_folder);

@@ -131,17 +131,17 @@ long long WrittenBytes(pid_t pid, const std::string& output, const std::string& 
   return bytes;
 }
 
-// The stall limit the environment asks for, in milliseconds; fallback when none.
-int StallLimitFromEnvironment(int fallback) {
-  const char* text = std::getenv("FRAMEPRESS_STALL_SECONDS");
-  if (!text || !*text) return fallback;
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  if (*end != '\0' || !(seconds > 0) || seconds > 86400) return fallback;
-  return static_cast<int>(seconds * 1000);
-}
-
 }  // namespace
+
+int StallLimitMs(const char* seconds_text) {
+  if (!seconds_text || !*seconds_text) return TEncoderRunner::kStallLimitMs;
+  char* end = nullptr;
+  const double seconds = std::strtod(seconds_text, &end);
+  if (*end != '\0' || !(seconds > 0)) return TEncoderRunner::kStallLimitMs;
+  // Under a second every job would be ended between two progress reports.
+  constexpr double kShortest = 1, kLongest = 86400;
+  return static_cast<int>(std::clamp(seconds, kShortest, kLongest) * 1000);
+}
 
 // The thread classes of a job and of a probe.
 class TProcessor : public TReader {
@@ -182,7 +182,7 @@ struct TEncoderRunner::TProbeRun {
 };
 
 TEncoderRunner::TEncoderRunner(TRunnerHooks hooks)
-    : hooks_(std::move(hooks)), stall_limit_ms_(StallLimitFromEnvironment(kStallLimitMs)) {}
+    : hooks_(std::move(hooks)), stall_limit_ms_(StallLimitMs(std::getenv("FRAMEPRESS_STALL_SECONDS"))) {}
 
 TEncoderRunner::~TEncoderRunner() {
   closing_ = true;

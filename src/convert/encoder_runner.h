@@ -148,4 +148,9 @@ class TEncoderRunner {
   bool closing_ = false;
 };
 
+// The stall limit in milliseconds for FRAMEPRESS_STALL_SECONDS's text:
+// between a second and a day; the default when unset or not a number of
+// seconds above 0.
+int StallLimitMs(const char* seconds_text);
+
 }  // namespace fp

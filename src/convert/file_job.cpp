@@ -56,6 +56,11 @@ bool PrepareOutputFolder(const std::string& folder, std::string& reason) {
     reason = "No output folder is set.";
     return false;
   }
+  // Made through, such a link would fail as "File exists".
+  if (const std::string fault = DanglingLinkFault(folder); !fault.empty()) {
+    reason = "The output folder " + folder + " cannot be created: " + fault;
+    return false;
+  }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -71,6 +76,28 @@ bool PrepareOutputFolder(const std::string& folder, std::string& reason) {
     return false;
   }
   return true;
+}
+
+std::string DanglingLinkFault(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::string given = folder;
+  // "link/" would be looked at through the link.
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  for (fs::path path = given; !path.empty(); path = path.parent_path()) {
+    std::error_code error;
+    const fs::file_status link = fs::symlink_status(path, error);
+    if (link.type() == fs::file_type::not_found) {
+      if (path == path.parent_path()) return {};
+      continue;
+    }
+    if (link.type() != fs::file_type::symlink ||
+        fs::status(path, error).type() != fs::file_type::not_found)
+      return {};
+    const std::string target = fs::read_symlink(path, error).string();
+    return (path == fs::path(given) ? std::string("it") : path.string()) + " is a link to " +
+           target + ", which does not exist";
+  }
+  return {};
 }
 
 TTakenNames OutputsBeingWritten(const std::string& folder) {

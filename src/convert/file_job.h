@@ -19,6 +19,11 @@ std::string WithTrailingSlash(const std::string& folder);
 // it; false with the reason otherwise.
 bool PrepareOutputFolder(const std::string& folder, std::string& reason);
 
+// Why the folder cannot be made when it, or the nearest of its parents that
+// is there, is a symbolic link to nothing: "it is a link to T, which does not
+// exist", or "P is a link to T, ..." for a parent P; empty otherwise.
+std::string DanglingLinkFault(const std::string& folder);
+
 // Outputs planned for jobs under way, whose files are not there yet: a
 // name among them is taken as one that exists.
 using TTakenNames = std::set<std::string>;

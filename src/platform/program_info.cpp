@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/text.h"
+#include "platform/usable_cores.h"
 
 namespace fp {
 namespace {
@@ -53,7 +54,14 @@ bool IsFileEdition(std::string_view exe_name) {
 }
 
 int ProcessorCores() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Read once: the window and the batch ask often, and a quota rarely moves.
+  static const int cores = [] {
+    int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (const std::optional<int> mask = AffinityCores()) count = std::min(count, *mask);
+    if (const std::optional<int> quota = CgroupQuotaCores("/")) count = std::min(count, *quota);
+    return std::max(1, count);
+  }();
+  return cores;
 }
 
 std::string DropExeSuffix(std::string_view name) {

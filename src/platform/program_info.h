@@ -34,8 +34,9 @@ std::vector<std::string> StartPaths(const std::vector<std::string>& args,
 std::string DesktopEntryId(std::string_view exe_name);
 constexpr const char* kApplicationId = "io.github.framepress.Framepress";
 
-// The machine's processor cores, at least 1: the most jobs worth running at
-// once, as more encoders than cores only take memory.
+// The processor cores this process may use, at least 1: the machine's, or
+// fewer under an affinity mask or a CPU quota. The most jobs worth running
+// at once, as more encoders than cores only take memory.
 int ProcessorCores();
 
 // name without a trailing ".exe" (any letter case); unchanged when it has none.

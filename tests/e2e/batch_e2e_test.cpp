@@ -1,6 +1,7 @@
 // The batch front run as a user runs it: the built program without a
 // display, its output read line by line, the files it leaves looked at.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
 #include "fixtures/rates.h"
+#include "platform/program_info.h"
 
 namespace fp {
 namespace {
@@ -269,12 +271,18 @@ TEST_F(BatchTest, AnOutputThatIsAFileIsABadArgument) {
       OwnProgram(program, "", "#!/bin/sh\ntouch '" + marker + "'\nexit 1\n");
   const std::string file = Out() + "/notes.txt";
   std::ofstream(file) << "keep\n";
+  // A link to a folder that is gone (a drive not mounted) is told for what it is.
+  const std::string link = Out() + "/drive", gone = Out() + "/unmounted/videos";
+  fs::create_symlink(gone, link);
   const struct {
     std::string output;
     std::string says;
   } cases[] = {
       {file, "--output " + file + ": it is not a folder"},
       {file + "/sub", "--output " + file + "/sub: " + file + " is not a folder"},
+      {link, "--output " + link + ": it is a link to " + gone + ", which does not exist"},
+      {link + "/sub/",
+       "--output " + link + "/sub/: " + link + " is a link to " + gone + ", which does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -284,6 +292,7 @@ TEST_F(BatchTest, AnOutputThatIsAFileIsABadArgument) {
     EXPECT_EQ(run.out, "framepress: " + c.says + "\n");
     EXPECT_FALSE(fs::exists(marker));
   }
+  EXPECT_FALSE(fs::exists(Out() + "/unmounted"));
   std::ifstream kept(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep\n");
 }
@@ -472,13 +481,150 @@ TEST_F(BatchTest, AnInterruptStopsTheJobAndLeavesNoFile) {
   EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
 }
 
+// A dropped connection (SIGHUP) or a kill (SIGTERM) stops the batch as
+// Ctrl-C does: every item told, no file or encoder left behind.
+TEST_F(BatchTest, AHangUpOrAKillStopsTheJobAsAnInterruptDoes) {
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    e2e::TProcess batch(Command(
+        "framepress", {"--convert", "--profile", "2", "--output", Out(),
+                       fixtures::Clip("long_640x480.mp4"), fixtures::Clip("h264_aac.mp4")}));
+    ASSERT_TRUE(batch.WaitForOutput("[1/2] long_640x480.mp4", 120)) << batch.Output();
+    kill(batch.pid(), signal);
+    const TRunResult run = batch.Wait(60);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("[1/2] long_640x480.mp4  stopped"), std::string::npos) << run.out;
+    EXPECT_EQ(Lines(run.out).back(), "0 converted, 1 stopped, 1 not started");
+    EXPECT_TRUE(OutputFiles().empty());
+    EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
+  }
+}
+
+// Started under nohup, the batch outlives its terminal: a hang-up it was
+// told to ignore stops nothing.
+TEST_F(BatchTest, AnIgnoredHangUpStopsNothing) {
+  std::vector<std::string> argv = {"sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+  for (const std::string& arg :
+       Command("framepress", {"--convert", "--profile", "2", "--output", Out(),
+                              fixtures::Clip("long_640x480.mp4")}))
+    argv.push_back(arg);
+  e2e::TProcess batch(argv);
+  ASSERT_TRUE(batch.WaitForOutput("[1/1] long_640x480.mp4", 120)) << batch.Output();
+  kill(batch.pid(), SIGHUP);
+  usleep(1500000);
+  EXPECT_TRUE(fixtures::ProcessAlive(batch.pid())) << batch.Output();
+  EXPECT_EQ(batch.Output().find("stopped"), std::string::npos) << batch.Output();
+  kill(batch.pid(), SIGINT);
+  const TRunResult run = batch.Wait(60);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "0 converted, 1 stopped");
+}
+
+// The report is the caller's record of the run: one that cannot be written
+// fails the run, told once, while the conversions go on; a listing likewise.
+TEST_F(BatchTest, AReportThatCannotBeWrittenFailsTheRun) {
+  const std::string told = "framepress: standard output cannot be written: No space left on device\n";
+  const auto into_full = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"sh", "-c", "\"$@\" >/dev/full", "sh"};
+    for (const std::string& arg : Command("framepress", args)) argv.push_back(arg);
+    return e2e::Run(argv, {}, 300);
+  };
+  TRunResult run = into_full({"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                              "--report", "json", fixtures::Clip("short_640x480.mp4"),
+                              fixtures::Clip("h264_aac.mp4")});
+  EXPECT_EQ(run.status, 1) << run.out;
+  const size_t at = run.out.find(told);
+  EXPECT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(told, at + 1), std::string::npos) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "2 converted") << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi", "h264_aac.avi"}));
+
+  run = into_full({"--list-profiles"});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out, told);
+}
+
+// A list saved on Windows: a byte-order mark, CR LF line ends.
+TEST_F(BatchTest, AListFileFromWindowsConvertsEveryItem) {
+  const std::string list = Out() + "/list.txt";
+  std::ofstream(list, std::ios::binary) << "\xef\xbb\xbf" << fixtures::Clip("short_640x480.mp4")
+                                        << "\r\n\r\n"
+                                        << fixtures::Clip("h264_aac.mp4") << "\r\n";
+  const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
+                                            "--output", Out() + "/out", "--list-file", list});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Lines(run.out).back(), "2 converted") << run.out;
+  EXPECT_TRUE(fs::exists(Out() + "/out/short_640x480.avi")) << run.out;
+  EXPECT_TRUE(fs::exists(Out() + "/out/h264_aac.avi")) << run.out;
+}
+
+// A stall limit too short to be meant ends no job.
+TEST_F(BatchTest, AStallLimitUnderASecondEndsNoJob) {
+  const TRunResult run = e2e::Run(
+      Command("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                             fixtures::Clip("short_640x480.mp4")}),
+      {{"FRAMEPRESS_STALL_SECONDS", "0.0001"}}, 300);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), std::set<std::string>{"short_640x480.avi"});
+}
+
+// Without HOME (a service, `env -i`), the home is the account's, for the
+// output folder and "~" alike, never the file system's root.
+TEST_F(BatchTest, WithoutHomeTheAccountsHomeIsUsed) {
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string home = account->pw_dir;
+  const std::string sub = "framepress-test-" + std::to_string(getpid());
+  for (const char* unset : {"-u", "HOME="}) {
+    SCOPED_TRACE(unset);
+    for (const bool tilde : {false, true}) {
+      std::vector<std::string> args = {"--convert", "--profile", "2"};
+      if (tilde) args.insert(args.end(), {"--output", "~/" + sub});
+      args.push_back(fixtures::Clip("notes.txt"));
+      std::vector<std::string> argv = Command("framepress", args);
+      // env takes its options before the variables it sets.
+      if (unset == std::string("-u"))
+        argv.insert(argv.begin() + 1, {"-u", "HOME"});
+      else
+        argv.insert(std::find_if(argv.begin(), argv.end(),
+                                 [](const std::string& word) {
+                                   return word.starts_with("XDG_CONFIG_HOME=");
+                                 }),
+                    "HOME=");
+      // The item fails before its job is made: nothing is written in the home.
+      const TRunResult run = e2e::Run(argv, {}, 120);
+      EXPECT_EQ(run.status, 1) << run.out;
+      const std::string folder = tilde ? home + "/" + sub + "/" : home + "/Videos/";
+      EXPECT_NE(run.out.find("Output folder: " + fs::path(folder).lexically_normal().string() +
+                             "\n"),
+                std::string::npos)
+          << run.out;
+    }
+  }
+  EXPECT_FALSE(fs::exists(home + "/" + sub));
+}
+
+// Under an affinity mask of one core, --jobs allows one.
+TEST_F(BatchTest, JobsAreCountedAgainstTheCoresTheProcessMayUse) {
+  std::vector<std::string> argv = {"taskset", "-c", "0"};
+  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--jobs",
+                                                       "2", fixtures::Clip("h264_aac.mp4")}))
+    argv.push_back(arg);
+  const TRunResult run = e2e::Run(argv, {}, 120);
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("framepress: --jobs: 2 is more than this machine's 1 processor cores"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
 // The length of a converted file, in seconds.
 double VideoSeconds(const std::string& path) {
   return std::atof(e2e::Ffprobe(path, "", "format=duration")["duration"].c_str());
 }
 
 TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
+  if (ProcessorCores() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
   const TRunResult run = Run(
       "framepress",
       {"--convert", "--profile", "2", "--size", "320x240", "--jobs", "2", "--output", Out(),
@@ -505,7 +651,7 @@ TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
 }
 
 TEST_F(BatchTest, AnInterruptStopsEveryJobUnderWay) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
+  if (ProcessorCores() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
   e2e::TProcess batch(Command(
       "framepress", {"--convert", "--profile", "2", "--jobs", "2", "--output", Out(),
                      fixtures::Clip("long_640x480.mp4"), fixtures::Clip("faststart_20s.mp4"),

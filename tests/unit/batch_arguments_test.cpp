@@ -269,6 +269,24 @@ TEST(BatchArguments, JobsReportAndListFile) {
   EXPECT_EQ(ListFileItems("a.mp4\n\n dir /b.mkv \nlast"), (Args{"a.mp4", " dir /b.mkv ", "last"}));
   EXPECT_EQ(ListFileItems("one\n"), (Args{"one"}));
   EXPECT_TRUE(ListFileItems("").empty());
+  // A list from a Windows editor: CR LF line ends and a byte-order mark.
+  // Only the CR before a line's LF goes; a name's other bytes stay.
+  const struct {
+    std::string text;
+    Args want;
+  } windows[] = {
+      {"a.mp4\r\nb c.mkv\r\n", {"a.mp4", "b c.mkv"}},
+      {"\xef\xbb\xbf" "a.mp4\r\n\r\nlast", {"a.mp4", "last"}},
+      {"\xef\xbb\xbf", {}},
+      {"\r\n\r\n", {}},
+      {"mixed\nends\r\n", {"mixed", "ends"}},
+      {"odd\rname.mp4\r\n", {"odd\rname.mp4"}},
+      {"two\r\r\n", {"two\r"}},
+      {"cut\r", {"cut"}},
+      {"a\xef\xbb\xbf.mp4\n\xef\xbb\xbf" "b", {"a\xef\xbb\xbf.mp4", "\xef\xbb\xbf" "b"}},
+      {"caf\xe9.mp4\r\n", {"caf\xe9.mp4"}},
+  };
+  for (const auto& c : windows) EXPECT_EQ(ListFileItems(c.text), c.want) << c.text;
 }
 
 TEST(BatchArguments, UsageNamesTheEditionsOptions) {

@@ -180,6 +180,43 @@ TEST_F(OutputNameTest, TheFolderIsMadeWithItsParentsOrTheReasonIsGiven) {
   EXPECT_EQ(WithTrailingSlash("/out/"), "/out/");
 }
 
+// A folder that is a link to nothing (a removed drive's mount point, a moved
+// folder) is told for what it is, not as "File exists"; nothing is made at
+// the link's target.
+TEST_F(OutputNameTest, AFolderThatLinksToNothingIsToldSo) {
+  namespace fs = std::filesystem;
+  const std::string gone = Folder() + "gone";
+  fs::create_symlink(gone, Folder() + "dangling");
+  fs::create_symlink("missing/gone", Folder() + "relative");
+  fs::create_directory(Folder() + "real");
+  fs::create_symlink(Folder() + "real", Folder() + "good");
+  fs::create_symlink(Folder() + "dangling", Folder() + "chain");
+  const struct {
+    std::string folder;
+    std::string fault;
+  } cases[] = {
+      {Folder() + "dangling", "it is a link to " + gone + ", which does not exist"},
+      {Folder() + "dangling/", "it is a link to " + gone + ", which does not exist"},
+      {Folder() + "dangling/a/b",
+       Folder() + "dangling is a link to " + gone + ", which does not exist"},
+      {Folder() + "relative", "it is a link to missing/gone, which does not exist"},
+      {Folder() + "chain", "it is a link to " + Folder() + "dangling, which does not exist"},
+      {Folder() + "good/new", ""},
+      {Folder() + "good", ""},
+      {Folder() + "new/deeper", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(DanglingLinkFault(c.folder), c.fault);
+    std::string reason;
+    EXPECT_EQ(PrepareOutputFolder(c.folder, reason), c.fault.empty()) << reason;
+    if (!c.fault.empty()) {
+      EXPECT_EQ(reason, "The output folder " + c.folder + " cannot be created: " + c.fault);
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+}
+
 TEST(OutputFolder, ARelativeFolderIsTakenFromHome) {
   const struct {
     const char* typed;
