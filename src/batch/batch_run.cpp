@@ -23,6 +23,7 @@
 #include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
 #include "convert/queue_progress.h"
+#include "names/utf8.h"
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
@@ -330,11 +331,6 @@ int ChapterNumber(const std::string& caption) {
   return mark == std::string::npos ? 0 : std::atoi(caption.c_str() + mark + 1);
 }
 
-std::string Trimmed(const std::string& caption) {
-  const size_t first = caption.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : caption.substr(first);
-}
-
 // Lists the request's DVD; an exit status, with the reason printed, when
 // there is none to list.
 std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string& name,
@@ -453,8 +449,8 @@ std::optional<int> TBatch::DvdItems() {
       TBatchItem item;
       item.source = AbsoluteFromHere(request_.paths.front()).value_or(request_.paths.front());
       // A title is named as in the title view, a chapter as in the chapter view.
-      item.caption =
-          disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
+      item.caption = disc.dvd.cell_map[i].title ? shown_title
+                                                : names::CaptionStem(disc.listed.items[i].caption);
       item.shown = disc.dvd.cell_map[i].title ? item.caption : shown_title + " " + item.caption;
       TListedItem listed = disc.listed.items[i];
       listed.caption = item.caption;
@@ -765,7 +761,7 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
             TimeText(title.seconds) + AnglesText(title.angles) +
             (k == main_title ? "  (the main title)" : "") + "\n";
     for (const int chapter : disc.ChaptersOf(k))
-      text += "    " + Trimmed(disc.listed.items[chapter].caption) + "  " +
+      text += "    " + names::CaptionStem(disc.listed.items[chapter].caption) + "  " +
               TimeText(disc.listed.items[chapter].seconds) +
               AnglesText(disc.listed.items[chapter].angles) + "\n";
     const TTrackLists tracks = disc.dvd.TrackLists(row);
