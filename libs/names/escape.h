@@ -16,7 +16,9 @@ namespace names {
 std::string PrintableText(std::string_view text, bool lower_hex = false);
 
 // The batch's terminal text: PrintableText with lower-case digits.
-inline std::string ShownText(std::string_view text) { return PrintableText(text, true); }
+inline std::string ShownText(std::string_view text) {
+  return PrintableText(text, true);
+}
 
 // text as a JSON string, quotes included. A byte that is not part of a UTF-8
 // character is written as the lone surrogate U+DC00 + byte, as Python's

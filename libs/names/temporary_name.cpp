@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::string_view kPart = ".part-";
 constexpr size_t kHostDigits = 8;
-constexpr size_t kPidDigits = 10;    // a long pid, written out
-constexpr size_t kNumberBytes = 7;   // "_" and the encoder's highest number, 100000
+constexpr size_t kPidDigits = 10;   // a long pid, written out
+constexpr size_t kNumberBytes = 7;  // "_" and the encoder's highest number, 100000
 
 bool IsHex(std::string_view text) {
   return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
@@ -49,7 +49,8 @@ bool ProcessLives(long pid) {
 int OpenForLock(const std::string& path) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   const int fd = open(path.c_str(), O_RDWR | kFlags);
-  return fd >= 0 || (errno != EACCES && errno != EROFS) ? fd : open(path.c_str(), O_RDONLY | kFlags);
+  return fd >= 0 || (errno != EACCES && errno != EROFS) ? fd
+                                                        : open(path.c_str(), O_RDONLY | kFlags);
 }
 
 // Tries the lock of the file open as fd; true when it was free (it is then
@@ -88,7 +89,7 @@ TOutputName SplitOutputName(std::string_view path) {
 size_t NameMax(const std::string& folder) {
   const long max = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   return max > 0 && static_cast<size_t>(max) < kMaxNameBytes ? static_cast<size_t>(max)
-                                                               : kMaxNameBytes;
+                                                             : kMaxNameBytes;
 }
 
 std::string TemporaryNameFor(std::string_view output, std::string_view host, long pid,
@@ -96,8 +97,8 @@ std::string TemporaryNameFor(std::string_view output, std::string_view host, lon
   const TOutputName name = SplitOutputName(output);
   const std::string tail = Tail(host, pid, name.ext);
   const size_t room = max_bytes > 1 + tail.size() ? max_bytes - 1 - tail.size() : 0;
-  return (name.dir.empty() ? "./" : name.dir) + "." +
-         std::string(Utf8Prefix(name.stem, room)) + tail;
+  return (name.dir.empty() ? "./" : name.dir) + "." + std::string(Utf8Prefix(name.stem, room)) +
+         tail;
 }
 
 std::optional<TMark> ParseMark(std::string_view file) {
@@ -110,7 +111,8 @@ std::optional<TMark> ParseMark(std::string_view file) {
   const size_t dash = rest.find('-');
   if (dash != kHostDigits || !IsHex(rest.substr(0, dash))) return std::nullopt;
   const size_t dot = rest.find('.', dash);
-  const std::string_view pid = rest.substr(dash + 1, dot == std::string_view::npos ? dot : dot - dash - 1);
+  const std::string_view pid =
+      rest.substr(dash + 1, dot == std::string_view::npos ? dot : dot - dash - 1);
   if (!IsDigits(pid) || pid.size() > kPidDigits || pid[0] == '0') return std::nullopt;
   const long long number = std::stoll(std::string(pid));
   if (number > std::numeric_limits<pid_t>::max()) return std::nullopt;
@@ -159,9 +161,8 @@ bool RemoveIfLeftover(const std::string& path, const TMark& mark, long quiet_sec
   bool removed = false;
   struct stat ours, named;
   if (fstat(fd, &ours) == 0 && S_ISREG(ours.st_mode) && ours.st_uid == getuid() &&
-      StateOf(fd, mark, quiet_seconds) == TMarkState::Gone &&
-      lstat(path.c_str(), &named) == 0 && named.st_dev == ours.st_dev &&
-      named.st_ino == ours.st_ino)
+      StateOf(fd, mark, quiet_seconds) == TMarkState::Gone && lstat(path.c_str(), &named) == 0 &&
+      named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
     removed = unlink(path.c_str()) == 0;
   close(fd);
   return removed;

@@ -89,7 +89,8 @@ class TWaiter : public TThread {
 };
 
 // Where register.dat of process pid writes output's file until it is done.
-std::string EncoderTemporaryPath(pid_t pid, const std::string& output, const std::string& work_dir) {
+std::string EncoderTemporaryPath(pid_t pid, const std::string& output,
+                                 const std::string& work_dir) {
   // The output as register.dat sees it from the folder it runs in.
   std::string path = output;
   if (!path.empty() && path.front() != '/' && !work_dir.empty())

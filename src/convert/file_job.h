@@ -48,9 +48,9 @@ std::string CaptionJobOutput(const std::string& folder, const std::string& capti
 // The temporary files of runs still writing in a folder, here or on another
 // machine that shares it.
 struct TOutputsBeingWritten {
-  std::string folder;                // ends with "/"
-  std::vector<std::string> marks;    // their file names
-  size_t name_max = 255;             // the folder's
+  std::string folder;              // ends with "/"
+  std::vector<std::string> marks;  // their file names
+  size_t name_max = 255;           // the folder's
   // True when one of them is output's (a path in folder).
   bool Contains(const std::string& output) const;
 };

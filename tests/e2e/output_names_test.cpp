@@ -140,8 +140,8 @@ TEST(SharedFolder, TwoPidNamespacesConvertOneNameIntoOneFolder) {
   fs::create_directory(dir / "out");
   const e2e::TEnv env = {{"FRAMEPRESS_FFMPEG", SlowFfmpeg(tools)}};
   auto command = [&] {
-    std::vector<std::string> argv = {"unshare", "--pid", "--fork", "--mount-proc",
-                                     fixtures::EncoderPath(), "-y", "-i", clip};
+    std::vector<std::string> argv = {
+        "unshare", "--pid", "--fork", "--mount-proc", fixtures::EncoderPath(), "-y", "-i", clip};
     argv.insert(argv.end(), kQuickAvi.begin(), kQuickAvi.end());
     argv.push_back(dir / "out/clip.avi");
     return argv;
@@ -177,8 +177,8 @@ TEST(SharedFolder, ALockedRunOfAnotherMachineIsLeftAlone) {
   int fd = -1;
   ASSERT_EQ(names::ReserveMarkedFile(foreign, fd), 0);
   ASSERT_EQ(write(fd, "half", 4), 4);
-  const e2e::TRunResult r = e2e::Convert(fixtures::Clip("half_second.mp4"), kQuickAvi,
-                                         dir / "clip.avi");
+  const e2e::TRunResult r =
+      e2e::Convert(fixtures::Clip("half_second.mp4"), kQuickAvi, dir / "clip.avi");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(fs::exists(foreign));
   EXPECT_TRUE(fs::exists(dir / "clip.avi"));

@@ -1,7 +1,7 @@
 // What register.dat and the program share: the temporary output names, read
 // back and judged; the UTF-8 cuts, the escapers and the trimming.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,9 +46,9 @@ bool WholeUtf8(std::string_view text) {
 // with the candidate, the output it stands for.
 TEST(TemporaryName, WrittenAndReadBack) {
   const std::string long_ascii = Repeat("a", 300);
-  const std::string long_2 = Repeat("\xc3\xa9", 150);            // é
-  const std::string long_3 = Repeat("\xe2\x82\xac", 100);        // €
-  const std::string long_4 = Repeat("\xf0\x9f\x8e\xac", 80);     // 🎬
+  const std::string long_2 = Repeat("\xc3\xa9", 150);         // é
+  const std::string long_3 = Repeat("\xe2\x82\xac", 100);     // €
+  const std::string long_4 = Repeat("\xf0\x9f\x8e\xac", 80);  // 🎬
   const struct {
     std::string output;
     long pid;
@@ -257,7 +257,7 @@ TEST(Utf8, PrefixesEndOnCharacters) {
   } cases[] = {
       {"abc", 5, "abc"},
       {"abc", 2, "ab"},
-      {"a\xc3\xa9z", 2, "a"},          // inside é
+      {"a\xc3\xa9z", 2, "a"},  // inside é
       {"a\xc3\xa9z", 3, "a\xc3\xa9"},
       {"\xe2\x82\xac\xe2\x82\xac", 5, "\xe2\x82\xac"},
       {"\xf0\x9f\x8e\xac!", 3, ""},
@@ -283,8 +283,11 @@ TEST(Escape, PrintableTextInBothCases) {
     std::string text, log, terminal;
   } cases[] = {
       {"bad \x1b[2J\xe9", "bad \\x1B[2J\\xE9", "bad \\x1b[2J\\xe9"},
-      {"csi\xc2\x9b" "2J", "csi\\xC2\\x9B2J", "csi\\xc2\\x9b2J"},
-      {"caf\xc3\xa9 \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xf0\x9f\x8e\xac"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xC2\\x9B2J", "csi\\xc2\\x9b2J"},
+      {"caf\xc3\xa9 \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xf0\x9f\x8e\xac",
+       "caf\xc3\xa9 \xf0\x9f\x8e\xac"},
       {"tab\tdel\x7f", "tab\\x09del\\x7F", "tab\\x09del\\x7f"},
   };
   for (const auto& c : cases) {
