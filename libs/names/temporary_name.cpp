@@ -43,28 +43,38 @@ bool ProcessLives(long pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Opens path for a look at its lock, never through a link: for writing
-// where it may (NFS lends an exclusive lock to a writer only), else for
-// reading.
-int OpenForLock(const std::string& path) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  const int fd = open(path.c_str(), O_RDWR | kFlags);
-  return fd >= 0 || (errno != EACCES && errno != EROFS) ? fd
-                                                        : open(path.c_str(), O_RDONLY | kFlags);
+constexpr int kLookFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
-// Tries the lock of the file open as fd; true when it was free (it is then
-// ours until fd closes).
-bool TakeLock(int fd) {
+// Tries the lock of path's file, open as fd; true when it was free (it is
+// then ours until fd closes). A look opens for reading, so that watchers
+// see no write; NFS lends an exclusive lock to a writer only, so there fd
+// becomes the same file opened for writing.
+bool TakeLock(int& fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EBADF) return false;
+  const int writer = open(path.c_str(), O_WRONLY | kLookFlags);
+  if (writer < 0) return false;
+  if (!SameFile(fd, writer)) {
+    close(writer);
+    return false;
+  }
+  close(fd);
+  fd = writer;
   return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// The state of the run behind mark, with its file open as fd.
-TMarkState StateOf(int fd, const TMark& mark, long quiet_seconds) {
+// The state of the run behind mark, with its file (path) open as fd.
+TMarkState StateOf(int& fd, const std::string& path, const TMark& mark, long quiet_seconds) {
   const bool local = mark.host == HostMark();
   if (local && mark.pid == getpid()) return TMarkState::Ours;
   if (local && ProcessLives(mark.pid)) return TMarkState::Running;
-  if (!TakeLock(fd)) return TMarkState::Running;
+  if (!TakeLock(fd, path)) return TMarkState::Running;
   if (local) return TMarkState::Gone;
   struct stat st;
   if (fstat(fd, &st) != 0) return TMarkState::Running;
@@ -147,22 +157,23 @@ std::string FittedOutputName(std::string_view output, size_t name_max) {
 }
 
 TMarkState MarkStateOf(const std::string& path, const TMark& mark, long quiet_seconds) {
-  const int fd = OpenForLock(path);
+  int fd = open(path.c_str(), O_RDONLY | kLookFlags);
   // What cannot be looked at cannot be shown to be gone.
   if (fd < 0) return errno == ENOENT ? TMarkState::Gone : TMarkState::Running;
-  const TMarkState state = StateOf(fd, mark, quiet_seconds);
+  const TMarkState state = StateOf(fd, path, mark, quiet_seconds);
   close(fd);
   return state;
 }
 
 bool RemoveIfLeftover(const std::string& path, const TMark& mark, long quiet_seconds) {
-  const int fd = OpenForLock(path);
+  int fd = open(path.c_str(), O_RDONLY | kLookFlags);
   if (fd < 0) return false;
   bool removed = false;
   struct stat ours, named;
   if (fstat(fd, &ours) == 0 && S_ISREG(ours.st_mode) && ours.st_uid == getuid() &&
-      StateOf(fd, mark, quiet_seconds) == TMarkState::Gone && lstat(path.c_str(), &named) == 0 &&
-      named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
+      StateOf(fd, path, mark, quiet_seconds) == TMarkState::Gone &&
+      lstat(path.c_str(), &named) == 0 && named.st_dev == ours.st_dev &&
+      named.st_ino == ours.st_ino)
     removed = unlink(path.c_str()) == 0;
   close(fd);
   return removed;
