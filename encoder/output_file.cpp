@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "names/host_mark.h"
+#include "names/utf8.h"
 
 namespace encoder {
 namespace {
@@ -67,12 +68,18 @@ int PublishFile(int fd, const std::string& temp, const std::string& output, std:
   if (lstat(temp.c_str(), &named) != 0) return errno;
   if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return ESTALE;
   TOutputName name = SplitOutputName(output);
+  const size_t name_max = names::NameMax(name.dir);
   used = output;
   for (int n = 1;; ++n) {
     int err = MoveNoReplace(temp, used);
     if (err != EEXIST) return err;
     if (n > kMaxNumber) return EEXIST;
-    used = name.dir + name.stem + "_" + std::to_string(n) + name.ext;
+    // A number that would make the name too long for the folder takes the
+    // place of the stem's last characters.
+    const std::string number = "_" + std::to_string(n);
+    const size_t room =
+        name_max > number.size() + name.ext.size() ? name_max - number.size() - name.ext.size() : 0;
+    used = name.dir + std::string(names::Utf8Prefix(name.stem, room)) + number + name.ext;
   }
 }
 

@@ -26,7 +26,8 @@ int ReserveFile(const std::string& path, int& fd);
 void RemoveLeftovers(const std::string& output);
 
 // Moves temp (still the file open as fd) to output, or, when output exists by
-// then, to the first free "stem_N.ext". Returns 0 and the name used, or the
+// then, to the first free "stem_N.ext" (the stem cut where the folder's
+// names would be too long). Returns 0 and the name used, or the
 // errno (ESTALE when temp is no longer our file).
 int PublishFile(int fd, const std::string& temp, const std::string& output, std::string& used);
 

@@ -115,6 +115,22 @@ TEST(LongNames, ANameTooLongIsRefusedBeforeTheEncode) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
+// register.dat given a name of all 255 bytes, taken by another file: the
+// number takes the place of the stem's last characters, whole ones, where
+// it would fail after the whole encode.
+TEST(LongNames, ANameAtTheLimitThatIsTakenIsNumberedWithinIt) {
+  TScratchDir dir;
+  std::string name = LongestName();
+  name.replace(name.size() - 4, 4, ".avi");
+  std::ofstream(dir / name) << "the user's";
+  const e2e::TRunResult r = e2e::Convert(fixtures::Clip("half_second.mp4"), kQuickAvi, dir / name);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // "_1" takes the place of "x" and of the last "é", whole: 253 bytes.
+  const std::string numbered = name.substr(0, 248) + "_1.avi";
+  EXPECT_NE(r.out.find("Output: " + dir / numbered), std::string::npos) << r.out;
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{numbered, name}));
+}
+
 // A stand-in ffmpeg that waits before the real one encodes, so that the
 // runs overlap; its looks at the source pass straight through.
 std::string SlowFfmpeg(const TScratchDir& dir) {
