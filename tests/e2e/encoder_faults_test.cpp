@@ -229,7 +229,9 @@ TEST(EncoderLeftovers, TemporaryFilesOfGoneRunsAreRemovedAndLiveOnesKept) {
 }
 
 // A stand-in ffmpeg that puts a link to another file in place of the
-// temporary file, then writes to the output it was given.
+// temporary file, then writes to the output it was given (none for the
+// looks at the source, whose output is "-": no file of that name is left in
+// the folder the tests run in).
 TEST(EncoderTemporaryFile, ALinkPutInItsPlaceRedirectsNothing) {
   TScratchDir dir;
   const std::string victim = dir / "victim.txt";
@@ -241,7 +243,7 @@ TEST(EncoderTemporaryFile, ALinkPutInItsPlaceRedirectsNothing) {
                          "for t in '"
                       << dir.path() << "'/.clip.part-*; do rm -f \"$t\"; ln -s '" << victim
                       << "' \"$t\"; done\n"
-                         "echo written > \"$out\"\n";
+                         "[ \"$out\" = - ] || echo written > \"$out\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   const TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), {"-vcodec", "mpeg4"},
                                dir / "clip.avi", {{"FRAMEPRESS_FFMPEG", fake}});
