@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "amr.h"
@@ -122,6 +123,13 @@ int RunConvert(const std::vector<std::string>& args) {
     PrintError(error);
     return kExitBadCommand;
   }
+  // A name the folder cannot hold would fail only when the finished file is
+  // named: told before anything is encoded.
+  if (const TOutputName name = SplitOutputName(job.output);
+      name.stem.size() + name.ext.size() > names::NameMax(name.dir)) {
+    PrintError("cannot write the output " + job.output + ": " + strerror(ENAMETOOLONG));
+    return kExitFailed;
+  }
   TInputSource source = OpenInputSource(job);
   if (!source.error.empty()) {
     PrintError(source.error);
@@ -156,7 +164,7 @@ int RunConvert(const std::vector<std::string>& args) {
   FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
   TOutputTarget out;
-  out.temp = TemporaryNameFor(job.output, getpid());
+  out.temp = TemporaryNameFor(job.output);
   if (int err = ReserveFile(out.temp, out.fd)) {
     std::string dir = SplitOutputName(job.output).dir;
     PrintError("cannot write in the output folder " + (dir.empty() ? "." : dir) + ": " +

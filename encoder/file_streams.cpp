@@ -160,21 +160,6 @@ std::string ToneMapFilter(double peak_nits) {
   return text;
 }
 
-std::string FilterGraphPath(const std::string& path) {
-  // Once for the filter's option value, once for the graph around it.
-  std::string value;
-  for (char c : path) {
-    if (c == '\\' || c == '\'' || c == ':') value += '\\';
-    value += c;
-  }
-  std::string graph;
-  for (char c : value) {
-    if (c == '\\' || c == '\'' || c == '[' || c == ']' || c == ',' || c == ';') graph += '\\';
-    graph += c;
-  }
-  return graph;
-}
-
 bool KeepsHdr(const TEncodeJob& job) {
   const std::string codec = LastValue(job.options, "-c:v");
   const bool hdr_codec = codec == "libx265" || codec == "hevc" || codec == "libaom-av1" ||

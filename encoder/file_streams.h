@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input_source.h"
+#include "names/escape.h"
 #include "options.h"
 #include "probe.h"
 
@@ -28,7 +29,7 @@ double OutputSeconds(const TEncodeJob& job, const TSourceFacts& facts);
 std::string ToneMapFilter(double peak_nits);
 
 // A path as a value inside a filter graph ("subtitles=filename=...").
-std::string FilterGraphPath(const std::string& path);
+using names::FilterGraphPath;
 
 // True when the output can hold HDR itself (a 10-bit HEVC or AV1 encode):
 // then the picture keeps its PQ or HLG values and metadata.

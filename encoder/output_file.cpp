@@ -2,17 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "names/host_mark.h"
+#include "names/utf8.h"
+
 namespace encoder {
 namespace {
 
-constexpr size_t kMaxNameBytes = 255;
 constexpr int kMaxNumber = 100000;
 
 // rename without replacing: renameat2 where the file system has it, else a
@@ -36,56 +37,27 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-TOutputName SplitOutputName(const std::string& path) {
-  TOutputName name;
-  size_t slash = path.rfind('/');
-  name.dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = file.rfind('.');
-  // A leading dot makes a hidden name, not an extension.
-  if (dot == std::string::npos || dot == 0) dot = file.size();
-  name.stem = file.substr(0, dot);
-  name.ext = file.substr(dot);
-  return name;
-}
-
-std::string TemporaryNameFor(const std::string& output, long pid) {
-  TOutputName name = SplitOutputName(output);
-  std::string tail = ".part-" + std::to_string(pid) + name.ext;
-  std::string stem = name.stem;
-  if (1 + stem.size() + tail.size() > kMaxNameBytes)
-    stem.resize(kMaxNameBytes > 1 + tail.size() ? kMaxNameBytes - 1 - tail.size() : 0);
-  // "./" keeps a name that starts with "-" from reading as an option.
-  return (name.dir.empty() ? "./" : name.dir) + "." + stem + tail;
+std::string TemporaryNameFor(const std::string& output) {
+  return names::TemporaryNameFor(output, names::HostMark(), getpid(),
+                                 names::NameMax(SplitOutputName(output).dir));
 }
 
 int ReserveFile(const std::string& path, int& fd) {
-  fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return fd < 0 ? errno : 0;
+  return names::ReserveMarkedFile(path, fd);
 }
 
 void RemoveLeftovers(const std::string& output) {
   const TOutputName name = SplitOutputName(output);
-  DIR* dir = opendir(name.dir.empty() ? "." : name.dir.c_str());
-  if (!dir) return;
   const std::string folder = name.dir.empty() ? "./" : name.dir;
+  const std::string output_name = name.stem + name.ext;
+  const size_t name_max = names::NameMax(name.dir);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
     const std::string file = entry->d_name;
-    const size_t part = file.rfind(".part-");
-    if (part == std::string::npos || file.size() < name.ext.size() ||
-        file.compare(file.size() - name.ext.size(), name.ext.size(), name.ext) != 0)
-      continue;
-    const std::string digits = file.substr(part + 6, file.size() - name.ext.size() - part - 6);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    const long pid = std::stol(digits);
-    // Only the exact name we would have made, and only when its run is gone.
-    if (pid <= 0 || pid == getpid() || folder + file != TemporaryNameFor(output, pid)) continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    struct stat st;
-    if (lstat((folder + file).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
-      unlink((folder + file).c_str());
+    // Only the exact name a run would have made for this output.
+    if (!names::MarkStandsFor(file, output_name, name_max)) continue;
+    names::RemoveIfLeftover(folder + file, *names::ParseMark(file));
   }
   closedir(dir);
 }
@@ -96,12 +68,18 @@ int PublishFile(int fd, const std::string& temp, const std::string& output, std:
   if (lstat(temp.c_str(), &named) != 0) return errno;
   if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return ESTALE;
   TOutputName name = SplitOutputName(output);
+  const size_t name_max = names::NameMax(name.dir);
   used = output;
   for (int n = 1;; ++n) {
     int err = MoveNoReplace(temp, used);
     if (err != EEXIST) return err;
     if (n > kMaxNumber) return EEXIST;
-    used = name.dir + name.stem + "_" + std::to_string(n) + name.ext;
+    // A number that would make the name too long for the folder takes the
+    // place of the stem's last characters.
+    const std::string number = "_" + std::to_string(n);
+    const size_t room =
+        name_max > number.size() + name.ext.size() ? name_max - number.size() - name.ext.size() : 0;
+    used = name.dir + std::string(names::Utf8Prefix(name.stem, room)) + number + name.ext;
   }
 }
 

@@ -7,14 +7,13 @@
 #include <cstdio>
 
 #include "console.h"
+#include "names/utf8.h"
 
 namespace encoder {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+  return names::Trimmed(s, " \r");
 }
 
 }  // namespace
@@ -86,57 +85,6 @@ void TLinePassThrough::Print(std::string_view raw) const {
       line.replace(at, name.size(), output_);
   }
   PrintLine(PrintableText(line));
-}
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at text[at], or 0.
-size_t Utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  unsigned min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  unsigned code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return code < min || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
-}  // namespace
-
-std::string PrintableText(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      shown += text[i++];
-      continue;
-    }
-    if (const size_t n = c >= 0x80 ? Utf8Length(text, i) : 0; n > 0) {
-      shown.append(text.substr(i, n));
-      i += n;
-      continue;
-    }
-    char code[5];
-    std::snprintf(code, sizeof code, "\\x%02X", c);
-    shown += code;
-    ++i;
-  }
-  return shown;
 }
 
 }  // namespace encoder

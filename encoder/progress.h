@@ -7,6 +7,8 @@
 #include <vector>
 #include <string_view>
 
+#include "names/escape.h"
+
 namespace encoder {
 
 class TProgressReprinter {
@@ -51,6 +53,6 @@ class TLinePassThrough {
 };
 
 // text with control characters and bytes that are not UTF-8 as \xNN.
-std::string PrintableText(std::string_view text);
+using names::PrintableText;
 
 }  // namespace encoder

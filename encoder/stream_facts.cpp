@@ -78,19 +78,6 @@ std::string MetadataValue(const TLibav& av, const AVDictionary* dict, const char
   return entry && entry->value ? entry->value : "";
 }
 
-std::string BannerSafe(const std::string& text) {
-  std::string safe;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '\t')
-      safe += ' ';
-    else if (c == ':')
-      safe += "\xE2\x88\xB6";  // RATIO, which reads as a colon
-    else
-      safe += c;
-  }
-  return safe;
-}
-
 bool IsPictureSubtitle(const TLibav& av, const AVStream* st) {
   const AVCodecDescriptor* descriptor = av.avcodec_descriptor_get(st->codecpar->codec_id);
   return descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "libav.h"
+#include "names/escape.h"
 
 namespace encoder {
 
@@ -35,7 +36,7 @@ std::string MetadataValue(const TLibav& av, const AVDictionary* dict, const char
 
 // A text from the file for a banner line: one line, and no ":" that the
 // program's parsers could take for one of their keys ("Video:", "bitrate:").
-std::string BannerSafe(const std::string& text);
+using names::BannerSafe;
 
 // True for subtitles made of pictures (DVD, Blu-ray, DVB) rather than text.
 bool IsPictureSubtitle(const TLibav& av, const AVStream* st);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "libav.h"
+#include "names/utf8.h"
 #include "probe.h"
 
 namespace encoder {
@@ -22,36 +23,8 @@ bool UndefinedInWindows1252(unsigned char c) {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int more = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + more >= s.size()) return false;
-    for (int k = 1; k <= more; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
-      if (t < lo || t > hi) return false;
-    }
-    i += more + 1;
-  }
+  for (size_t i = 0, n; i < s.size(); i += n)
+    if ((n = names::Utf8Length(s, i)) == 0) return false;
   return true;
 }
 

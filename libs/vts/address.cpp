@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "names/escape.h"
 #include "vts.h"
 
 namespace vts {
@@ -133,18 +134,7 @@ std::string RunsDescription(const std::vector<TSectorRun>& runs) {
 }
 
 std::string OneLine(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      line += c;
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    line += escaped;
-  }
-  return line;
+  return names::PrintableText(text);
 }
 
 bool IsAddress(std::string_view text) {

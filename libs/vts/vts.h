@@ -61,8 +61,9 @@ std::vector<TSectorRun> JoinedRuns(const std::vector<TSectorRun>& runs);
 // "sectors 0..99" or "sectors 500..999, 0..99".
 std::string RunsDescription(const std::vector<TSectorRun>& runs);
 
-// text with its control characters written as "\xNN", so that a message
-// that quotes it stays one line.
+// text with its control characters, and bytes that are not UTF-8, written
+// as "\xNN" (names/escape.h), so that a message that quotes it stays one
+// line and safe to show.
 std::string OneLine(std::string_view text);
 
 // "0x80" for 0x80.

@@ -96,7 +96,8 @@ QVariant TQueueModel::data(const QModelIndex& index, int role) const {
       if (column == kName) {
         // HDR pictures are tone-mapped for ordinary screens; the row says so.
         if (item.path.empty()) return {};
-        return PathText(item.source.hdr ? item.path + "\nHDR" : item.path);
+        return PathText(item.path + (item.source.hdr ? "\nHDR" : "") +
+                        (item.note.empty() ? "" : "\n" + item.note));
       }
       // Pointing anywhere on a failed row tells why it failed.
       if (failed) return details.join('\n');

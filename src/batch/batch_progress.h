@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "names/escape.h"
+
 namespace fp {
 
 struct TItemProgress {
@@ -24,15 +26,10 @@ struct TItemProgress {
 // above 0 the head is shortened so that the line fits in it.
 std::string ProgressLine(const TItemProgress& progress, int bar_width, int width = 0);
 
-// text as it may reach a terminal: every control character (C0, DEL, C1) and
-// every byte that is not part of a UTF-8 character shown as \xHH, so that no
-// name can move the cursor, recolour the screen or overwrite a line.
-std::string ShownText(std::string_view text);
-
-// text as a JSON string, quotes included. A byte that is not part of a UTF-8
-// character is written as the lone surrogate U+DC00 + byte, as Python's
-// "surrogateescape" reads it back, so names of any bytes can be joined on.
-std::string JsonString(std::string_view text);
+// Names and texts as they may reach a terminal, and as JSON strings:
+// names/escape.h.
+using names::JsonString;
+using names::ShownText;
 
 // "2 converted, 1 failed", with stopped and not started items when there are any.
 std::string BatchSummary(int converted, int failed, int stopped, int not_started);

@@ -26,6 +26,7 @@
 #include "convert/probe_tracks.h"
 #include "convert/queue_job.h"
 #include "core/queue.h"
+#include "names/utf8.h"
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
@@ -317,11 +318,6 @@ int ChapterNumber(const std::string& caption) {
   return mark == std::string::npos ? 0 : std::atoi(caption.c_str() + mark + 1);
 }
 
-std::string Trimmed(const std::string& caption) {
-  const size_t first = caption.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : caption.substr(first);
-}
-
 // Lists the request's DVD; an exit status, with the reason printed, when
 // there is none to list.
 std::optional<int> ListBatchDvd(const TBatchRequest& request, const std::string& name,
@@ -442,8 +438,8 @@ std::optional<int> TBatch::DvdItems() {
       }
       TQueueItem item;
       // A title is named as in the title view, a chapter as in the chapter view.
-      item.caption =
-          disc.dvd.cell_map[i].title ? shown_title : Trimmed(disc.listed.items[i].caption);
+      item.caption = disc.dvd.cell_map[i].title ? shown_title
+                                                : names::CaptionStem(disc.listed.items[i].caption);
       item.shown = disc.dvd.cell_map[i].title ? item.caption : shown_title + " " + item.caption;
       TListedItem listed = disc.listed.items[i];
       listed.caption = item.caption;
@@ -494,6 +490,9 @@ std::string OutputFolderFault(const std::string& folder) {
 void TBatch::ItemStarted(int row, const TQueueSlot& slot) {
   // One that could not be prepared ends next, as failed.
   if (!slot.prepared) return;
+  // What the job told before it started (a name shortened to fit) is told first.
+  if (!slot.job.output_note.empty())
+    Print(lines_, EndLive() + Head(row) + "  " + ShownText(slot.job.output_note) + "\n");
   // A line names the item as soon as it starts.
   next_tenth_[row] = 0;
   ItemProgress(row, slot);
@@ -743,7 +742,7 @@ int ListDvd(const TBatchRequest& request, const std::string& exe_name) {
             TimeText(title.seconds) + AnglesText(title.angles) +
             (k == main_title ? "  (the main title)" : "") + "\n";
     for (const int chapter : disc.ChaptersOf(k))
-      text += "    " + Trimmed(disc.listed.items[chapter].caption) + "  " +
+      text += "    " + names::CaptionStem(disc.listed.items[chapter].caption) + "  " +
               TimeText(disc.listed.items[chapter].seconds) +
               AnglesText(disc.listed.items[chapter].angles) + "\n";
     const TTrackLists tracks = disc.dvd.TrackLists(row);

@@ -121,7 +121,9 @@ bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std
                   : DvdSourceAddress(title_set, item.runs, item.audio_id, item.subtitle_id, root);
   // The disc's own playing time, frames included, where it tells one.
   job.limit_opt = DurationLimit(item.play_seconds > 0 ? item.play_seconds : item.seconds);
-  job.output = CaptionJobOutput(folder, item.caption, extension, taken);
+  bool shortened = false;
+  job.output = CaptionJobOutput(folder, item.caption, extension, taken, &shortened);
+  job.output_note = shortened ? kShortenedNameNote : "";
   return true;
 }
 

@@ -63,7 +63,8 @@ std::string DvdChaptersOption(const TDvdJobItem& item, const std::string& extens
                               const std::string& format_opt);
 
 // Sets the job's input, limit_opt and output (in folder, which ends with
-// "/", never over an existing file); false with the reason when the item's
+// "/", never over an existing file), and output_note when the output name
+// had to be shortened; false with the reason when the item's
 // files cannot be found from its .ifo path.
 bool PrepareDvdJob(const TDvdJobItem& item, const std::string& folder, const std::string& extension,
                    intputrec& job, std::string& reason, const TTakenNames& taken = {});

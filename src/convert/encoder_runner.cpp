@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "convert/command_line.h"
+#include "names/host_mark.h"
+#include "names/temporary_name.h"
 #include "platform/muldiv.h"
 
 namespace fp {
@@ -86,28 +88,15 @@ class TWaiter : public TThread {
   std::function<void(int)> on_end_;
 };
 
-// The hidden file register.dat writes beside the output until it is done:
-// "dir/.stem.part-PID.ext" (the stem cut to keep the name within 255 bytes).
-std::string EncoderTemporaryName(const std::string& output, long pid) {
-  const size_t slash = output.rfind('/');
-  const std::string dir = slash == std::string::npos ? "./" : output.substr(0, slash + 1);
-  const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
-  size_t dot = file.rfind('.');
-  if (dot == std::string::npos || dot == 0) dot = file.size();
-  std::string stem = file.substr(0, dot);
-  const std::string tail = ".part-" + std::to_string(pid) + file.substr(dot);
-  constexpr size_t kMaxNameBytes = 255;
-  if (1 + stem.size() + tail.size() > kMaxNameBytes)
-    stem.resize(kMaxNameBytes > 1 + tail.size() ? kMaxNameBytes - 1 - tail.size() : 0);
-  return dir + "." + stem + tail;
-}
-
 // Where register.dat of process pid writes output's file until it is done.
-std::string EncoderTemporaryPath(pid_t pid, const std::string& output, const std::string& work_dir) {
-  std::string temp = EncoderTemporaryName(output, pid);
-  if (temp.front() != '/' && !work_dir.empty())
-    temp = work_dir + (work_dir.back() == '/' ? "" : "/") + temp;
-  return temp;
+std::string EncoderTemporaryPath(pid_t pid, const std::string& output,
+                                 const std::string& work_dir) {
+  // The output as register.dat sees it from the folder it runs in.
+  std::string path = output;
+  if (!path.empty() && path.front() != '/' && !work_dir.empty())
+    path = work_dir + (work_dir.back() == '/' ? "" : "/") + path;
+  return names::TemporaryNameFor(path, names::HostMark(), pid,
+                                 names::NameMax(names::SplitOutputName(path).dir));
 }
 
 // An encoder killed outright cannot clean up: what it started goes, and so
@@ -211,6 +200,8 @@ void TEncoderRunner::StartEncoder(const intputrec& job) {
   work_dir_ = job.work_dir;
   tail_.clear();
   log_.Clear();
+  // What the preparation has to tell heads the job's log.
+  if (!job.output_note.empty()) log_.Append(job.output_note + "\n");
 
   auto run = std::make_unique<TJobRun>();
   if (!run->process.Start(JobArguments(job), job.work_dir)) {

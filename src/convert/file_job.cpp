@@ -1,12 +1,16 @@
 #include "convert/file_job.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include "names/temporary_name.h"
+#include "names/utf8.h"
 
 namespace fp {
 
@@ -19,17 +23,23 @@ bool Exists(const std::string& path) {
 
 std::string Numbered(const std::string& first, const std::string& folder, const std::string& stem,
                      const std::string& extension, const TTakenNames& taken) {
-  const TTakenNames writing = OutputsBeingWritten(folder);
+  const TOutputsBeingWritten writing = OutputsBeingWritten(folder);
   const auto free = [&](const std::string& name) {
-    return !Exists(name) && !taken.contains(name) && !writing.contains(name);
+    return !Exists(name) && !taken.contains(name) && !writing.Contains(name);
   };
   std::string output = first;
   for (int n = 1; !free(output); ++n) output = folder + stem + "_" + std::to_string(n) + extension;
   return output;
 }
 
-bool ProcessLives(long pid) {
-  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+// stem as long as folder lets an output with extension be: room is left
+// for its temporary mark and a number.
+std::string FittedStem(const std::string& folder, const std::string& stem,
+                       const std::string& extension, bool& shortened) {
+  const size_t room = names::StemRoom(extension, names::NameMax(folder));
+  if (stem.size() <= room) return stem;
+  shortened = true;
+  return std::string(names::Utf8Prefix(stem, room));
 }
 
 }  // namespace
@@ -100,40 +110,51 @@ std::string DanglingLinkFault(const std::string& folder) {
   return {};
 }
 
-TTakenNames OutputsBeingWritten(const std::string& folder) {
-  TTakenNames names;
+bool TOutputsBeingWritten::Contains(const std::string& output) const {
+  if (output.size() <= folder.size() || output.compare(0, folder.size(), folder) != 0) return false;
+  const std::string name = output.substr(folder.size());
+  return std::any_of(marks.begin(), marks.end(), [&](const std::string& mark) {
+    return names::MarkStandsFor(mark, name, name_max);
+  });
+}
+
+TOutputsBeingWritten OutputsBeingWritten(const std::string& folder) {
+  TOutputsBeingWritten writing;
+  writing.folder = folder;
+  writing.name_max = names::NameMax(folder);
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
-  // ".stem.part-PID.ext" is stem + ext being written by process PID.
+  if (!dir) return writing;
   while (const dirent* entry = readdir(dir)) {
     const std::string file = entry->d_name;
-    const size_t part = file.rfind(".part-");
-    if (file.size() < 2 || file[0] != '.' || part == std::string::npos || part < 2) continue;
-    const size_t digits = part + 6;
-    const size_t dot = file.find('.', digits);
-    const std::string pid = file.substr(digits, dot == std::string::npos ? dot : dot - digits);
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    if (!ProcessLives(std::stol(pid))) continue;
-    names.insert(folder + file.substr(1, part - 1) +
-                 (dot == std::string::npos ? std::string() : file.substr(dot)));
+    const std::optional<names::TMark> mark = names::ParseMark(file);
+    // A run of another machine counts until it is provably gone.
+    if (mark && names::MarkStateOf(folder + file, *mark) != names::TMarkState::Gone)
+      writing.marks.push_back(file);
   }
   closedir(dir);
-  return names;
+  return writing;
 }
 
 std::string FileJobOutput(const std::string& folder, const std::string& source_path,
                           const std::string& caption, const std::string& extension,
-                          const TTakenNames& taken) {
+                          const TTakenNames& taken, bool* shortened) {
   std::string name = std::filesystem::path(source_path).filename().string();
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  return Numbered(folder + name + extension, folder, caption, extension, taken);
+  bool name_cut = false, caption_cut = false;
+  const std::string first = folder + FittedStem(folder, name, extension, name_cut) + extension;
+  const std::string stem = FittedStem(folder, caption, extension, caption_cut);
+  const std::string output = Numbered(first, folder, stem, extension, taken);
+  if (shortened) *shortened = output == first ? name_cut : caption_cut;
+  return output;
 }
 
 std::string CaptionJobOutput(const std::string& folder, const std::string& caption,
-                             const std::string& extension, const TTakenNames& taken) {
-  const std::string stem = caption.substr(std::min(caption.find_first_not_of(' '), caption.size()));
+                             const std::string& extension, const TTakenNames& taken,
+                             bool* shortened) {
+  bool cut = false;
+  const std::string stem = FittedStem(folder, names::CaptionStem(caption), extension, cut);
+  if (shortened) *shortened = cut;
   return Numbered(folder + stem + extension, folder, stem, extension, taken);
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fp {
 
@@ -28,20 +29,36 @@ std::string DanglingLinkFault(const std::string& folder);
 // name among them is taken as one that exists.
 using TTakenNames = std::set<std::string>;
 
+// What a job's record says when its output name had to be shortened.
+inline constexpr const char* kShortenedNameNote =
+    "The output name was shortened to fit the file system.";
+
 // folder + the source's name with the extension replaced; when that is
 // taken, folder + caption + "_" + n + extension for the first free n. A name
 // is taken when a file of that name exists, when it is in taken, or when a
-// running encoder is writing it (its ".stem.part-PID.ext" beside it).
+// run is writing it (its temporary file beside it, names/temporary_name.h).
+// A name the folder could not hold with its temporary mark and a number is
+// shortened at a character boundary, and shortened (when given) says so:
+// a name too long would fail only once the whole job has been converted.
 std::string FileJobOutput(const std::string& folder, const std::string& source_path,
                           const std::string& caption, const std::string& extension,
-                          const TTakenNames& taken = {});
+                          const TTakenNames& taken = {}, bool* shortened = nullptr);
 
-// folder + caption (its leading spaces dropped) + extension, numbered likewise.
+// folder + caption (its leading spaces dropped) + extension, numbered and
+// shortened likewise.
 std::string CaptionJobOutput(const std::string& folder, const std::string& caption,
-                             const std::string& extension, const TTakenNames& taken = {});
+                             const std::string& extension, const TTakenNames& taken = {},
+                             bool* shortened = nullptr);
 
-// The outputs that running encoders are writing in folder (ending with "/"),
-// from their part files.
-TTakenNames OutputsBeingWritten(const std::string& folder);
+// The temporary files of runs still writing in a folder, here or on another
+// machine that shares it.
+struct TOutputsBeingWritten {
+  std::string folder;              // ends with "/"
+  std::vector<std::string> marks;  // their file names
+  size_t name_max = 255;           // the folder's
+  // True when one of them is output's (a path in folder).
+  bool Contains(const std::string& output) const;
+};
+TOutputsBeingWritten OutputsBeingWritten(const std::string& folder);
 
 }  // namespace fp

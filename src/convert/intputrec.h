@@ -25,6 +25,10 @@ struct intputrec {
   // (" -chapters 0,3,6.040"), else empty for DVD items.
   std::string track_opt;
   std::string subtitle_file;
+  // What the preparation tells of the job beyond its fields ("The output
+  // name was shortened ..."); empty for none. The runner heads the job's log
+  // with it.
+  std::string output_note;
 };
 
 }  // namespace fp

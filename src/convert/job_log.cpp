@@ -1,30 +1,11 @@
 #include "convert/job_log.h"
 
-#include <cstdio>
-
-#include "platform/text.h"
+#include "names/escape.h"
 
 namespace fp {
+
 std::string PrintableLine(std::string_view line) {
-  std::string shown;
-  shown.reserve(line.size());
-  for (size_t i = 0; i < line.size();) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      shown += line[i++];
-      continue;
-    }
-    if (const size_t n = c >= 0x80 ? Utf8Length(line, i) : 0; n > 0) {
-      shown.append(line.substr(i, n));
-      i += n;
-      continue;
-    }
-    char code[5];
-    std::snprintf(code, sizeof code, "\\x%02X", c);
-    shown += code;
-    ++i;
-  }
-  return shown;
+  return names::PrintableText(line);
 }
 
 void TJobLog::Clear() {

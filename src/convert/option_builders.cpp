@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "names/utf8.h"
 #include "platform/text.h"
 #include "profiles/estimate.h"
 #include "profiles/profile_table.h"
@@ -24,9 +25,7 @@ bool NarrowBand(const TOptionContext& c) {
 }
 
 std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return std::string(names::Trimmed(text));
 }
 
 // The source's own width and height are kept: the last size entry of an

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "names/utf8.h"
 #include "sources/frame_rate.h"
 
 namespace fp {
@@ -13,9 +14,7 @@ namespace {
 constexpr std::string_view kRatio = "\xE2\x88\xB6";
 
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
+  return names::Trimmed(text, " \r");
 }
 
 // The text up to the first of stops, trimmed.

@@ -35,9 +35,10 @@ bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
   const TOptionContext& context = choices.context;
   job.input = context.source->path;
   if (!PrepareOutputFolder(folder, reason)) return false;
-  job.output =
-      FileJobOutput(WithTrailingSlash(folder), context.source->path, caption, context.extension,
-                    taken);
+  bool shortened = false;
+  job.output = FileJobOutput(WithTrailingSlash(folder), context.source->path, caption,
+                             context.extension, taken, &shortened);
+  job.output_note = shortened ? kShortenedNameNote : "";
   job.limit_opt.clear();
   job.track_opt = TrackOptions(*context.source, job.subtitle_file);
   if (choices.keep_location) job.track_opt += " -keeplocation";
@@ -50,6 +51,7 @@ bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
   if (!PrepareOutputFolder(folder, reason)) return false;
   job.track_opt.clear();
   job.subtitle_file.clear();
+  job.output_note.clear();
   if (!PrepareDvdJob(item, WithTrailingSlash(folder), choices.context.extension, job, reason,
                      taken))
     return false;

@@ -345,6 +345,7 @@ void TQueue::Launch(TQueueSlot& slot, bool prepared, const std::string& reason) 
     return;
   }
   job = slot.job;  // the job last started
+  item.note = slot.job.output_note;
   progress_.RowStarted(row);
   Tell([&](IQueueListener& l) { l.ItemStarted(row, slot); });
   slot.runner->StartEncoder(slot.job);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "names/utf8.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
@@ -28,20 +29,10 @@ bool IsFrameSize(std::string_view piece) {
 
 // Readable text: UTF-8 without control characters other than tabs.
 bool IsText(std::string_view line) {
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (size_t i = 0, n; i < line.size(); i += n) {
+    if ((n = names::Utf8Length(line, i)) == 0) return false;
     const auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
-      continue;
-    }
-    const size_t more = c >= 0xc2 && c <= 0xdf   ? 1
-                        : c >= 0xe0 && c <= 0xef ? 2
-                        : c >= 0xf0 && c <= 0xf4 ? 3
-                                                 : 0;
-    if (more == 0 || i + more >= line.size()) return false;
-    for (size_t k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(line[i + k]) & 0xc0) != 0x80) return false;
-    i += more;
+    if (n == 1 && ((c < 0x20 && c != '\t') || c == 0x7f)) return false;
   }
   return true;
 }

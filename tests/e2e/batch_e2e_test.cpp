@@ -23,6 +23,7 @@
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "convert/file_job.h"
 #include "fixtures/rates.h"
 #include "platform/program_info.h"
 
@@ -691,6 +692,30 @@ TEST_F(BatchTest, SameNamesSideBySideAreNumberedInOrder) {
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"a.avi", "a_1.avi", "a_2.avi"})) << run.out;
   for (const char* name : {"a.avi", "a_1.avi", "a_2.avi"})
     EXPECT_NEAR(VideoSeconds(Out() + "/" + name), 2.0, 0.2) << name;
+}
+
+// A source name of the file system's full length converts whole: the
+// output's name is shortened at a character before the encode, and told.
+TEST_F(BatchTest, AFullLengthNameIsShortenedBeforeTheEncode) {
+  QTemporaryDir sources;
+  std::string stem;
+  while (stem.size() + 2 + 4 <= 255) stem += "\xc3\xa9";  // é, two bytes each
+  const std::string source = sources.path().toStdString() + "/" + stem + ".mp4";
+  ASSERT_LE(stem.size() + 4, 255u);
+  fs::copy_file(fixtures::RateClip("counted_30000_1001.mp4"), source);
+  const TRunResult run =
+      Run("framepress", {"--convert", "--profile", "2", "--output", Out(), source});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(kShortenedNameNote), std::string::npos) << run.out;
+  const std::set<std::string> made = OutputFiles();
+  ASSERT_EQ(made.size(), 1u);
+  const std::string name = *made.begin();
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_TRUE(name.ends_with(".avi")) << name;
+  // Cut between characters, never inside one.
+  EXPECT_EQ(name.substr(0, name.size() - 4).size() % 2, 0u) << name;
+  EXPECT_EQ(stem.rfind(name.substr(0, name.size() - 4), 0), 0u) << name;
+  EXPECT_NEAR(VideoSeconds(Out() + "/" + name), 2.0, 0.2);
 }
 
 // Probes answer at once but for names holding "slowprobe", which take a

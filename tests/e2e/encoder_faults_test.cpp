@@ -12,6 +12,8 @@
 #include "encoder_support.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "names/host_mark.h"
+#include "names/temporary_name.h"
 
 namespace fp::e2e {
 namespace {
@@ -202,20 +204,34 @@ TEST(EncoderDiskFull, AFailedWriteNamesTheOutputFile) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
+// The name a run of pid on host gives output in the folder.
+std::string TemporaryName(const std::string& output, const std::string& host, long pid) {
+  return names::TemporaryNameFor(output, host, pid).substr(2);
+}
+
+// A gone run of this machine leaves a file to clear; a live one, another
+// output's, another machine's (whose pid says nothing here and whose file
+// is fresh) and an older program's are kept.
 TEST(EncoderLeftovers, TemporaryFilesOfGoneRunsAreRemovedAndLiveOnesKept) {
   TScratchDir dir;
-  const std::string gone = ".clip.part-" + std::to_string(GonePid()) + ".avi";
-  const std::string live = ".clip.part-" + std::to_string(getpid()) + ".avi";
-  const std::string other = ".other.part-" + std::to_string(GonePid()) + ".avi";
-  for (const std::string& name : {gone, live, other}) std::ofstream(dir / name) << "half";
+  const std::string& here = names::HostMark();
+  const std::string gone = TemporaryName("clip.avi", here, GonePid());
+  const std::string live = TemporaryName("clip.avi", here, getpid());
+  const std::string other = TemporaryName("other.avi", here, GonePid());
+  const std::string foreign = TemporaryName("clip.avi", "feedf00d", GonePid());
+  const std::string older = ".clip.part-" + std::to_string(GonePid()) + ".avi";
+  for (const std::string& name : {gone, live, other, foreign, older})
+    std::ofstream(dir / name) << "half";
   ASSERT_EQ(Convert(fixtures::Clip("h264_aac.mp4"), kQuickAvi, dir / "clip.avi").status, 0);
-  std::vector<std::string> expected = {live, other, "clip.avi"};
+  std::vector<std::string> expected = {live, other, foreign, older, "clip.avi"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.Names(), expected);
 }
 
 // A stand-in ffmpeg that puts a link to another file in place of the
-// temporary file, then writes to the output it was given.
+// temporary file, then writes to the output it was given (none for the
+// looks at the source, whose output is "-": no file of that name is left in
+// the folder the tests run in).
 TEST(EncoderTemporaryFile, ALinkPutInItsPlaceRedirectsNothing) {
   TScratchDir dir;
   const std::string victim = dir / "victim.txt";
@@ -227,7 +243,7 @@ TEST(EncoderTemporaryFile, ALinkPutInItsPlaceRedirectsNothing) {
                          "for t in '"
                       << dir.path() << "'/.clip.part-*; do rm -f \"$t\"; ln -s '" << victim
                       << "' \"$t\"; done\n"
-                         "echo written > \"$out\"\n";
+                         "[ \"$out\" = - ] || echo written > \"$out\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   const TRunResult r = Convert(fixtures::Clip("h264_aac.mp4"), {"-vcodec", "mpeg4"},
                                dir / "clip.avi", {{"FRAMEPRESS_FFMPEG", fake}});

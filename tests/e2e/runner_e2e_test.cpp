@@ -15,6 +15,8 @@
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "names/host_mark.h"
+#include "names/temporary_name.h"
 
 namespace fp {
 namespace {
@@ -190,12 +192,10 @@ TEST_F(RunnerStallTest, AHungEncoderIsEndedAndFailsAsStalled) {
       {"ffmpeg writes, shows progress, then hangs",
        "echo half a file >> \"$out\"\nfor s in 1 2 3; do block $s; done\nsleep 600\n",
        nullptr, true},
-      // Deaf to the stop as well, with its hidden file beside the output.
+      // Deaf to the stop as well, with its hidden file beside the output
+      // (@TEMP@: the name register.dat would give it).
       {"register.dat hangs", nullptr,
-       "#!/bin/sh\ntrap '' TERM\nfor a; do out=\"$a\"; done\n"
-       "echo half > \"$(dirname \"$out\")/.hung.part-$$.avi\"\n"
-       "while :; do sleep 1; done\n",
-       false},
+       "#!/bin/sh\ntrap '' TERM\necho half > \"@TEMP@\"\nwhile :; do sleep 1; done\n", false},
   };
   constexpr int kLimitMs = 1500;
   for (const TCase& c : cases) {
@@ -204,7 +204,13 @@ TEST_F(RunnerStallTest, AHungEncoderIsEndedAndFailsAsStalled) {
     points_.clear();
     if (c.ffmpeg) UseFfmpeg(c.ffmpeg);
     intputrec job = ClipJob("hung.avi");
-    if (c.encoder) job.encoder_path = Script("register.dat", c.encoder);
+    if (c.encoder) {
+      std::string temp = names::TemporaryNameFor(job.output, names::HostMark(), 999999999);
+      temp.replace(temp.find("999999999"), 9, "$$");
+      std::string script = c.encoder;
+      script.replace(script.find("@TEMP@"), 6, temp);
+      job.encoder_path = Script("register.dat", script);
+    }
     const double took = RunJob(job, kLimitMs);
     ASSERT_EQ(outcomes_.size(), 1u);
     EXPECT_TRUE(outcomes_[0].stalled);

@@ -16,6 +16,8 @@
 #include "convert/command_line.h"
 #include "convert/queue_job.h"
 #include "fixtures/processes.h"
+#include "names/host_mark.h"
+#include "names/temporary_name.h"
 
 namespace fp {
 namespace {
@@ -108,16 +110,19 @@ exit 3
 // broken program's bytes behind: the runner knows its pid and cleans up, and
 // the failure tells the kill, in printable text.
 TEST_F(EncoderRunnerTest, AKilledEncoderLeavesNoTemporaryFileAndTheFailureSaysSo) {
-  const std::string encoder = Script("enc", R"(
-for a; do out="$a"; done
-dir="${out%/*}"; name="${out##*/}"
-printf 'half' > "$dir/.${name%.*}.part-$$.${name##*.}"
+  const intputrec job = Job("");
+  // The name register.dat would write, its pid the shell's.
+  std::string temp = names::TemporaryNameFor(job.output, names::HostMark(), 999999999);
+  temp.replace(temp.find("999999999"), 9, "$$");
+  const std::string encoder = Script("enc", "printf 'half' > \"" + temp + "\"\n" + R"(
 printf 'time=1.00 bitrate=1\r'
 printf 'bad \033[2J\351\r\n'
 kill -9 $$
 )");
   TEncoderRunner runner(Hooks());
-  runner.StartEncoder(Job(encoder));
+  intputrec killed = job;
+  killed.encoder_path = encoder;
+  runner.StartEncoder(killed);
   ASSERT_TRUE(WaitForFinished(1));
   const TJobOutcome& outcome = outcomes_.at(0);
   EXPECT_EQ(outcome.signal, SIGKILL);
@@ -127,6 +132,22 @@ kill -9 $$
   ASSERT_EQ(details.size(), 2u);
   EXPECT_EQ(details[0], "bad \\x1B[2J\\xE9");
   EXPECT_EQ(details[1].rfind("The encoder was killed by signal 9", 0), 0u) << details[1];
+}
+
+// What the preparation had to tell (a shortened name) heads the job's log,
+// and a job without a note has none.
+TEST_F(EncoderRunnerTest, TheJobsNoteHeadsItsLog) {
+  const std::string encoder = Script("enc", "printf 'encoder line\\r\\n'\n");
+  TEncoderRunner runner(Hooks());
+  intputrec job = Job(encoder);
+  job.output_note = kShortenedNameNote;
+  runner.StartEncoder(job);
+  ASSERT_TRUE(WaitForFinished(1));
+  EXPECT_EQ(outcomes_[0].log, std::string(kShortenedNameNote) + "\nencoder line\r\n");
+  job.output_note.clear();
+  runner.StartEncoder(job);
+  ASSERT_TRUE(WaitForFinished(2));
+  EXPECT_EQ(outcomes_[1].log, "encoder line\r\n");
 }
 
 TEST_F(EncoderRunnerTest, ZeroDurationGivesMinusOne) {

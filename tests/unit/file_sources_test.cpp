@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "convert/file_job.h"
+#include "names/host_mark.h"
+#include "names/temporary_name.h"
 
 namespace fp {
 namespace {
@@ -135,8 +137,8 @@ TEST_F(OutputNameTest, NumbersWhenTheNameIsTaken) {
 }
 
 // Jobs side by side: a name planned for a job under way, or one a running
-// encoder is writing as ".stem.part-PID.ext", is taken; a dead run's part
-// file, or a name that only looks like one, is not.
+// encoder is writing (its temporary file beside it), is taken; a dead run's
+// temporary file, or a name that only looks like one, is not.
 TEST_F(OutputNameTest, NamesOfJobsUnderWayAreTaken) {
   const std::string folder = Folder();
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg", {folder + "trip.mpg"}),
@@ -154,17 +156,74 @@ TEST_F(OutputNameTest, NamesOfJobsUnderWayAreTaken) {
   if (dead == 0) _exit(0);
   ASSERT_GT(dead, 0);
   waitpid(dead, nullptr, 0);
-  Touch(".trip.part-" + std::to_string(dead) + ".mpg");
+  const auto mark = [&](const std::string& output, long pid) {
+    Touch(names::TemporaryNameFor(output, names::HostMark(), pid).substr(2));
+  };
+  mark("trip.mpg", dead);
   Touch(".trip.part-12ab.mpg");
   Touch(".trip.part-.mpg");
+  Touch(".trip.part-" + std::to_string(getpid()) + ".mpg");  // an older program's
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip.mpg");
-  Touch(".trip.part-" + std::to_string(getpid()) + ".mpg");
-  Touch(".trip_1.part-" + std::to_string(getpid()) + ".mpg");
-  Touch(".noext.part-" + std::to_string(getpid()));
-  EXPECT_EQ(OutputsBeingWritten(folder),
-            TTakenNames({folder + "trip.mpg", folder + "trip_1.mpg", folder + "noext"}));
+  mark("trip.mpg", getpid());
+  mark("trip_1.mpg", getpid());
+  mark("noext", getpid());
+  const TOutputsBeingWritten writing = OutputsBeingWritten(folder);
+  EXPECT_EQ(writing.marks.size(), 3u);
+  for (const std::string name : {"trip.mpg", "trip_1.mpg", "noext"})
+    EXPECT_TRUE(writing.Contains(folder + name)) << name;
+  for (const std::string name : {"trip_2.mpg", "trip.avi", "noext.avi", "trip"})
+    EXPECT_FALSE(writing.Contains(folder + name)) << name;
+  EXPECT_FALSE(writing.Contains("/elsewhere/trip.mpg"));
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_2.mpg");
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".avi"), folder + "trip.avi");
+}
+
+// Another machine's run (another host mark) is taken while its lock is
+// held, whatever its pid means here.
+TEST_F(OutputNameTest, AnotherMachinesRunIsTakenWhileItHoldsItsLock) {
+  const std::string folder = Folder();
+  const std::string temp = names::TemporaryNameFor(folder + "clip.mp4", "feedf00d", 1);
+  int fd = -1;
+  ASSERT_EQ(names::ReserveMarkedFile(temp, fd), 0);
+  EXPECT_EQ(FileJobOutput(folder, "/v/clip.avi", "clip", ".mp4"), folder + "clip_1.mp4");
+  close(fd);
+  // Unlocked but fresh: it may be a file system that shares no locks.
+  EXPECT_EQ(FileJobOutput(folder, "/v/clip.avi", "clip", ".mp4"), folder + "clip_1.mp4");
+}
+
+// A source name as long as the file system allows: the output name is cut
+// at a character boundary when the job is prepared, so that its temporary
+// name and a number fit, and the cut is told.
+TEST_F(OutputNameTest, ALongNameIsShortenedBeforeTheJobAndTold) {
+  const std::string folder = Folder();
+  std::string stem;
+  while (stem.size() + 2 <= 251) stem += "\xc3\xa9";  // é
+  stem += "x";                                       // 251 bytes: "stem.mp4" is 255
+  bool shortened = false;
+  const std::string output =
+      FileJobOutput(folder, "/v/" + stem + ".mp4", stem, ".mkv", {}, &shortened);
+  EXPECT_TRUE(shortened);
+  const std::string name = output.substr(folder.size());
+  EXPECT_EQ(name.substr(name.size() - 4), ".mkv");
+  EXPECT_LT(name.size(), 230u);
+  EXPECT_EQ(stem.compare(0, name.size() - 4, name, 0, name.size() - 4), 0);
+  EXPECT_EQ(name[name.size() - 5], '\xa9');  // a whole "é" last
+  // Its number and its temporary name still fit whole.
+  std::ofstream(output) << "x";
+  const std::string numbered = FileJobOutput(folder, "/v/" + stem + ".mp4", stem, ".mkv");
+  EXPECT_EQ(numbered, output.substr(0, output.size() - 4) + "_1.mkv");
+  const std::string temp = names::TemporaryNameFor(numbered, names::HostMark(), 4194304);
+  EXPECT_EQ(names::ParseMark(temp.substr(folder.size()))->stem + ".mkv",
+            numbered.substr(folder.size()));
+
+  const size_t caption_output =
+      CaptionJobOutput(folder, "  " + stem, ".avi", {}, &shortened).size() - folder.size();
+  EXPECT_LE(caption_output, names::StemRoom(".avi", 255) + 4);
+  EXPECT_GE(caption_output, names::StemRoom(".avi", 255) + 3);
+  EXPECT_TRUE(shortened);
+  EXPECT_EQ(FileJobOutput(folder, "/v/short.mp4", "short", ".mkv", {}, &shortened),
+            folder + "short.mkv");
+  EXPECT_FALSE(shortened);
 }
 
 TEST_F(OutputNameTest, TheFolderIsMadeWithItsParentsOrTheReasonIsGiven) {

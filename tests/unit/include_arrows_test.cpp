@@ -1,6 +1,8 @@
 // Which way the arrows point: a folder of src/ includes only the folders
-// beneath it, and libs/ and the encoder include nothing of src/. A new
-// include that points up fails here, naming the file and the line.
+// beneath it, and libs/ and the encoder include nothing of src/. libs/names,
+// which the encoder and src/ share, includes only itself and the system's
+// headers: nothing of src/, of the encoder or of Qt. A new include that
+// points up fails here, naming the file and the line.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -61,6 +63,28 @@ std::vector<std::string> UpwardIncludes(const fs::path& root) {
   };
   for (const auto& [folder, allowed] : kBeneath) scan(root / "src" / folder, folder, allowed);
   for (const char* below : {"libs", "encoder"}) scan(root / below, below, {});
+  // names: its own headers and the system's, nothing else.
+  static const std::regex any_include(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
+  const fs::path names = root / "libs" / "names";
+  if (fs::is_directory(names)) {
+    for (const auto& entry : fs::recursive_directory_iterator(names)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".h" && extension != ".cpp") continue;
+      std::ifstream in(entry.path());
+      int number = 0;
+      for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::smatch match;
+        if (!std::regex_search(line, match, any_include)) continue;
+        const std::string to = match[2];
+        const bool own = match[1] == "\"" && to.rfind("names/", 0) == 0;
+        const bool system = match[1] == "<" && to.front() != 'Q';
+        if (own || system) continue;
+        found.push_back(fs::relative(entry.path(), root).string() + ":" + std::to_string(number) +
+                        ": names -> " + to);
+      }
+    }
+  }
   return found;
 }
 
@@ -83,9 +107,19 @@ TEST(IncludeArrows, AnUpwardIncludeIsFound) {
   write("src/platform/text.h", "#include <QString>\n#include <app/main_state.h>\n");
   write("src/core/queue.cpp", "#include <QTimer>\n#include <QTreeView>\n#include \"batch/run.h\"\n");
   write("libs/vts/vts.cpp", "#include \"vts/vts.h\"\n#include \"platform/text.h\"\n");
+  // names is shared below both: either may include it, it includes neither.
+  write("encoder/output_file.cpp", "#include \"output_file.h\"\n#include \"names/utf8.h\"\n");
+  write("src/convert/file_job.cpp", "#include \"names/temporary_name.h\"\n");
+  write("libs/names/utf8.cpp",
+        "#include \"names/utf8.h\"\n#include <string>\n#include \"convert/file_job.h\"\n"
+        "#include \"output_file.h\"\n#include <QString>\n");
   std::vector<std::string> found = UpwardIncludes(root.path().toStdString());
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"libs/vts/vts.cpp:2: libs -> platform",
+  EXPECT_EQ(found, (std::vector<std::string>{"libs/names/utf8.cpp:3: libs -> convert",
+                                             "libs/names/utf8.cpp:3: names -> convert/file_job.h",
+                                             "libs/names/utf8.cpp:4: names -> output_file.h",
+                                             "libs/names/utf8.cpp:5: names -> QString",
+                                             "libs/vts/vts.cpp:2: libs -> platform",
                                              "src/core/queue.cpp:2: core -> widgets",
                                              "src/core/queue.cpp:3: core -> batch",
                                              "src/platform/text.h:2: platform -> app",
