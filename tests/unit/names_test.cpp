@@ -12,6 +12,7 @@
 
 #include "names/escape.h"
 #include "names/host_mark.h"
+#include "names/job_key.h"
 #include "names/temporary_name.h"
 #include "names/utf8.h"
 
@@ -300,6 +301,43 @@ TEST(Escape, BannerAndFilterText) {
   EXPECT_EQ(BannerSafe("Video: x\r\nbitrate:\t1"), "Video\xE2\x88\xB6 x  bitrate\xE2\x88\xB6 1");
   EXPECT_EQ(FilterGraphPath("/v/it's a:b[1],c;d\\e.srt"),
             "/v/it\\\\\\'s a\\\\:b\\[1\\]\\,c\\;d\\\\\\\\e.srt");
+}
+
+// One job is the same source, as it is, and the same arguments; the output's
+// name is not part of it.
+TEST(JobKey, TheSameSourceAndChoicesAreOneJob) {
+  QTemporaryDir dir;
+  const std::string source = dir.path().toStdString() + "/clip.mp4";
+  std::ofstream(source, std::ios::binary) << std::string(3 << 20, 'a');
+  const std::vector<std::string> args = {"-y", "-i", source, "-r", "30", "-b", "800"};
+  const std::string key = JobKey(args);
+  ASSERT_EQ(key.size(), 16u);
+  EXPECT_EQ(JobKey(args), key);
+  std::vector<std::string> with_output = args;
+  with_output.push_back("/out/clip.avi");
+  EXPECT_EQ(JobKeyOfCommand(with_output), key);
+  with_output.back() = "/out/clip_1.avi";
+  EXPECT_EQ(JobKeyOfCommand(with_output), key);
+
+  std::vector<std::string> other = args;
+  other.back() = "900";
+  EXPECT_NE(JobKey(other), key) << "another choice";
+  // A byte of the head changed, the time and size kept.
+  const auto time = fs::last_write_time(source);
+  {
+    std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(1000);
+    file.put('b');
+  }
+  fs::last_write_time(source, time);
+  EXPECT_NE(JobKey(args), key) << "another head";
+  const std::string changed = JobKey(args);
+  fs::last_write_time(source, time + std::chrono::seconds(1));
+  EXPECT_NE(JobKey(args), changed) << "written again";
+
+  EXPECT_EQ(JobKey({"-y", "-i", dir.path().toStdString() + "/gone.mp4"}), "");
+  EXPECT_EQ(JobKey({"-y", "-i", dir.path().toStdString()}), "") << "a folder is no source";
+  EXPECT_EQ(JobKey({"-i", "vts://01*0*99*0x80*0*/dvd"}).size(), 16u);
 }
 
 }  // namespace

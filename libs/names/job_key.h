@@ -1,0 +1,23 @@
+// What makes two runs of the encoder one job, so that a run started again
+// after an interruption may keep what the first one made: the source as it
+// is (its size, its modification time and a hash of its head) and every
+// argument but the output's name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace names {
+
+// arguments: the encoder's arguments after its own path, without the output
+// (the last one); the source is the one after "-i". 16 hex digits; empty
+// when the source is a file that cannot be read. A source that is no file
+// (a DVD address) is known by its text and the sizes of the files it names
+// are not looked at.
+std::string JobKey(const std::vector<std::string>& arguments);
+
+// The same, for the arguments as the encoder gets them: without argv[0],
+// with the output last.
+std::string JobKeyOfCommand(const std::vector<std::string>& arguments_with_output);
+
+}  // namespace names
