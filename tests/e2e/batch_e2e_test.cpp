@@ -467,25 +467,10 @@ TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {
   EXPECT_NE(run.out.find("--title 7: the DVD has 2 titles"), std::string::npos) << run.out;
 }
 
-TEST_F(BatchTest, AnInterruptStopsTheJobAndLeavesNoFile) {
-  e2e::TProcess batch(
-      Command("framepress", {"--convert", "--profile", "2", "--output", Out(),
-                             fixtures::Clip("long_640x480.mp4"), fixtures::Clip("h264_aac.mp4")}));
-  ASSERT_TRUE(batch.WaitForOutput("[1/2] long_640x480.mp4", 120)) << batch.Output();
-  // The progress line names the job under way; env has become the program.
-  kill(batch.pid(), SIGINT);
-  const TRunResult run = batch.Wait(60);
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("[1/2] long_640x480.mp4  stopped"), std::string::npos) << run.out;
-  EXPECT_EQ(Lines(run.out).back(), "0 converted, 1 stopped, 1 not started");
-  EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
-}
-
-// A dropped connection (SIGHUP) or a kill (SIGTERM) stops the batch as
-// Ctrl-C does: every item told, no file or encoder left behind.
-TEST_F(BatchTest, AHangUpOrAKillStopsTheJobAsAnInterruptDoes) {
-  for (const int signal : {SIGHUP, SIGTERM}) {
+// Ctrl-C, a dropped connection (SIGHUP) or a kill (SIGTERM) stops the job
+// as Stop would: every item told, no file or encoder left behind.
+TEST_F(BatchTest, AnInterruptAHangUpOrAKillStopsTheJobAndLeavesNoFile) {
+  for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     e2e::TProcess batch(Command(
         "framepress", {"--convert", "--profile", "2", "--output", Out(),

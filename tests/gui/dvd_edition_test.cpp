@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fixtures/dvd_fixture.h"
 #include "main_window_support.h"
@@ -346,6 +347,44 @@ TEST_F(DvdEditionTest, RemovingRowsKeepsTheirRecordsAligned) {
 
 // The window keeps answering while it lists; a close meanwhile ends the
 // listing first and then the window.
+// A DVD list comes back after an end without Exit: the disc is read again
+// in the view it was shown in, each item with its mark, tracks and state.
+TEST_F(DvdEditionTest, AListLeftWithoutExitIsReadAgainWithItsChoices) {
+  AddDvd(Disc());
+  window_->RunCommand("chapter");
+  const std::vector<TTexts> rows = Rows();
+  ASSERT_GT(rows.size(), 3u);
+  SetChecked(1, false);
+  window_->Click(0);
+  window_->cb_audio->setCurrentIndex(1);  // German
+  // A row the queue converted.
+  window_->queue.Edit(2).state = TItemState::Finished;
+  window_->queue.Edit(2).output = "/out/Chapter_02.mpg";
+  window_->queue.Changed(2);
+  PumpEventsUntil([] { return false; }, 50);
+  const std::string journal = TJournal::PathFor("framepress-dvd");
+  std::ifstream in(journal, std::ios::binary);
+  ASSERT_TRUE(in) << journal;
+  const std::string left{std::istreambuf_iterator<char>(in), {}};
+  window_.reset();
+  std::ofstream(journal, std::ios::binary) << left;
+
+  dialogs_.calls.clear();
+  window_ = std::make_unique<TDvdMain>(dialogs_, shell_, "framepress-dvd");
+  window_->show();
+  EXPECT_FALSE(window_->state.title_view);
+  ASSERT_EQ(RowCount(window_->lv), static_cast<int>(rows.size()));
+  EXPECT_EQ(Rows()[0][0], rows[0][0]);
+  EXPECT_EQ(Rows()[2][4], "Finish");
+  const std::vector<bool> checked = Checked();
+  EXPECT_TRUE(checked[0]);
+  EXPECT_FALSE(checked[1]);
+  EXPECT_FALSE(checked[2]) << "a converted item is not converted again";
+  EXPECT_EQ(window_->dvd.TrackLists(0).audio_selected, 1);
+  ASSERT_FALSE(dialogs_.calls.empty());
+  EXPECT_NE(dialogs_.calls.back().text.find("1 converted"), std::string::npos);
+}
+
 TEST_F(DvdEditionTest, ClosingWhileListingClosesOnceTheListingHasStopped) {
   window_->RunCommand("chapter");
   int ticks = 0;

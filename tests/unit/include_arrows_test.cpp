@@ -39,52 +39,42 @@ std::vector<std::string> UpwardIncludes(const fs::path& root) {
   static const std::regex widget_line(
       R"(^\s*#\s*include\s*<(QtWidgets/|QWidget|QApplication|QAbstract\w*View|QTree\w+|QDialog|QMessageBox|QComboBox|QLineEdit|QLabel|QProgressBar|QPushButton)\b)");
   std::vector<std::string> found;
-  auto scan = [&](const fs::path& folder, const std::string& from,
-                  const std::set<std::string>& allowed) {
+  // Calls take(place, line) for every line of the C++ files under folder.
+  const auto each_line = [&](const fs::path& folder, const auto& take) {
     if (!fs::is_directory(folder)) return;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       const std::string extension = entry.path().extension().string();
       if (extension != ".h" && extension != ".cpp") continue;
       std::ifstream in(entry.path());
       int number = 0;
-      for (std::string line; std::getline(in, line);) {
-        ++number;
-        std::smatch match;
-        if (from == "core" && std::regex_search(line, widget_line))
-          found.push_back(fs::relative(entry.path(), root).string() + ":" +
-                          std::to_string(number) + ": core -> widgets");
-        if (!std::regex_search(line, match, include_line)) continue;
-        const std::string to = match[1];
-        if (to == from || !kBeneath.contains(to) || allowed.contains(to)) continue;
-        found.push_back(fs::relative(entry.path(), root).string() + ":" + std::to_string(number) +
-                        ": " + from + " -> " + to);
-      }
+      for (std::string line; std::getline(in, line);)
+        take(fs::relative(entry.path(), root).string() + ":" + std::to_string(++number), line);
     }
+  };
+  const auto scan = [&](const fs::path& folder, const std::string& from,
+                        const std::set<std::string>& allowed) {
+    each_line(folder, [&](const std::string& place, const std::string& line) {
+      std::smatch match;
+      if (from == "core" && std::regex_search(line, widget_line))
+        found.push_back(place + ": core -> widgets");
+      if (!std::regex_search(line, match, include_line)) return;
+      const std::string to = match[1];
+      if (to == from || !kBeneath.contains(to) || allowed.contains(to)) return;
+      found.push_back(place + ": " + from + " -> " + to);
+    });
   };
   for (const auto& [folder, allowed] : kBeneath) scan(root / "src" / folder, folder, allowed);
   for (const char* below : {"libs", "encoder"}) scan(root / below, below, {});
   // names: its own headers and the system's, nothing else.
   static const std::regex any_include(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
-  const fs::path names = root / "libs" / "names";
-  if (fs::is_directory(names)) {
-    for (const auto& entry : fs::recursive_directory_iterator(names)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension != ".h" && extension != ".cpp") continue;
-      std::ifstream in(entry.path());
-      int number = 0;
-      for (std::string line; std::getline(in, line);) {
-        ++number;
-        std::smatch match;
-        if (!std::regex_search(line, match, any_include)) continue;
-        const std::string to = match[2];
-        const bool own = match[1] == "\"" && to.rfind("names/", 0) == 0;
-        const bool system = match[1] == "<" && to.front() != 'Q';
-        if (own || system) continue;
-        found.push_back(fs::relative(entry.path(), root).string() + ":" + std::to_string(number) +
-                        ": names -> " + to);
-      }
-    }
-  }
+  each_line(root / "libs" / "names", [&](const std::string& place, const std::string& line) {
+    std::smatch match;
+    if (!std::regex_search(line, match, any_include)) return;
+    const std::string to = match[2];
+    const bool own = match[1] == "\"" && to.rfind("names/", 0) == 0;
+    const bool system = match[1] == "<" && to.front() != 'Q';
+    if (!own && !system) found.push_back(place + ": names -> " + to);
+  });
   return found;
 }
 
