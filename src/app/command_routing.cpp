@@ -10,6 +10,7 @@
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/help_icon.h"
+#include "ui/hint_line.h"
 #include "ui/web_pages.h"
 
 namespace fp {
@@ -82,6 +83,11 @@ void TFmMain::RunCommand(const QString& name) {
   for (const TRoute& route : Routes()) {
     if (name != QLatin1String(route.name)) continue;
     if (Refused(route)) return;
+    // The line that told how the last queue went gives way to what comes next.
+    if (!queue_line_.isEmpty()) {
+      queue_line_.clear();
+      held.SetHint(WelcomeText(state.exe_name));
+    }
     if (route.operation)
       (this->*route.operation)();
     else

@@ -358,6 +358,9 @@ void TFmMain::Skin1MouseUp(skin::TSkin*, skin::ISkinObject* source, int, int, in
 }
 
 void TFmMain::Skin1MouseMove(skin::TSkin*, skin::ISkinObject* source, int, int) {
+  // The queue's own line stays while it runs and, once it has ended, until
+  // the next command.
+  if (state.converting || !queue_line_.isEmpty()) return;
   held.SetHint(HintText(source ? source->GetName() : QString(), state.exe_name));
 }
 

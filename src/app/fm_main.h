@@ -256,7 +256,7 @@ class TFmMain : public QWidget, private IQueueListener {
   void PopUpDvd();
   void Cutter() {}
   void ShowLists();
-  void SetRowStatus(int row, const QString& status);
+  void PreviewStatus(int row, const QString& status);
   // The queue's events, as the window shows them.
   void ConnectQueue();
   void ItemsInserted(int first, int last) override;
@@ -339,6 +339,8 @@ class TFmMain : public QWidget, private IQueueListener {
   bool skin_failed_ = false;
   std::string last_dvd_folder_;  // where Add DVD and Add IFO start
   int shown_percent_ = -1;       // on the task bar
+  double queue_started_ = 0;     // on the steady clock
+  QString queue_line_;           // how the last queue went, until the next command
   int listing_ = 0;              // nested DVD listings under way
   bool convert_waits_ = false;   // Convert was clicked while files were added
   bool cancel_listing_ = false;  // the window was asked to close meanwhile

@@ -2,6 +2,7 @@
 // and guards as clicks, the order Tab follows over the skin's objects and
 // the window's controls, and what the skin tells assistive technology.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +34,15 @@ void TFmMain::CreateShortcuts() {
       command("clear", "clear"));
   add({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
       command("converter", "converter"));
-  add({QKeySequence(Qt::Key_Escape)}, command("stopconverter", "stopconverter"));
+  // Esc closes what is open (a drop-down list, a menu) and nothing more;
+  // with nothing open it stops the queue.
+  add({QKeySequence(Qt::Key_Escape)}, [this, stop = command("stopconverter", "stopconverter")] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+      return;
+    }
+    stop();
+  });
   add({QKeySequence(Qt::CTRL | Qt::Key_Comma)}, command("settings", "settings"));
   add({QKeySequence(Qt::ALT | Qt::Key_F)}, command("file", "dvdfile"));
   add({QKeySequence(Qt::ALT | Qt::Key_S)}, command("settings", "settings"));

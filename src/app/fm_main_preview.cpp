@@ -16,7 +16,7 @@ void TFmMain::CreatePreview() {
   host.file_mode = [this] { return state.FileMode(); };
   host.selected_row = [this] { return FirstSelectedRow(); };
   host.item_of = [this](int row) { return PreviewItem(row); };
-  host.set_status = [this](int row, const QString& text) { SetRowStatus(row, text); };
+  host.set_status = [this](int row, const QString& text) { PreviewStatus(row, text); };
   host.set_play_time = [this](const QString& text) { held.SetPlayTime(text); };
   host.set_play_bar = [this](int position) { held.SetPlayBarPosition(position); };
   host.play_bar_position = [this] { return held.PlayBarPosition(); };

@@ -19,8 +19,11 @@ std::string PowerOffCountdownText(int seconds_left) {
   return "The computer will power off in " + std::to_string(seconds_left) + " s";
 }
 
-void TFmMain::SetRowStatus(int row, const QString& status) {
-  model->SetStatusOverride(row, status);
+// The preview's state shows in its row's status cell while it plays; when
+// it ends, the row shows its own status again: a preview's "Stop" must not
+// read as a stopped conversion, nor hide which rows converted.
+void TFmMain::PreviewStatus(int row, const QString& status) {
+  model->SetStatusOverride(status == QLatin1String("Stop") ? -1 : row, status);
 }
 
 void TFmMain::ConnectQueue() {
@@ -49,11 +52,14 @@ void TFmMain::StartQueue() {
   state.current_item = 0;
   state.converting = true;
   shown_percent_ = -1;
+  queue_started_ = SteadySeconds();
   queue.Start();
 }
 
 void TFmMain::ItemStarted(int row, const TQueueSlot&) {
   state.current_item = row;
+  const TQueueProgress& progress = queue.Progress();
+  held.SetHint(QStringLiteral("Converting %1 of %2").arg(progress.Position()).arg(progress.Count()));
   ShowQueueDisplay();
 }
 
@@ -73,6 +79,12 @@ void TFmMain::ItemsInserted(int first, int last) {
 void TFmMain::QueueEnded(bool ran_to_end) {
   state.converting = false;
   ProgressBar1->hide();
+  // "3 converted, 1 failed, 0:42", until the next command.
+  std::string line = std::to_string(queue.ConvertedCount()) + " converted";
+  if (queue.FailedCount() > 0) line += ", " + std::to_string(queue.FailedCount()) + " failed";
+  line += ", " + ClockText(SteadySeconds() - queue_started_);
+  queue_line_ = QString::fromStdString(ran_to_end ? line : "Stopped: " + line);
+  held.SetHint(queue_line_);
   EndQueueDisplay(ran_to_end);
   if (ran_to_end) RunAfterFinishAction();
 }

@@ -124,10 +124,24 @@ TEST_F(PreviewWindowE2e, PlayShowsFramesTimeAndSliderPausesAndStops) {
   });
   EXPECT_EQ(PlayTime(), "00:00:00");
   EXPECT_EQ(Bar(), 0);
-  EXPECT_EQ(window_->RowStatus(0), "Stop");
+  // The row shows its own status again: a preview is no conversion.
+  EXPECT_EQ(window_->RowStatus(0), "Status");
   EXPECT_FALSE(window_->state.playing);
   EXPECT_FALSE(window_->state.paused);
   EXPECT_LT(LitPercent(Pane()), 1);  // the pane is black again
+}
+
+// A preview leaves its row as it found it: a converted row says "Finish"
+// again once the preview ends.
+TEST_F(PreviewWindowE2e, APreviewLeavesTheRowsResult) {
+  AddAndSelect("h264_aac.mp4");
+  window_->queue.Edit(0).state = TItemState::Finished;
+  window_->queue.Changed(0);
+  PlayWhile([&] {
+    ASSERT_TRUE(WaitForTime("00:00:01"));
+    EXPECT_EQ(window_->RowStatus(0), "Play");
+  });
+  EXPECT_EQ(window_->RowStatus(0), "Finish");
 }
 
 TEST_F(PreviewWindowE2e, DraggingTheBarSeeks) {
@@ -153,7 +167,7 @@ TEST_F(PreviewWindowE2e, ThePreviewStopsByItselfAtTheRowsDuration) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GT(seconds, 1.5);
   EXPECT_LT(seconds, 4.0);
-  EXPECT_EQ(window_->RowStatus(0), "Stop");
+  EXPECT_EQ(window_->RowStatus(0), "Status");
   EXPECT_EQ(PlayTime(), "00:00:00");
 }
 
@@ -165,7 +179,7 @@ TEST_F(PreviewWindowE2e, AnUnreadableDurationPlaysToTheEnd) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GT(seconds, 2.5);
   EXPECT_LT(seconds, 10.0);
-  EXPECT_EQ(window_->RowStatus(0), "Stop");
+  EXPECT_EQ(window_->RowStatus(0), "Status");
 }
 
 TEST_F(PreviewWindowE2e, ASourceThatCannotPlaySaysWhy) {
@@ -174,7 +188,8 @@ TEST_F(PreviewWindowE2e, ASourceThatCannotPlaySaysWhy) {
   window_->RunCommand("play");
   EXPECT_TRUE(Text(window_->held.hint).startsWith("Cannot play notes.txt: "))
       << Text(window_->held.hint).toStdString();
-  EXPECT_EQ(window_->RowStatus(0), "Stop");
+  // The row shows its own status again: a preview is no conversion.
+  EXPECT_EQ(window_->RowStatus(0), "Status");
   EXPECT_FALSE(window_->state.playing);
 }
 

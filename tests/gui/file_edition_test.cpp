@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
@@ -10,14 +11,17 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <set>
@@ -26,6 +30,7 @@
 #include "fixtures/processes.h"
 #include "main_window_support.h"
 #include "platform/program_info.h"
+#include "skin/skin_object.h"
 #include "ui/log_window.h"
 #include "common/list_rows.h"
 
@@ -710,6 +715,46 @@ TEST_F(FileEditionTest, AWindowThatDidNotExitFindsItsListAgain) {
   EXPECT_TRUE(std::filesystem::exists(journal));
   window_->close();
   EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// Esc closes what is open, a drop-down list or a menu, and nothing more
+// while two jobs run; with nothing open it stops the queue.
+TEST_F(FileEditionTest, EscClosesWhatIsOpenAndStopsOnlyWhenNothingIs) {
+  window_->jobs_at_once = 2;
+  Add({"wait a.avi", "wait b.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(PumpEventsUntil([&] { return Converting().size() == 2; }, 10000));
+  const auto escape_closes = [&](const std::function<void()>& open) {
+    open();
+    ASSERT_TRUE(
+        PumpEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(PumpEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    EXPECT_TRUE(window_->state.converting);
+    EXPECT_EQ(Converting().size(), 2u);
+  };
+  escape_closes([&] { window_->cb_videobitrate->showPopup(); });
+  escape_closes([&] { window_->pop_file->popup(window_->mapToGlobal(QPoint(20, 20))); });
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_EQ(Statuses(), QStringList({"Stop", "Stop"}));
+  ASSERT_TRUE(WaitIdle());
+}
+
+// How the queue went stays in the window's line until the next command;
+// pointing at the skin meanwhile tells nothing over it.
+TEST_F(FileEditionTest, TheEndOfAQueueIsToldUntilTheNextCommand) {
+  const auto line = [&] {
+    return dynamic_cast<skin::TSkinObject&>(*window_->held.hint).Text().toStdString();
+  };
+  Add({"a.avi", "fail b.avi", "c.avi"});
+  window_->RunCommand("converter");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(line(), "2 converted, 1 failed, 0:00");
+  window_->Skin1MouseMove(window_->Skin1, window_->held.hint, 1, 1);
+  EXPECT_EQ(line(), "2 converted, 1 failed, 0:00");
+  window_->RunCommand("remove");
+  EXPECT_EQ(line(), "Welcome to use framepress.");
 }
 
 TEST_F(FileEditionTest, ProgressTexts) {
