@@ -239,7 +239,8 @@ void TFmMain::cb_audioChange() {
   const int row = FirstSelectedRow();
   if (row < 0) return;
   if (state.FileMode()) {
-    if (cb_audio->currentIndex() >= 0) queue.Edit(row).source.audio_choice = cb_audio->currentIndex();
+    if (cb_audio->currentIndex() >= 0)
+      queue.Edit(row).source.audio_choice = cb_audio->currentIndex();
     return queue.Changed(row);
   }
   dvd.ChooseAudio(row, cb_audio->currentIndex(), cb_audio->currentText().toStdString());

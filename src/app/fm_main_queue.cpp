@@ -59,7 +59,8 @@ void TFmMain::StartQueue() {
 void TFmMain::ItemStarted(int row, const TQueueSlot&) {
   state.current_item = row;
   const TQueueProgress& progress = queue.Progress();
-  held.SetHint(QStringLiteral("Converting %1 of %2").arg(progress.Position()).arg(progress.Count()));
+  held.SetHint(
+      QStringLiteral("Converting %1 of %2").arg(progress.Position()).arg(progress.Count()));
   ShowQueueDisplay();
 }
 

@@ -1,5 +1,6 @@
 #include "app/queue_model.h"
 
+#include "convert/queue_job.h"
 #include "platform/paths.h"
 
 namespace fp {
@@ -91,8 +92,13 @@ QVariant TQueueModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::ToolTipRole: {
-      QStringList details;
-      for (const std::string& line : item.details) details << QString::fromStdString(line);
+      // A failed row: why, in one sentence, then what the encoder said.
+      QString details = QString::fromStdString(FailureSentence(item.details));
+      if (item.details.size() > 1) {
+        details += QStringLiteral("\n");
+        for (size_t i = 0; i + 1 < item.details.size(); ++i)
+          details += QStringLiteral("\n") + QString::fromStdString(item.details[i]);
+      }
       if (column == kName) {
         // HDR pictures are tone-mapped for ordinary screens; the row says so.
         if (item.path.empty()) return {};
@@ -100,7 +106,7 @@ QVariant TQueueModel::data(const QModelIndex& index, int role) const {
                         (item.note.empty() ? "" : "\n" + item.note));
       }
       // Pointing anywhere on a failed row tells why it failed.
-      if (failed) return details.join('\n');
+      if (failed) return details;
       if (column == kStatus && item.state == TItemState::Running &&
           queue_.Progress().Running() && row != override_row_)
         return QString::fromStdString(RowProgressTip(queue_.Progress(), row));

@@ -90,4 +90,19 @@ std::vector<std::string> FailureDetails(const TJobOutcome& outcome) {
   return details;
 }
 
+std::string FailureSentence(const std::vector<std::string>& details) {
+  if (details.empty()) return "The conversion failed.";
+  std::string sentence = details.back();
+  // "register.dat: the source ended ..." is ours to say, not a program's.
+  for (const char* speaker : {"register.dat: ", "ffmpeg: "})
+    if (sentence.rfind(speaker, 0) == 0) sentence.erase(0, std::string_view(speaker).size());
+  const size_t first = sentence.find_first_not_of(' ');
+  sentence.erase(0, first == std::string::npos ? sentence.size() : first);
+  while (!sentence.empty() && sentence.back() == ' ') sentence.pop_back();
+  if (sentence.empty()) return "The conversion failed.";
+  if (sentence.front() >= 'a' && sentence.front() <= 'z') sentence.front() -= 'a' - 'A';
+  if (const char last = sentence.back(); last != '.' && last != '!' && last != '?') sentence += '.';
+  return sentence;
+}
+
 }  // namespace fp

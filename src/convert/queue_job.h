@@ -46,4 +46,8 @@ bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned);
 // kept it from starting. The last line is the most telling.
 std::vector<std::string> FailureDetails(const TJobOutcome& outcome);
 
+// The most telling of the details (the last) as one plain sentence for a
+// person: the programs' own names left out, a capital first, a full stop last.
+std::string FailureSentence(const std::vector<std::string>& details);
+
 }  // namespace fp

@@ -555,7 +555,7 @@ TEST_F(FileEditionTest, AFailedRowSaysSoAndTheQueueGoesOn) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Statuses(), QStringList({"Finish", "Failed", "Failed", "Failed"}));
   EXPECT_EQ(window_->RowDetails(1), QStringList({"Unknown encoder"}));
-  EXPECT_EQ(ListRow(window_->lv, 1)->toolTip(2), "Unknown encoder");
+  EXPECT_EQ(ListRow(window_->lv, 1)->toolTip(2), "Unknown encoder.");
   EXPECT_EQ(ListRow(window_->lv, 0)->toolTip(2), "");
   // A double-click shows the row's log; a row that never ran shows why.
   dialogs_.calls.clear();

@@ -236,5 +236,26 @@ TEST_F(QueueTest, AnItemThatCannotStartFailsWithWhyAndTheNextGoesOn) {
   EXPECT_EQ(other.Count(), 0);
 }
 
+// A failed item tells why in one plain sentence: the programs' names left
+// out, a capital first and a full stop last.
+TEST(FailureSentence, TheLastLineAsAPersonReadsIt) {
+  const struct {
+    std::vector<std::string> details;
+    const char* sentence;
+  } cases[] = {
+      {{"frame=  20", "register.dat: the source ended at 5.70 s of 20.00 s"},
+       "The source ended at 5.70 s of 20.00 s."},
+      {{"Unknown encoder"}, "Unknown encoder."},
+      {{"ffmpeg: Invalid data found when processing input"},
+       "Invalid data found when processing input."},
+      {{"The encoder was killed by signal 9 (Killed)."},
+       "The encoder was killed by signal 9 (Killed)."},
+      {{"Is it there?"}, "Is it there?"},
+      {{"register.dat:   "}, "The conversion failed."},
+      {{}, "The conversion failed."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureSentence(c.details), c.sentence) << c.sentence;
+}
+
 }  // namespace
 }  // namespace fp
