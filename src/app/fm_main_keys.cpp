@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
@@ -12,6 +13,34 @@
 #include "ui/object_descriptions.h"
 
 namespace fp {
+
+namespace {
+
+// Tells whether the Esc press being handled found a list or menu open.
+class TEscapeWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool ClosedSomething() const { return popup_open_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool offer = event->type() == QEvent::ShortcutOverride;
+    if ((offer || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      // One press is offered to several objects; the first offer counts,
+      // until the key is let go.
+      if (offer && !pressed_) popup_open_ = QApplication::activePopupWidget() != nullptr;
+      pressed_ = offer;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool pressed_ = false;
+  bool popup_open_ = false;
+};
+
+}  // namespace
 
 void TFmMain::CreateShortcuts() {
   auto add = [this](std::initializer_list<QKeySequence> keys, std::function<void()> run,
@@ -35,14 +64,19 @@ void TFmMain::CreateShortcuts() {
   add({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
       command("converter", "converter"));
   // Esc closes what is open (a drop-down list, a menu) and nothing more;
-  // with nothing open it stops the queue.
-  add({QKeySequence(Qt::Key_Escape)}, [this, stop = command("stopconverter", "stopconverter")] {
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-      popup->close();
-      return;
-    }
-    stop();
-  });
+  // with nothing open it stops the queue. An open list closes itself as the
+  // press is offered to it, before the window's shortcut is tried: so the
+  // press is remembered as one that found something open.
+  auto* escape = new TEscapeWatch(this);
+  QCoreApplication::instance()->installEventFilter(escape);
+  add({QKeySequence(Qt::Key_Escape)},
+      [escape, stop = command("stopconverter", "stopconverter")] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+          popup->close();
+          return;
+        }
+        if (!escape->ClosedSomething()) stop();
+      });
   add({QKeySequence(Qt::CTRL | Qt::Key_Comma)}, command("settings", "settings"));
   add({QKeySequence(Qt::ALT | Qt::Key_F)}, command("file", "dvdfile"));
   add({QKeySequence(Qt::ALT | Qt::Key_S)}, command("settings", "settings"));

@@ -724,11 +724,14 @@ TEST_F(FileEditionTest, EscClosesWhatIsOpenAndStopsOnlyWhenNothingIs) {
   Add({"wait a.avi", "wait b.avi"});
   window_->RunCommand("converter");
   ASSERT_TRUE(PumpEventsUntil([&] { return Converting().size() == 2; }, 10000));
+  // The key goes where it goes on a display: to what has the keyboard in
+  // the open list or menu.
   const auto escape_closes = [&](const std::function<void()>& open) {
     open();
     ASSERT_TRUE(
         PumpEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
-    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
     EXPECT_TRUE(PumpEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
     EXPECT_TRUE(window_->state.converting);
     EXPECT_EQ(Converting().size(), 2u);
