@@ -358,7 +358,9 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
   fs::create_directory(sources);
   fs::copy_file(fixtures::Clip("short_640x480.mp4"), sources + "/caf\xe9.mp4");
   const std::string output = Out() + "/sortie \xe9t\xe9";
-  // The file, its folder, and the file named from its folder.
+  // The file, its folder, and the file named from its folder: one job, its
+  // file found again by the later runs.
+  bool first = true;
   for (const std::string& source :
        {sources + "/caf\xe9.mp4", sources, std::string("caf\xe9.mp4")}) {
     SCOPED_TRACE(source);
@@ -366,15 +368,18 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
     const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
                                               "--output", output, source});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("[1/1] caf\\xe9.mp4  converted: " + Out() + "/sortie \\xe9t\\xe9/caf"),
+    EXPECT_NE(run.out.find(std::string("[1/1] caf\\xe9.mp4  ") +
+                           (first ? "converted: " : "already converted: ") + Out() +
+                           "/sortie \\xe9t\\xe9/caf\\xe9.avi"),
               std::string::npos)
         << run.out;
+    first = false;
   }
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"sortie \xe9t\xe9", "vid\xe9os"}));
   std::set<std::string> made;
   for (const auto& entry : fs::directory_iterator(output)) made.insert(entry.path().filename());
-  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi", "caf\xe9_2.avi"}));
-  EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9_1.avi", "v:0", "stream=width")["width"], "320");
+  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi"}));
+  EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9.avi", "v:0", "stream=width")["width"], "320");
   // Qt cannot remove what it cannot name.
   fs::remove_all(sources);
   fs::remove_all(output);
@@ -458,8 +463,16 @@ TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {
   run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "320x240", "--output",
                                Out(), "--all-titles", disc});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(Lines(run.out).back(), "2 converted");
-  // The first title is there already: its new file is numbered.
+  EXPECT_EQ(Lines(run.out).back(), "1 converted, 1 already converted");
+  // The first title's job made its file already: it is found, not made again.
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Title_01.avi", "Title_02.avi"}));
+  EXPECT_NE(run.out.find("Title_01  already converted: " + Out() + "/Title_01.avi"),
+            std::string::npos)
+      << run.out;
+  // Another choice is another job: numbered beside it.
+  run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "176x144", "--output",
+                               Out(), disc});
+  EXPECT_EQ(Lines(run.out).back(), "1 converted");
   EXPECT_EQ(OutputFiles(),
             (std::set<std::string>{"Title_01.avi", "Title_01_1.avi", "Title_02.avi"}));
 
