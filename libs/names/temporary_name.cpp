@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "names/host_mark.h"
 #include "names/utf8.h"
@@ -39,8 +42,55 @@ std::string Tail(std::string_view host, long pid, std::string_view ext) {
   return tail;
 }
 
-bool ProcessLives(long pid) {
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+// The first line of a small file of /proc; empty when it cannot be read.
+std::string ProcLine(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+// When pid began, in seconds since the epoch; 0 when it cannot be told.
+// Zombie: it has ended and waits for its parent (or an init that reaps
+// nobody) to collect it.
+double ProcessStart(long pid, bool& zombie) {
+  const std::string stat = ProcLine("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return 0;
+  // After the name: the state (field 3) ... the start time (field 22).
+  const char* field = stat.c_str() + name_end + 2;
+  zombie = *field == 'Z' || *field == 'X';
+  for (int n = 3; n < 22 && *field; ++n) {
+    field = std::strchr(field, ' ');
+    if (!field) return 0;
+    ++field;
+  }
+  const unsigned long long ticks = std::strtoull(field, nullptr, 10);
+  const long per_second = sysconf(_SC_CLK_TCK);
+  timespec now, since_boot;
+  if (per_second <= 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+      clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
+    return 0;
+  const auto seconds = [](const timespec& t) { return t.tv_sec + t.tv_nsec / 1e9; };
+  return seconds(now) - seconds(since_boot) +
+         static_cast<double>(ticks) / static_cast<double>(per_second);
+}
+
+// Whether the writer of the file open as fd, process pid of this host, may
+// still run. Not when pid is a zombie (a task killed outright leaves one
+// where nothing reaps it), nor when the process of that pid began after the
+// file was last written: the writer began before it made the file, so that
+// is a newer process that was handed the pid.
+bool WriterLives(long pid, int fd) {
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  bool zombie = false;
+  const double start = ProcessStart(pid, zombie);
+  if (zombie) return false;
+  struct stat st;
+  // Slack for the boot time's whole seconds.
+  return start <= 0 || fstat(fd, &st) != 0 || start <= static_cast<double>(st.st_mtime) + 2;
 }
 
 constexpr int kLookFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -73,7 +123,7 @@ bool TakeLock(int& fd, const std::string& path) {
 TMarkState StateOf(int& fd, const std::string& path, const TMark& mark, long quiet_seconds) {
   const bool local = mark.host == HostMark();
   if (local && mark.pid == getpid()) return TMarkState::Ours;
-  if (local && ProcessLives(mark.pid)) return TMarkState::Running;
+  if (local && WriterLives(mark.pid, fd)) return TMarkState::Running;
   if (!TakeLock(fd, path)) return TMarkState::Running;
   if (local) return TMarkState::Gone;
   struct stat st;

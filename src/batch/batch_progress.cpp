@@ -37,8 +37,9 @@ std::string ProgressLine(const TItemProgress& progress, int bar_width, int width
   return head + tail;
 }
 
-std::string BatchSummary(int converted, int failed, int stopped, int not_started) {
+std::string BatchSummary(int converted, int failed, int stopped, int not_started, int done) {
   std::string text = std::to_string(converted) + " converted";
+  if (done > 0) text += ", " + std::to_string(done) + " already converted";
   if (failed > 0) text += ", " + std::to_string(failed) + " failed";
   if (stopped > 0) text += ", " + std::to_string(stopped) + " stopped";
   if (not_started > 0) text += ", " + std::to_string(not_started) + " not started";

@@ -31,7 +31,8 @@ std::string ProgressLine(const TItemProgress& progress, int bar_width, int width
 using names::JsonString;
 using names::ShownText;
 
-// "2 converted, 1 failed", with stopped and not started items when there are any.
-std::string BatchSummary(int converted, int failed, int stopped, int not_started);
+// "2 converted, 1 failed", with items already converted by an earlier run,
+// stopped and not started items when there are any.
+std::string BatchSummary(int converted, int failed, int stopped, int not_started, int done = 0);
 
 }  // namespace fp

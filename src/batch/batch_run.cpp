@@ -137,6 +137,8 @@ class TBatch : public IQueueListener {
     queue_.job.encoder_path = program_folder + "/register.dat";
     queue_.job.work_dir = program_folder + "/";
     queue_.SetJobsAtOnce(request.jobs);
+    // A task that a scheduler runs again finds what its first run made.
+    queue_.skip_done = true;
     queue_.AddListener(this);
   }
 
@@ -568,6 +570,11 @@ void TBatch::ItemEnded(int row, const TQueueSlot&) {
     case TItemState::Failed:
       return Failed(row, item.details.back());
     case TItemState::Finished: {
+      if (item.done_before) {
+        Print(lines_,
+              EndLive() + Head(row) + "  already converted: " + ShownText(item.output) + "\n");
+        return Report(row);
+      }
       const int seconds = Seconds(row);
       char speed[32] = "";
       if (item.took > 0 && seconds > 0)
@@ -596,7 +603,7 @@ void TBatch::Report(int index) {
     took = item.took;
     switch (item.state) {
       case TItemState::Finished:
-        status = "converted";
+        status = item.done_before ? "done" : "converted";
         break;
       case TItemState::Failed:
         status = "failed";
@@ -676,12 +683,12 @@ int TBatch::Run() {
         return !queue_.Converting() && !queue_.JobsRunning();
       },
       -1);
-  int converted = 0, failed = 0, stopped = 0, not_started = 0;
+  int converted = 0, done = 0, failed = 0, stopped = 0, not_started = 0;
   for (int i = 0; i < Total(); ++i) {
     const TItemState state = i < queue_.Count() ? queue_.Item(i).state : TItemState::Waiting;
     switch (state) {
       case TItemState::Finished:
-        ++converted;
+        ++(queue_.Item(i).done_before ? done : converted);
         break;
       case TItemState::Failed:
         ++failed;
@@ -696,8 +703,8 @@ int TBatch::Run() {
         break;
     }
   }
-  Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started) + "\n");
-  return report_.Status(converted == Total() ? kBatchAllConverted : kBatchSomeFailed);
+  Print(lines_, EndLive() + BatchSummary(converted, failed, stopped, not_started, done) + "\n");
+  return report_.Status(converted + done == Total() ? kBatchAllConverted : kBatchSomeFailed);
 }
 
 

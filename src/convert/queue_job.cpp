@@ -3,10 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "convert/command_line.h"
 #include "convert/encoder_output.h"
 #include "convert/file_job.h"
 #include "convert/job_log.h"
 #include "convert/track_options.h"
+#include "names/job_key.h"
 #include "profiles/estimate.h"
 
 namespace fp {
@@ -69,6 +71,11 @@ std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned) 
 bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned) {
   std::error_code error;
   return outcome.Succeeded() && std::filesystem::exists(FinalOutput(outcome, planned), error);
+}
+
+std::string JobKeyOf(const intputrec& job) {
+  std::vector<std::string> arguments = JobArguments(job);
+  return names::JobKeyOfCommand({arguments.begin() + 1, arguments.end()});
 }
 
 std::vector<std::string> FailureDetails(const TJobOutcome& outcome) {

@@ -42,6 +42,10 @@ std::string FinalOutput(const TJobOutcome& outcome, const std::string& planned);
 // True when the job ran to its end and its file is there.
 bool JobMadeOutput(const TJobOutcome& outcome, const std::string& planned);
 
+// What makes two runs of job one job (names/job_key.h): its arguments but
+// the encoder's path and the output. Empty when its source cannot be read.
+std::string JobKeyOf(const intputrec& job);
+
 // Why a job that made no file failed: the encoder's last lines, or what
 // kept it from starting. The last line is the most telling.
 std::vector<std::string> FailureDetails(const TJobOutcome& outcome);

@@ -4,6 +4,7 @@
 
 #include "convert/encoder_output.h"
 #include "convert/probe_tracks.h"
+#include "names/job_record.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
 #include "profiles/estimate.h"
@@ -305,6 +306,15 @@ bool TQueue::StartNext(TQueueSlot& slot) {
                              slot.job, reason, PlannedOutputs(slot))
           : PrepareFileRowJob(chosen, item.caption, folder, slot.job, reason,
                               PlannedOutputs(slot));
+  slot.key.clear();
+  if (prepared && skip_done) {
+    slot.key = JobKeyOf(slot.job);
+    if (const std::optional<std::string> done =
+            names::FinishedOutputOf(slot.job.output, slot.key)) {
+      LaunchDone(slot, *done);
+      return true;
+    }
+  }
   Launch(slot, prepared, reason);
   return true;
 }
@@ -319,7 +329,14 @@ TTakenNames TQueue::PlannedOutputs(const TQueueSlot& except) const {
   return taken;
 }
 
+// No process runs: the item ends next, on the file found.
+void TQueue::LaunchDone(TQueueSlot& slot, const std::string& output) {
+  Launch(slot, false, {});
+  slot.done_before = output;
+}
+
 void TQueue::Launch(TQueueSlot& slot, bool prepared, const std::string& reason) {
+  slot.done_before.clear();
   slot.stopped = false;
   slot.prepared = prepared;
   slot.started = SteadySeconds();
@@ -330,6 +347,7 @@ void TQueue::Launch(TQueueSlot& slot, bool prepared, const std::string& reason) 
   item.seconds_done = -1;
   item.details.clear();
   item.output.clear();
+  item.done_before = false;
   if (!prepared) {
     slot.job.output.clear();  // it plans no file that others must keep clear of
     TJobOutcome outcome;
@@ -416,10 +434,19 @@ void TQueue::SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome) {
     // A queue started meanwhile waited for this slot.
     return FillSlots();
   }
-  const bool made = JobMadeOutput(outcome, slot.job.output);
+  const bool done_before = !slot.done_before.empty();
+  const bool made = done_before || JobMadeOutput(outcome, slot.job.output);
   item.state = made ? TItemState::Finished : TItemState::Failed;
-  if (made) {
+  if (done_before) {
+    item.output = slot.done_before;
+    item.done_before = true;
+    item.took = 0;
+    slot.done_before.clear();
+    ++converted_;
+  } else if (made) {
     item.output = FinalOutput(outcome, slot.job.output);
+    // Kept with the file, for a run of the same job that comes after.
+    if (skip_done) names::RecordJob(item.output, slot.key);
     ++converted_;
   } else {
     item.details = FailureDetails(outcome);

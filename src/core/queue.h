@@ -116,6 +116,12 @@ class TQueue {
   std::function<std::string()> output_folder;
   // DVD jobs show activity before their encoder tells a time.
   bool creep = false;
+  // Every finished output keeps its job's key (names/job_record.h), and an
+  // item whose job already made its output, found among the names its
+  // output could have, ends as Finished with done_before set instead of
+  // converting again: a scheduler's task run twice makes one file. The
+  // batch's; the window converts again on each Convert.
+  bool skip_done = false;
   // A missing part (the encoder, ffmpeg) is told once per queue; without
   // this, it is told on each failed item's details only.
   std::function<void(const std::string& message)> report_missing;
@@ -160,6 +166,8 @@ class TQueue {
   void FillSlots();
   bool StartNext(TQueueSlot& slot);
   void Launch(TQueueSlot& slot, bool prepared, const std::string& reason);
+  // Ends the slot's item on the output an earlier run of its job made.
+  void LaunchDone(TQueueSlot& slot, const std::string& output);
   TTakenNames PlannedOutputs(const TQueueSlot& except) const;
   void SlotProgress(TQueueSlot& slot, int points);
   void RowProgress(TQueueSlot& slot, int row, int points);

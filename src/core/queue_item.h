@@ -33,6 +33,7 @@ struct TQueueItem {
   std::string log;           // the encoder's whole output of its last run
   std::vector<std::string> details;  // why it failed, the most telling line last
   std::string output;        // the file it made
+  bool done_before = false;  // found Finished: an earlier run of the same job made output
   std::string note;          // what the job told before it started (a name shortened)
   double took = 0;           // seconds its last job ran
 };

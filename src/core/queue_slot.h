@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "convert/encoder_runner.h"
 #include "convert/intputrec.h"
@@ -19,6 +20,9 @@ struct TQueueSlot {
   bool creeping = false;
   int progress_base = 0;  // points credited by the creep before real progress
   double started = 0;     // on the steady clock
+  std::string key;        // its job's key, when outputs keep it (TQueue::skip_done)
+  // The output an earlier run of the same job made: no process runs.
+  std::string done_before;
 
   bool Busy() const { return row >= 0 || runner->JobRunning(); }
 };

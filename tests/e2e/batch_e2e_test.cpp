@@ -25,6 +25,7 @@
 #include "fixtures/processes.h"
 #include "convert/file_job.h"
 #include "fixtures/rates.h"
+#include "names/temporary_name.h"
 #include "platform/program_info.h"
 
 namespace fp {
@@ -357,7 +358,9 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
   fs::create_directory(sources);
   fs::copy_file(fixtures::Clip("short_640x480.mp4"), sources + "/caf\xe9.mp4");
   const std::string output = Out() + "/sortie \xe9t\xe9";
-  // The file, its folder, and the file named from its folder.
+  // The file, its folder, and the file named from its folder: one job, its
+  // file found again by the later runs.
+  bool first = true;
   for (const std::string& source :
        {sources + "/caf\xe9.mp4", sources, std::string("caf\xe9.mp4")}) {
     SCOPED_TRACE(source);
@@ -365,15 +368,18 @@ TEST_F(BatchTest, NamesThatAreNotUtf8KeepTheirBytes) {
     const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
                                               "--output", output, source});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("[1/1] caf\\xe9.mp4  converted: " + Out() + "/sortie \\xe9t\\xe9/caf"),
+    EXPECT_NE(run.out.find(std::string("[1/1] caf\\xe9.mp4  ") +
+                           (first ? "converted: " : "already converted: ") + Out() +
+                           "/sortie \\xe9t\\xe9/caf\\xe9.avi"),
               std::string::npos)
         << run.out;
+    first = false;
   }
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"sortie \xe9t\xe9", "vid\xe9os"}));
   std::set<std::string> made;
   for (const auto& entry : fs::directory_iterator(output)) made.insert(entry.path().filename());
-  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi", "caf\xe9_1.avi", "caf\xe9_2.avi"}));
-  EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9_1.avi", "v:0", "stream=width")["width"], "320");
+  EXPECT_EQ(made, (std::set<std::string>{"caf\xe9.avi"}));
+  EXPECT_EQ(e2e::Ffprobe(output + "/caf\xe9.avi", "v:0", "stream=width")["width"], "320");
   // Qt cannot remove what it cannot name.
   fs::remove_all(sources);
   fs::remove_all(output);
@@ -457,8 +463,16 @@ TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {
   run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "320x240", "--output",
                                Out(), "--all-titles", disc});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(Lines(run.out).back(), "2 converted");
-  // The first title is there already: its new file is numbered.
+  EXPECT_EQ(Lines(run.out).back(), "1 converted, 1 already converted");
+  // The first title's job made its file already: it is found, not made again.
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"Title_01.avi", "Title_02.avi"}));
+  EXPECT_NE(run.out.find("Title_01  already converted: " + Out() + "/Title_01.avi"),
+            std::string::npos)
+      << run.out;
+  // Another choice is another job: numbered beside it.
+  run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "176x144", "--output",
+                               Out(), disc});
+  EXPECT_EQ(Lines(run.out).back(), "1 converted");
   EXPECT_EQ(OutputFiles(),
             (std::set<std::string>{"Title_01.avi", "Title_01_1.avi", "Title_02.avi"}));
 
@@ -817,39 +831,182 @@ TEST_F(BatchTest, ParallelRunsIntoOneFolderKeepEveryFile) {
   EXPECT_EQ(outputs.size(), 6u) << run.out;
 }
 
-// The cluster script runs as each scheduler runs it: the task's index, from
-// 1 in Slurm and from 0 in Kubernetes, picks its own line of the list, empty
-// lines left out as --list-file does; outside an array it refuses.
-TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItem) {
+// The cluster script runs as each scheduler runs it: from a copy in a
+// folder of its own, with no framepress on PATH; the task's index, from 1 in
+// Slurm and from 0 in Kubernetes, picks its own line of the list, empty
+// lines left out as --list-file does; outside an array it refuses. Each
+// task's line goes to a file of its own, replaced when it runs again, and
+// the check names the items that have none.
+TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItemAndTheCheckNamesTheMissing) {
   QTemporaryDir work;
-  const std::string list = work.path().toStdString() + "/list.txt";
-  std::ofstream(list) << fixtures::Clip("h264_aac.mp4") << "\n\n"
-                      << fixtures::Clip("short_640x480.mp4") << "\n";
-  const std::string path = "PATH=" + fixtures::BinDir() + ":" + std::getenv("PATH");
+  const std::string folder = work.path().toStdString();
+  const std::string list = folder + "/list.txt", reports = folder + "/reports";
+  std::ofstream(list) << fixtures::Clip("h264_aac.mp4") << "\r\n\r\n"
+                      << fixtures::Clip("short_640x480.mp4") << "\r\n"
+                      << fixtures::Clip("half_second.mp4") << "\r\n";
+  // As sbatch runs it: a copy elsewhere.
+  const std::string script = folder + "/slurm_script";
+  fs::copy_file(fixtures::BinDir() + "/convert-item.sh", script);
   const std::string config = "XDG_CONFIG_HOME=" + config_.path().toStdString();
-  const std::string script = FP_SOURCE_DIR "/scripts/cluster/convert-item.sh";
-  const auto task = [&](const std::string& index) {
+  const auto task = [&](const std::vector<std::string>& env,
+                        const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"env", "-u", "SLURM_ARRAY_TASK_ID", "-u",
-                                     "JOB_COMPLETION_INDEX", path, config};
-    if (!index.empty()) argv.push_back(index);
-    argv.insert(argv.end(), {"sh", script, list, Out(), "2"});
+                                     "JOB_COMPLETION_INDEX", "-u", "FRAMEPRESS",
+                                     "PATH=/usr/bin:/bin", config};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), {"sh", script});
+    argv.insert(argv.end(), args.begin(), args.end());
     return e2e::Run(argv, {}, 300);
   };
-  TRunResult run = task("SLURM_ARRAY_TASK_ID=2");
+  const std::vector<std::string> args = {list, Out(), "2", reports};
+  const auto report = [&](int n) {
+    std::ifstream file(reports + "/" + std::to_string(n) + ".json");
+    std::string line;
+    std::getline(file, line);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+  };
+  TRunResult run = task({"SLURM_ARRAY_TASK_ID=2"}, args);
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find(R"("status": "converted")"), std::string::npos) << run.out;
+  // The task's log holds the progress and no JSON.
+  EXPECT_NE(run.out.find("converted: " + Out() + "/short_640x480.avi"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("\"status\""), std::string::npos) << run.out;
+  EXPECT_EQ(report(2)["status"].toString(), "converted");
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi"}));
 
-  run = task("JOB_COMPLETION_INDEX=0");
+  // Run again (requeued): the same file, reported done.
+  run = task({"SLURM_ARRAY_TASK_ID=2"}, args);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("[1/1] short_640x480.mp4  already converted: " + Out() +
+                         "/short_640x480.avi"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(report(2)["status"].toString(), "done");
+  EXPECT_EQ(report(2)["output"].toString().toStdString(), Out() + "/short_640x480.avi");
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"short_640x480.avi"}));
+
+  run = task({"JOB_COMPLETION_INDEX=0"}, args);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"}))
       << run.out;
 
-  for (const std::string& index : {std::string("JOB_COMPLETION_INDEX=2"), std::string()}) {
-    run = task(index);
+  for (const std::string& index : {std::string("JOB_COMPLETION_INDEX=3"), std::string()}) {
+    run = task(index.empty() ? std::vector<std::string>{} : std::vector<std::string>{index}, args);
     EXPECT_EQ(run.status, 2) << index << ": " << run.out;
   }
+  run = task({"SLURM_ARRAY_TASK_ID=3", "FRAMEPRESS=" + folder + "/no-framepress"}, args);
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("no-framepress: not found"), std::string::npos) << run.out;
   EXPECT_EQ(OutputFiles().size(), 2u);
+
+  // Item 3 never ran: the check joins the two lines and names it.
+  const std::string stderr_file = folder + "/check.err";
+  run = e2e::Run({"sh", "-c", "sh \"$0\" --check \"$1\" \"$2\" 2>\"$3\"", script, list, reports,
+                  stderr_file});
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_NE(lines[0].find("h264_aac.mp4"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("short_640x480.mp4"), std::string::npos) << lines[1];
+  std::ifstream errors(stderr_file);
+  const std::string told((std::istreambuf_iterator<char>(errors)), {});
+  EXPECT_NE(told.find("item 3 has no report: " + fixtures::Clip("half_second.mp4")),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("item 1 "), std::string::npos) << told;
+}
+
+// The report's lines among the others.
+std::vector<QJsonObject> ReportLines(const std::string& text) {
+  std::vector<QJsonObject> objects;
+  for (const std::string& line : Lines(text))
+    if (!line.empty() && line[0] == '{')
+      objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+  return objects;
+}
+
+// A run of the same job again finds the file its first run made, even where
+// the first one's name is taken by another file since, and converts again
+// only what is no longer the job's: a changed source, another profile
+// choice, a file cut short.
+TEST_F(BatchTest, ARunOfTheSameJobAgainReportsItsFileDone) {
+  QTemporaryDir sources;
+  const std::string clip = sources.path().toStdString() + "/clip3.mp4";
+  fs::copy_file(fixtures::Clip("half_second.mp4"), clip);
+  const auto convert = [&](const std::string& size) {
+    return Run("framepress", {"--convert", "--profile", "2", "--size", size, "--output", Out(),
+                              "--report", "json", clip});
+  };
+  TRunResult run = convert("320x240");
+  ASSERT_EQ(run.status, 0) << run.out;
+  run = convert("320x240");
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::vector<QJsonObject> report = ReportLines(run.out);
+  ASSERT_EQ(report.size(), 1u) << run.out;
+  EXPECT_EQ(report[0]["status"].toString(), "done");
+  EXPECT_EQ(report[0]["output"].toString().toStdString(), Out() + "/clip3.avi");
+  EXPECT_NE(run.out.find("[1/1] clip3.mp4  already converted: " + Out() + "/clip3.avi"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("0 converted, 1 already converted"), std::string::npos) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"clip3.avi"}));
+
+  // Another choice is another job.
+  run = convert("176x144");
+  EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "converted") << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"clip3.avi", "clip3_1.avi"}));
+  run = convert("176x144");
+  EXPECT_EQ(ReportLines(run.out).at(0)["output"].toString().toStdString(), Out() + "/clip3_1.avi");
+  EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "done") << run.out;
+
+  // A file cut short is not the job's output any more.
+  fs::resize_file(Out() + "/clip3.avi", 1000);
+  run = convert("320x240");
+  EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "converted") << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"clip3.avi", "clip3_1.avi", "clip3_2.avi"}));
+
+  // Nor is a file made from a source that changed since.
+  fs::copy_file(fixtures::Clip("short_640x480.mp4"), clip, fs::copy_options::overwrite_existing);
+  run = convert("320x240");
+  EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "converted") << run.out;
+  EXPECT_EQ(OutputFiles().size(), 4u);
+}
+
+// A run killed outright leaves its hidden part file; the next run of the
+// job clears it once its owner is gone, converts, and then reports done.
+TEST_F(BatchTest, TheNextRunClearsTheLeftoverOfAKilledRun) {
+  QTemporaryDir sources;
+  const std::string clip = sources.path().toStdString() + "/clip3.mp4";
+  fs::copy_file(fixtures::Clip("long_640x480.mp4"), clip);
+  const std::vector<std::string> args = {"--convert", "--profile", "2",  "--size", "320x240",
+                                         "--output",  Out(),       clip};
+  e2e::TProcess killed(Command("framepress", args));
+  const auto part = [&]() -> std::optional<names::TMark> {
+    for (const std::string& name : OutputFiles())
+      if (name.rfind(".clip3.part-", 0) == 0) return names::ParseMark(name);
+    return std::nullopt;
+  };
+  for (int i = 0; i < 600 && !part(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(part()) << killed.Output();
+  // Everything at once, as a scheduler kills a task: nothing tidies up.
+  const pid_t writer = part()->pid;
+  kill(-writer, SIGKILL);
+  kill(-killed.pid(), SIGKILL);
+  killed.Wait(30);
+  for (int i = 0; i < 200 && fixtures::ProcessAlive(writer); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(fixtures::ProcessAlive(writer));
+  ASSERT_TRUE(part());
+
+  fs::copy_file(fixtures::Clip("half_second.mp4"), clip, fs::copy_options::overwrite_existing);
+  TRunResult run = Run("framepress", args);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"clip3.avi"})) << run.out;
+  run = Run("framepress", args);
+  EXPECT_NE(run.out.find("already converted: " + Out() + "/clip3.avi"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"clip3.avi"}));
 }
 
 // A hung encoder holds the queue only until it has made no progress for the

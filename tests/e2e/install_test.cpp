@@ -86,6 +86,13 @@ TEST_F(Install, WritesTheProgramFolderLaunchersAndDesktopDataUnderThePrefixOnly)
         << name;
   }
   EXPECT_EQ(fs::read_symlink(folder / "framepress-dvd"), "framepress");
+  // The cluster script names the program folder it was installed into: a
+  // scheduler runs a copy of it from elsewhere.
+  const fs::path script = folder / "convert-item.sh";
+  EXPECT_NE(fs::status(script).permissions() & fs::perms::others_exec, fs::perms::none);
+  EXPECT_NE(Read(script).find("installed_with=\"" + std::string(kPrefix) + "/lib/framepress\"\n"),
+            std::string::npos)
+      << Read(script);
   for (const char* name : {"profiles.qel", "skn.skn"})
     EXPECT_EQ(Read(folder / name), Read(fs::path(FP_BIN_DIR) / name)) << name;
   for (const auto& image : fs::recursive_directory_iterator(fs::path(FP_BIN_DIR) / "images"))

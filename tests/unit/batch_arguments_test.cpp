@@ -456,6 +456,7 @@ TEST(BatchProgress, SummaryTellsOnlyWhatHappened) {
   EXPECT_EQ(BatchSummary(3, 0, 0, 0), "3 converted");
   EXPECT_EQ(BatchSummary(2, 1, 0, 0), "2 converted, 1 failed");
   EXPECT_EQ(BatchSummary(1, 0, 1, 2), "1 converted, 1 stopped, 2 not started");
+  EXPECT_EQ(BatchSummary(0, 1, 0, 0, 2), "0 converted, 2 already converted, 1 failed");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // back and judged; the UTF-8 cuts, the escapers and the trimming.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +218,41 @@ TEST_F(MarkStateTest, ARunIsGoneOnlyWhenProvablySo) {
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_FALSE(fs::exists(foreign));
   EXPECT_TRUE(fs::exists(ours));
+}
+
+// A writer killed outright may stay a zombie where nothing reaps it, and
+// its pid may be handed on to a newer process: neither is still writing.
+TEST_F(MarkStateTest, AZombieOrANewerProcessOfTheSamePidIsNoWriter) {
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  const std::string of_zombie = Make(HostMark(), zombie);
+  // Ended, not yet collected.
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(zombie) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    if (text.find(") Z") != std::string::npos) break;
+    usleep(10000);
+  }
+  EXPECT_EQ(MarkStateOf(of_zombie, MarkOf(of_zombie)), TMarkState::Gone);
+  EXPECT_TRUE(RemoveIfLeftover(of_zombie, MarkOf(of_zombie)));
+  waitpid(zombie, nullptr, 0);
+
+  // The file was last written an hour before its pid's process began.
+  const pid_t newer = fork();
+  if (newer == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string old = Make(HostMark(), newer);
+  const timespec hour_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), hour_ago, 0), 0);
+  const std::string fresh = TemporaryNameFor(Path("other.mp4"), HostMark(), newer);
+  std::ofstream(fresh) << "half";
+  EXPECT_EQ(MarkStateOf(old, MarkOf(old)), TMarkState::Gone);
+  EXPECT_EQ(MarkStateOf(fresh, MarkOf(fresh)), TMarkState::Running);
+  kill(newer, SIGKILL);
+  waitpid(newer, nullptr, 0);
 }
 
 // Only a regular file goes: never what a link named like a mark points to,
