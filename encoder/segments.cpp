@@ -1,24 +1,25 @@
 // Segments, as built here:
-// - One ffmpeg run encodes the picture alone through the segment muxer:
-//   keyframes forced every SegmentSeconds() of output time, each segment a
-//   Matroska file "NNNNN.mkv" (any codec, no edit lists) in a hidden folder
-//   beside the temporary output, named from the same mark plus ".seg"
-//   (".stem.part-HOST-PID.ext.seg/"). The folder holds a "lock" file whose
-//   flock the run holds, and a "manifest" (job key, segment length, whether
-//   the picture pass ended), always replaced whole (write, fsync, rename).
-// - Segment k is whole once segment k+1 exists (the muxer closes one before
-//   it opens the next) or the manifest says the pass ended, and it still
-//   opens as a picture of some length; the rest is thrown away.
+// - The picture alone is encoded in pieces of SegmentSeconds() of output
+//   time, one ffmpeg run each: an exact seek to k lengths and a limit of one
+//   length (the last piece takes the rest), so that every run, first or
+//   resumed, cuts at the same pictures whatever the source's time stamps.
+//   Each piece is a Matroska file (any codec, no edit lists), written as
+//   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
+// - The pieces live in a hidden folder beside the temporary output, named
+//   from the same mark plus ".seg" (".stem.part-HOST-PID.ext.seg/"), with a
+//   "lock" file whose flock the run holds and a "manifest" (job key, piece
+//   length) replaced whole (write, fsync, rename).
 // - A run that finds a folder of this output whose lock is free and whose
 //   run is gone takes it over when its key is this job's (rename to its own
-//   mark), and seeks the picture pass to where the whole segments end. Any
-//   other such folder goes: another key, a --no-resume run, a week old.
+//   mark) and keeps the named pieces that open as pictures; it encodes from
+//   the first missing one. Any other such folder goes: another key, a
+//   -noresume run, a week old.
 // - Sound, subtitles, chapters and metadata are never cut: the last pass
 //   reads them whole from the source, in one run, beside the joined picture
-//   (concat demuxer with each segment's own length, copied), so nothing
-//   jumps or clicks at a join and the output holds what one run would.
-// - Stop, a failure and success all remove the folder; only a run that could
-//   not clean up leaves it, for the next run of the job.
+//   (concat demuxer with each piece's own length, copied), so nothing jumps
+//   or clicks at a join and the output holds what one run would.
+// - Stop, a failure and success all remove the folder; only a run that
+//   could not clean up leaves it, for the next run of the job.
 #include "segments.h"
 
 #include <dirent.h>
@@ -96,7 +97,6 @@ void RemoveFolder(const std::string& path) {
 struct TManifest {
   std::string key;
   double segment_seconds = 0;
-  bool done = false;
 };
 
 std::optional<TManifest> ReadManifest(const std::string& folder) {
@@ -104,20 +104,17 @@ std::optional<TManifest> ReadManifest(const std::string& folder) {
   if (!file) return std::nullopt;
   TManifest manifest;
   char key[64] = "";
-  int done = 0;
-  const int got = std::fscanf(file, "key %63s\nseconds %lf\ndone %d", key, &manifest.segment_seconds,
-                              &done);
+  const int got = std::fscanf(file, "key %63s\nseconds %lf", key, &manifest.segment_seconds);
   std::fclose(file);
-  if (got != 3) return std::nullopt;
+  if (got != 2) return std::nullopt;
   manifest.key = key;
-  manifest.done = done != 0;
   return manifest;
 }
 
 // Replaced whole, so that a power cut leaves the old manifest or the new.
 bool WriteManifest(const std::string& folder, const TManifest& manifest) {
-  const std::string text = "key " + manifest.key + "\nseconds " + Seconds(manifest.segment_seconds) +
-                           "\ndone " + (manifest.done ? "1" : "0") + "\n";
+  const std::string text =
+      "key " + manifest.key + "\nseconds " + Seconds(manifest.segment_seconds) + "\n";
   const std::string fresh = folder + "/manifest.new";
   const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -152,6 +149,21 @@ double SegmentSpan(const std::string& path) {
   }
   av->avformat_close_input(&context);
   return span;
+}
+
+// ffmpeg times the pictures by the output's muxer (its "auto" fps mode),
+// and the segment muxer would pass for one that wants a constant rate: the
+// picture pass is told what the output's own muxer would have chosen.
+std::string FpsModeOf(const TEncodeJob& job) {
+  std::string error;
+  const TLibav* av = LoadLibav(error);
+  if (!av) return {};
+  const AVOutputFormat* format = av->av_guess_format(
+      job.format.empty() ? nullptr : job.format.c_str(), job.output.c_str(), nullptr);
+  if (!format) return {};
+  if (std::string_view(format->name) == "avi") return "vfr";
+  if (!(format->flags & AVFMT_VARIABLE_FPS)) return "cfr";
+  return format->flags & AVFMT_NOTIMESTAMPS ? "passthrough" : "vfr";
 }
 
 // A folder of this output's runs that is not in use: its lock, taken.
@@ -224,7 +236,7 @@ class TSegmentFolder {
     const size_t room = name_max > kFolderSuffix.size() ? name_max - kFolderSuffix.size() : 0;
     const std::string ours =
         names::TemporaryNameFor(output, names::HostMark(), getpid(), room) + std::string(kFolderSuffix);
-    manifest_ = {key, segment_seconds, false};
+    manifest_ = {key, segment_seconds};
     for (TFound& f : GoneFolders(output, false)) {
       const std::optional<TManifest> m = ReadManifest(f.path);
       const bool same = m && !key.empty() && m->key == key &&
@@ -232,7 +244,6 @@ class TSegmentFolder {
       if (same && !fresh && lock_ < 0 && f.age < kKeepSeconds &&
           rename(f.path.c_str(), ours.c_str()) == 0) {
         lock_ = f.lock;
-        manifest_.done = m->done;
         continue;
       }
       RemoveFolder(f.path);
@@ -251,27 +262,21 @@ class TSegmentFolder {
     return WriteManifest(path_, manifest_);
   }
 
-  // The whole segments from the first on, each with its picture time; the
-  // others are removed.
+  // The whole segments from the first on, each with its picture time
+  // (a segment is named only once it was written whole); the others go.
   std::vector<double> WholeSegments() {
-    int last = -1;
-    while (access((path_ + "/" + SegmentName(last + 1)).c_str(), F_OK) == 0) ++last;
-    // The last one made may be cut short, unless the pass ended.
-    const int whole = manifest_.done ? last + 1 : last;
     std::vector<double> spans;
-    for (int i = 0; i < whole; ++i) {
-      const double span = SegmentSpan(path_ + "/" + SegmentName(i));
+    for (;;) {
+      const double span = SegmentSpan(path_ + "/" + SegmentName(static_cast<int>(spans.size())));
       if (span <= 0) break;
       spans.push_back(span);
     }
-    if (static_cast<int>(spans.size()) < whole) manifest_.done = false;
-    // Anything after the whole ones is made again.
     if (DIR* dir = opendir(path_.c_str())) {
       while (const dirent* entry = readdir(dir)) {
         const std::string file = entry->d_name;
         int index = 0;
-        if (file.size() == 9 && file.ends_with(".mkv") &&
-            std::sscanf(file.c_str(), "%5d", &index) == 1 && index >= static_cast<int>(spans.size()))
+        if (file.ends_with(".mkv") && std::sscanf(file.c_str(), "%5d", &index) == 1 &&
+            (index >= static_cast<int>(spans.size()) || file.size() != 9))
           unlink((path_ + "/" + file).c_str());
       }
       closedir(dir);
@@ -279,11 +284,6 @@ class TSegmentFolder {
     return spans;
   }
 
-  bool MarkDone() {
-    manifest_.done = true;
-    return WriteManifest(path_, manifest_);
-  }
-  bool Done() const { return manifest_.done; }
   const std::string& Path() const { return path_; }
 
  private:
@@ -291,16 +291,6 @@ class TSegmentFolder {
   int lock_ = -1;
   TManifest manifest_;
 };
-
-// The segment muxer reads "%" in its pattern as the number's place.
-std::string PatternOf(const std::string& folder) {
-  std::string escaped;
-  for (const char c : folder) {
-    if (c == '%') escaped += '%';
-    escaped += c;
-  }
-  return escaped + "/%05d.mkv";
-}
 
 // The concat demuxer's list; each segment runs for its own length, so that
 // the first one's reorder delay opens no gap.
@@ -368,60 +358,76 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
     return result;
   }
   std::vector<double> spans = folder.WholeSegments();
-  double start = 0;
-  for (const double span : spans) start += span;
-  long long picture_us = Microseconds(start);
-
-  if (!folder.Done()) {
-    if (!spans.empty())
-      PrintLine("Resuming after " + std::to_string(spans.size()) + " whole segments, at " +
-                Seconds(start).substr(0, Seconds(start).size() - 4) + " s");
-    TEncodeJob picture = job;
-    picture.options.clear();
-    for (const TOption& o : job.options)
-      if (!IsMuxOption(o.name) && !IsAudioOption(o)) picture.options.push_back(o);
+  // Segment k holds the pictures of output times [k, k + 1) segment lengths,
+  // the last one the rest: one ffmpeg run each, an exact seek to its start
+  // and a limit at its end, so that every run cuts at the same pictures
+  // whatever the source's time stamps, and a killed run costs one segment.
+  const int count = std::max(2, static_cast<int>(std::floor(seconds / segment + 1e-9)));
+  double limit = -1;
+  if (!job.duration_limit.empty()) limit = DurationSeconds(job.duration_limit);
+  if (!spans.empty() && static_cast<int>(spans.size()) < count)
+    PrintLine("Resuming after " + std::to_string(spans.size()) + " whole segments of " +
+              std::to_string(count) + ", at " + std::to_string(std::lround(spans.size() * segment)) +
+              " s");
+  long long picture_us = Microseconds(static_cast<double>(spans.size()) * segment);
+  TEncodeJob picture = job;
+  picture.options.clear();
+  for (const TOption& o : job.options)
+    if (!IsMuxOption(o.name) && !IsAudioOption(o)) picture.options.push_back(o);
+  const auto add = [&picture](const std::string& name, const std::string& value) {
+    picture.options.push_back({name, value, true});
+  };
+  const bool timed = std::any_of(job.options.begin(), job.options.end(), [](const TOption& o) {
+    return o.name.starts_with("-fps_mode") || o.name == "-vsync";
+  });
+  if (const std::string mode = FpsModeOf(job); !timed && !mode.empty()) add("-fps_mode:v", mode);
+  for (const char* flag : {"-an", "-sn", "-dn"}) picture.options.push_back({flag, "", false});
+  add("-map_metadata", "-1");
+  add("-map_chapters", "-1");
+  add("-f", "matroska");
+  const size_t fixed = picture.options.size();
+  for (int k = static_cast<int>(spans.size()); k < count; ++k) {
+    const double start = k * segment;
     TInputSource input = source;
-    // A hair before the segment's first picture, so that rounding drops none.
-    if (start > 0) input.options.insert(input.options.end(), {"-ss", Seconds(std::max(0.0, start - 0.002))});
+    if (k > 0) input.options.insert(input.options.end(), {"-ss", Seconds(start)});
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
-    const auto add = [&picture](const std::string& name, const std::string& value) {
-      picture.options.push_back({name, value, true});
-    };
-    if (!job.duration_limit.empty()) {
-      const double limit = DurationSeconds(job.duration_limit);
-      if (limit > 0) add("-t", Seconds(std::max(0.0, limit - start)));
-    }
-    for (const char* flag : {"-an", "-sn", "-dn"}) picture.options.push_back({flag, "", false});
-    add("-map_metadata", "-1");
-    add("-map_chapters", "-1");
-    add("-force_key_frames", "expr:gte(t,n_forced*" + Seconds(segment) + ")");
-    add("-f", "segment");
-    add("-segment_time", Seconds(segment));
-    add("-segment_format", "matroska");
-    add("-reset_timestamps", "1");
-    add("-segment_start_number", std::to_string(spans.size()));
-    TOutputTarget pieces;
-    pieces.temp = PatternOf(folder.Path());
+    picture.options.resize(fixed);
+    double length = k + 1 < count ? segment : -1;
+    if (limit > 0) length = length > 0 ? std::min(length, limit - start) : limit - start;
+    if (length > 0) add("-t", Seconds(length));
+    const std::string name = folder.Path() + "/" + SegmentName(k);
+    TOutputTarget piece;
+    piece.temp = name.substr(0, name.size() - 4) + ".part.mkv";
     TProgressView view;
     view.shift_us = Microseconds(start);
-    TRunResult run = RunPlain(picture, input, pieces, view);
+    TRunResult run = RunPlain(picture, input, piece, view);
     if (run.stopped || run.start_error != 0 || run.status != 0 || StopSignal() != 0) return run;
     picture_us = view.shift_us + run.reached_us;
-    if (!folder.MarkDone()) {
+    // Named whole only once its bytes are on the disk: a power cut leaves
+    // a whole segment or none.
+    const int fd = open(piece.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced || rename(piece.temp.c_str(), name.c_str()) != 0) {
       PrintError("cannot write in the segment folder: " + std::string(strerror(errno)));
       result.status = 1;
       return result;
     }
-    spans = folder.WholeSegments();
+    const double span = SegmentSpan(name);
+    if (span <= 0) {
+      PrintError("segment " + std::to_string(k + 1) + " holds no picture");
+      result.status = 1;
+      return result;
+    }
+    spans.push_back(span);
   }
   if (spans.empty()) {
     PrintError("the picture pass left no segment");
     result.status = 1;
     return result;
   }
-  (void)seconds;
 
   // The joining pass: the picture copied from the segments, the rest as one run makes it.
   const std::string list = folder.Path() + "/join.ffconcat";
