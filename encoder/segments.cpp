@@ -18,8 +18,10 @@
 //   reads them whole from the source, in one run, beside the joined picture
 //   (concat demuxer with each piece's own length, copied), so nothing jumps
 //   or clicks at a join and the output holds what one run would.
-// - Stop, a failure and success all remove the folder; only a run that
-//   could not clean up leaves it, for the next run of the job.
+// - Stop, a failure and success all remove the folder; a run that could
+//   not clean up (killed) or whose program died under it (the stop signal
+//   then comes from the program's end, not from Stop) leaves it, for the
+//   next run of the job.
 #include "segments.h"
 
 #include <dirent.h>
@@ -37,6 +39,7 @@
 #include <ctime>
 #include <optional>
 
+#include "child_process.h"
 #include "completeness.h"
 #include "console.h"
 #include "libav.h"
@@ -75,8 +78,15 @@ std::string SegmentName(int index) {
   return name;
 }
 
+// A zombie (killed, its parent gone and nobody reaping) writes no more.
 bool ProcessLives(long pid) {
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!stat) return true;
+  char state = 0;
+  const bool read = std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1;
+  std::fclose(stat);
+  return !read || state != 'Z';
 }
 
 // Removes the folder's files and the folder; never follows a link.
@@ -224,9 +234,12 @@ std::vector<TFound> GoneFolders(const std::string& output, bool any_output) {
 class TSegmentFolder {
  public:
   ~TSegmentFolder() {
-    if (!path_.empty()) RemoveFolder(path_);
+    if (!path_.empty() && !keep_) RemoveFolder(path_);
     if (lock_ >= 0) close(lock_);
   }
+
+  // Left for the next run of the job, as a killed run would leave it.
+  void Keep() { keep_ = true; }
 
   // False when no folder can be made (the caller then runs in one piece).
   bool Claim(const std::string& output, const std::string& key, double segment_seconds,
@@ -289,6 +302,7 @@ class TSegmentFolder {
  private:
   std::string path_;
   int lock_ = -1;
+  bool keep_ = false;
   TManifest manifest_;
 };
 
@@ -403,7 +417,14 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
     TProgressView view;
     view.shift_us = Microseconds(start);
     TRunResult run = RunPlain(picture, input, piece, view);
-    if (run.stopped || run.start_error != 0 || run.status != 0 || StopSignal() != 0) return run;
+    if (run.stopped || StopSignal() != 0) {
+      // The program that ran the job ended without a Stop: its next run
+      // of the job goes on from here.
+      if (ParentGone()) folder.Keep();
+      unlink(piece.temp.c_str());
+      return run;
+    }
+    if (run.start_error != 0 || run.status != 0) return run;
     picture_us = view.shift_us + run.reached_us;
     // Named whole only once its bytes are on the disk: a power cut leaves
     // a whole segment or none.
@@ -448,7 +469,9 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
   input.video_map = {"-map", std::to_string(inputs) + ":v:0"};
   TProgressView view;
   view.hold_us = picture_us;
-  return RunPlain(joined, input, out, view);
+  TRunResult run = RunPlain(joined, input, out, view);
+  if ((run.stopped || StopSignal() != 0) && ParentGone()) folder.Keep();
+  return run;
 }
 
 void RemoveOldSegments(const std::string& output) {
