@@ -13,6 +13,7 @@
 
 #include "e2e/encoder_support.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 #include "fixtures/rates.h"
 
 namespace fp {
@@ -59,7 +60,8 @@ class BatchResume : public testing::Test {
   ino_t KilledPartWay() {
     e2e::TProcess batch(Command(false), kEnv);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (SegmentInode("00001.mkv") == 0 && std::chrono::steady_clock::now() < until)
+    while (SegmentInode("00001.mkv") == 0 && fixtures::ProcessAlive(batch.pid()) &&
+           std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const ino_t first = SegmentInode("00000.mkv");
     kill(-batch.pid(), SIGKILL);
@@ -115,7 +117,8 @@ class BatchResume : public testing::Test {
       if (SegmentInode("00000.mkv", left) == first) kept = true;
       // The summary line comes last.
       const std::string out = batch.Output();
-      if (out.find("1 converted") != std::string::npos || out.find("failed") != std::string::npos)
+      if (out.find("1 converted") != std::string::npos || out.find("failed") != std::string::npos ||
+          !fixtures::ProcessAlive(batch.pid()))
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
