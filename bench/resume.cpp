@@ -42,11 +42,11 @@ int Run(const std::vector<std::string>& args, const std::string& log, const fixt
 }
 
 std::string MakeClip(const std::string& dir) {
-  const std::string clip = dir + "/moving40.mp4";
+  const std::string clip = dir + "/testcard40.mp4";
   if (fs::exists(clip)) return clip;
   const std::string length = std::to_string(kSeconds);
   if (Run({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-           "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=12:allf=t", "-f", "lavfi", "-i",
+           "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=4:allf=t", "-f", "lavfi", "-i",
            "sine=frequency=1000:sample_rate=48000:d=" + length, "-c:v", "libx264", "-crf", "16",
            "-preset", "veryfast", "-c:a", "aac", "-shortest", clip + ".part.mp4"},
           dir + "/clip.log") != 0)

@@ -81,8 +81,18 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
   TRunResult run;
   switch (route) {
     case TRoute::Plain:
-      run = resume_key ? RunSegmented(job, source, out, *resume_key, expected)
-                       : RunPlain(job, source, out);
+      if (!resume_key) {
+        run = RunPlain(job, source, out);
+        break;
+      }
+      run = RunSegmented(job, source, out, *resume_key, expected);
+      // A codec that Matroska cannot hold, or a container that takes no
+      // copied stream: the job is still one ffmpeg can do in one run.
+      if (!run.stopped && StopSignal() == 0 && run.start_error == 0 && run.status != 0) {
+        PrintLine("The segments could not be made or joined; converting in one run");
+        if (ftruncate(out.fd, 0) != 0) return Failed(temp, strerror(errno));
+        run = RunPlain(job, source, out);
+      }
       break;
     case TRoute::AmrFile:
       run = RunAmrFile(job, source, out, amr_mode);
