@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -106,14 +107,19 @@ bool CompareResume() {
   const int whole_status = Run(job(whole), log, env);
   const double whole_seconds = Now() - started;
 
-  // The same job, its group killed outright at 70% of the time a whole run took.
+  // The same job, its group killed outright once its progress tells 70%.
   fixtures::TSpawn how;
   how.args = job(resumed);
   how.output = log;
   how.env = env;
   how.own_group = true;
   const pid_t killed = fixtures::Spawn(how);
-  std::this_thread::sleep_for(std::chrono::duration<double>(whole_seconds * kKillAt));
+  for (const double until = Now() + 10 * whole_seconds; Now() < until;) {
+    const std::string text = fixtures::ReadFileText(log);
+    const size_t at = text.rfind("time=");
+    if (at != std::string::npos && std::atof(text.c_str() + at + 5) >= kKillAt * kSeconds) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   kill(-killed, SIGKILL);
   fixtures::WaitExit(killed);
   started = Now();
