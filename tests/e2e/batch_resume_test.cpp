@@ -43,27 +43,30 @@ class BatchResume : public testing::Test {
   }
   std::string Out() const { return out_.path().toStdString(); }
 
-  // The inode of segment name in this output's segment folder (not the
-  // one named but); 0 when none.
-  ino_t SegmentInode(const std::string& name, const std::string& but = "") const {
+  // Segment name in this output's segment folder (not the one named but)
+  // told apart from any other file: its inode and modification time (an
+  // inode freed by a removal is soon given to a new file); "" when none.
+  std::string SegmentInode(const std::string& name, const std::string& but = "") const {
     for (const auto& entry : fs::directory_iterator(Out())) {
       const std::string folder = entry.path().filename().string();
       if (!folder.starts_with(".") || !folder.ends_with(".seg") || folder == but) continue;
       struct stat st;
-      if (stat((entry.path() / name).c_str(), &st) == 0) return st.st_ino;
+      if (stat((entry.path() / name).c_str(), &st) == 0)
+        return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
     }
-    return 0;
+    return "";
   }
 
   // Kills the batch front outright once two segments are whole; its
   // encoder, told by the system that its program died, leaves them.
-  ino_t KilledPartWay() {
+  std::string KilledPartWay() {
     e2e::TProcess batch(Command(false), kEnv);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (SegmentInode("00001.mkv") == 0 && fixtures::ProcessAlive(batch.pid()) &&
+    while (SegmentInode("00001.mkv").empty() && fixtures::ProcessAlive(batch.pid()) &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const ino_t first = SegmentInode("00000.mkv");
+    const std::string first = SegmentInode("00000.mkv");
     kill(-batch.pid(), SIGKILL);
     batch.Wait(10);
     // The encoder ends on its own, in its own group.
@@ -108,7 +111,7 @@ class BatchResume : public testing::Test {
   // Runs the command to its end, noting whether segment 00000.mkv of the
   // run's own folder (a folder taken over is renamed) was ever the file of
   // the given inode meanwhile.
-  e2e::TRunResult RunWatching(bool no_resume, ino_t first, bool& kept) {
+  e2e::TRunResult RunWatching(bool no_resume, const std::string& first, bool& kept) {
     const std::string left = SegmentFolder();
     e2e::TProcess batch(Command(no_resume), kEnv);
     kept = false;
@@ -129,8 +132,8 @@ class BatchResume : public testing::Test {
 };
 
 TEST_F(BatchResume, RunAgainKeepsTheWholeSegmentsOfAKilledRun) {
-  const ino_t first = KilledPartWay();
-  ASSERT_NE(first, 0u) << "two segments were whole when the program was killed";
+  const std::string first = KilledPartWay();
+  ASSERT_NE(first, "") << "two segments were whole when the program was killed";
   ASSERT_EQ(SegmentInode("00000.mkv"), first) << "the killed run's segments stay";
   bool kept = false;
   const e2e::TRunResult r = RunWatching(false, first, kept);
@@ -149,8 +152,8 @@ TEST_F(BatchResume, RunAgainKeepsTheWholeSegmentsOfAKilledRun) {
 }
 
 TEST_F(BatchResume, NoResumeStartsAfresh) {
-  const ino_t first = KilledPartWay();
-  ASSERT_NE(first, 0u);
+  const std::string first = KilledPartWay();
+  ASSERT_NE(first, "");
   bool kept = false;
   const e2e::TRunResult r = RunWatching(true, first, kept);
   EXPECT_EQ(r.status, 0) << r.out;
