@@ -30,7 +30,8 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int Run(const std::vector<std::string>& args, const std::string& log, const fixtures::TEnv& env = {}) {
+int Run(const std::vector<std::string>& args, const std::string& log,
+        const fixtures::TEnv& env = {}) {
   fixtures::TSpawn how;
   how.args = args;
   how.output = log;
@@ -46,10 +47,18 @@ std::string MakeClip(const std::string& dir) {
   const std::string clip = dir + "/testcard40.mp4";
   if (fs::exists(clip)) return clip;
   const std::string length = std::to_string(kSeconds);
-  if (Run({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-           "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=4:allf=t", "-f", "lavfi", "-i",
-           "sine=frequency=1000:sample_rate=48000:d=" + length, "-c:v", "libx264", "-crf", "16",
-           "-preset", "veryfast", "-c:a", "aac", "-shortest", clip + ".part.mp4"},
+  if (Run({"ffmpeg",    "-hide_banner",
+           "-nostdin",  "-loglevel",
+           "error",     "-y",
+           "-f",        "lavfi",
+           "-i",        "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=4:allf=t",
+           "-f",        "lavfi",
+           "-i",        "sine=frequency=1000:sample_rate=48000:d=" + length,
+           "-c:v",      "libx264",
+           "-crf",      "16",
+           "-preset",   "veryfast",
+           "-c:a",      "aac",
+           "-shortest", clip + ".part.mp4"},
           dir + "/clip.log") != 0)
     return {};
   fs::rename(clip + ".part.mp4", clip);
@@ -77,7 +86,8 @@ std::pair<int, double> Counted(const std::string& path, const std::string& log) 
   std::smatch m;
   int pictures = -1;
   double rate = -1;
-  if (std::regex_search(text, m, std::regex(R"(nb_read_frames=([0-9]+))"))) pictures = std::stoi(m[1]);
+  if (std::regex_search(text, m, std::regex(R"(nb_read_frames=([0-9]+))")))
+    pictures = std::stoi(m[1]);
   if (std::regex_search(text, m, std::regex(R"(bit_rate=([0-9]+))"))) rate = std::stod(m[1]) / 1000;
   return {pictures, rate};
 }
@@ -95,8 +105,19 @@ bool CompareResume() {
   }
   const fixtures::TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", kSegmentSeconds}};
   const auto job = [&](const std::string& output) {
-    return std::vector<std::string>{fixtures::EncoderPath(), "-y", "-i", clip, "-vcodec", "libx264",
-                                    "-b", "1500k", "-acodec", "aac", "-ab", "128k", output};
+    return std::vector<std::string>{fixtures::EncoderPath(),
+                                    "-y",
+                                    "-i",
+                                    clip,
+                                    "-vcodec",
+                                    "libx264",
+                                    "-b",
+                                    "1500k",
+                                    "-acodec",
+                                    "aac",
+                                    "-ab",
+                                    "128k",
+                                    output};
   };
   const std::string whole = dir + "/whole.mp4", resumed = dir + "/resumed.mp4";
   fs::remove(whole);

@@ -181,9 +181,9 @@ int RunConvert(const std::vector<std::string>& args) {
   RemoveOldSegments(job.output);
   std::optional<std::string> resume_key;
   if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
-      EncodesInSegments(job, source,
-                        ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit,
-                                        StartOffset(job))))
+      EncodesInSegments(
+          job, source,
+          ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job))))
     resume_key = ResumeKey(args);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output);

@@ -52,15 +52,16 @@ namespace encoder {
 namespace {
 
 constexpr std::string_view kFolderSuffix = ".seg";
-constexpr long kQuietSeconds = 600;          // another host's folder untouched this long is gone
+constexpr long kQuietSeconds = 600;           // another host's folder untouched this long is gone
 constexpr long kKeepSeconds = 7 * 24 * 3600;  // a resumable folder older than this goes
 
 // The muxer's and the container's options: the joining pass's, not the picture's.
 bool IsMuxOption(const std::string& name) {
   static constexpr std::string_view kNames[] = {
-      "-f",       "-movflags",   "-brand",     "-default_mode", "-map_chapters", "-shortest",
-      "-t",       "-tag:v",      "-c:s",       "-muxdelay",     "-muxpreload",   "-packetsize",
-      "-muxrate", "-write_tmcd", "-use_editlist", "-fs"};
+      "-f",          "-movflags",   "-brand",   "-default_mode", "-map_chapters",
+      "-shortest",   "-t",          "-tag:v",   "-c:s",          "-muxdelay",
+      "-muxpreload", "-packetsize", "-muxrate", "-write_tmcd",   "-use_editlist",
+      "-fs"};
   if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames)) return true;
   return name.starts_with("-metadata") || name.starts_with("-disposition") ||
          name.starts_with("-map_metadata");
@@ -128,8 +129,8 @@ bool WriteManifest(const std::string& folder, const TManifest& manifest) {
   const std::string fresh = folder + "/manifest.new";
   const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       fsync(fd) == 0;
+  const bool written =
+      write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   close(fd);
   if (!written || rename(fresh.c_str(), (folder + "/manifest").c_str()) != 0) return false;
   if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -247,8 +248,8 @@ class TSegmentFolder {
     const names::TOutputName name = names::SplitOutputName(output);
     const size_t name_max = names::NameMax(name.dir);
     const size_t room = name_max > kFolderSuffix.size() ? name_max - kFolderSuffix.size() : 0;
-    const std::string ours =
-        names::TemporaryNameFor(output, names::HostMark(), getpid(), room) + std::string(kFolderSuffix);
+    const std::string ours = names::TemporaryNameFor(output, names::HostMark(), getpid(), room) +
+                             std::string(kFolderSuffix);
     manifest_ = {key, segment_seconds};
     for (TFound& f : GoneFolders(output, false)) {
       const std::optional<TManifest> m = ReadManifest(f.path);
@@ -264,7 +265,8 @@ class TSegmentFolder {
     }
     if (lock_ < 0) {
       if (mkdir(ours.c_str(), 0700) != 0) return false;
-      lock_ = open((ours + "/lock").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      lock_ =
+          open((ours + "/lock").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (lock_ < 0) {
         rmdir(ours.c_str());
         return false;
@@ -349,7 +351,8 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
     if (o.name == "-ss" || o.name == "-to" || o.name == "-target" || o.name == "-pass" ||
         o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
       return false;
-    if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy") return false;
+    if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
+      return false;
   }
   return true;
 }
@@ -361,8 +364,8 @@ std::string ResumeKey(const std::vector<std::string>& args) {
   return names::JobKeyOfCommand(kept);
 }
 
-TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
-                        const TOutputTarget& out, const std::string& key, double seconds) {
+TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
+                        const std::string& key, double seconds) {
   const double segment = SegmentSeconds();
   TSegmentFolder folder;
   TRunResult result;
@@ -381,8 +384,8 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
   if (!job.duration_limit.empty()) limit = DurationSeconds(job.duration_limit);
   if (!spans.empty() && static_cast<int>(spans.size()) < count)
     PrintLine("Resuming after " + std::to_string(spans.size()) + " whole segments of " +
-              std::to_string(count) + ", at " + std::to_string(std::lround(spans.size() * segment)) +
-              " s");
+              std::to_string(count) + ", at " +
+              std::to_string(std::lround(spans.size() * segment)) + " s");
   long long picture_us = Microseconds(static_cast<double>(spans.size()) * segment);
   TEncodeJob picture = job;
   picture.options.clear();

@@ -33,8 +33,8 @@ std::string ResumeKey(const std::vector<std::string>& args);
 // unless job.no_resume), then writes out.temp from the joined picture and
 // the source's sound, subtitles, chapters and metadata. The folder is gone
 // when this returns, whatever the outcome.
-TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source,
-                        const TOutputTarget& out, const std::string& key, double seconds);
+TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
+                        const std::string& key, double seconds);
 
 // Removes the segment folders beside output that no run can resume: those
 // of a gone run that are older than a week.

@@ -178,8 +178,7 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       // called so opens after "--").
       if (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
           *arg == "--keep-shape" || *arg == "--stretch" || *arg == "--no-resume" ||
-          IsDeinterlaceOption(*arg) ||
-          IsCropOption(*arg))
+          IsDeinterlaceOption(*arg) || IsCropOption(*arg))
         return Bad(arg->substr(0, arg->find('=')) + " is an option of --convert");
       return Bad("unknown option " + arg->substr(0, arg->find('=')));
     }
@@ -279,8 +278,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
                      pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
-                     " [--crop C] [--no-resume]\n" + "       " + pad + " [--jobs N] [--report json]\n" +
-                     "       " + pad + " ";
+                     " [--crop C] [--no-resume]\n" + "       " + pad +
+                     " [--jobs N] [--report json]\n" + "       " + pad + " ";
   text += file_edition ? "[--list-file F] FILE|FOLDER...\n"
                        : "[--title K [--chapter C] | --all-titles]\n       " + pad +
                              " [--audio-track N] [--subtitle N] [--angle N] DVD\n";

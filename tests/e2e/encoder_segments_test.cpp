@@ -62,7 +62,8 @@ std::vector<std::string> KilledAfter(const TScratchDir& dir, const std::vector<s
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   bool begun = false;
   while (!begun && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir)) begun = begun || fs::exists(folder + name);
+    for (const std::string& folder : SegmentFolders(dir))
+      begun = begun || fs::exists(folder + name);
     if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(-encoder.pid(), SIGKILL);
@@ -156,8 +157,8 @@ TEST_P(SegmentResume, KilledRunGoesOnFromItsWholeSegmentsAndMatchesOneRun) {
   EXPECT_LE(kept, 3);
   // Progress goes on from where the kept segments end, in the source's time.
   EXPECT_NEAR(FirstTime(again.out), kept * kSegment, 0.5) << again.out;
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{fs::path(resumed).filename(),
-                                                   fs::path(whole).filename()}))
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{fs::path(resumed).filename(), fs::path(whole).filename()}))
       << "neither segments nor the temporary file stay";
 
   // Every picture once, in order, as one run gives them.
@@ -232,17 +233,17 @@ TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
   EXPECT_EQ(fixtures::FrameNumbers(out).size(), 360u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, SegmentFresh,
-    ::testing::Values(TFreshCase{"other_bitrate", JobOptions("500k"), false},
-                      TFreshCase{"source_changed", JobOptions(), true},
-                      TFreshCase{"no_resume", [] {
-                                   auto o = JobOptions();
-                                   o.push_back("-noresume");
-                                   return o;
-                                 }(),
-                                 false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, SegmentFresh,
+                         ::testing::Values(TFreshCase{"other_bitrate", JobOptions("500k"), false},
+                                           TFreshCase{"source_changed", JobOptions(), true},
+                                           TFreshCase{"no_resume",
+                                                      [] {
+                                                        auto o = JobOptions();
+                                                        o.push_back("-noresume");
+                                                        return o;
+                                                      }(),
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SegmentStop, StopLeavesNothing) {
   TScratchDir dir;
