@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
 
 namespace encoder {
 namespace {
@@ -141,8 +145,37 @@ void KillChild(TChild& child) {
   WaitChild(child);
 }
 
+namespace {
+pid_t started_by = 0;
+
+// Whether the program is dead or dying: its threads end one by one, and
+// the one that started us may end first, handing us to another of its
+// threads (with the death signal) before the program is gone.
+bool ParentEnding() {
+  if (getppid() != started_by) return true;
+  FILE* stat = std::fopen(("/proc/" + std::to_string(started_by) + "/stat").c_str(), "re");
+  if (!stat) return true;
+  char state = 0;
+  const bool read = std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1;
+  std::fclose(stat);
+  return read && (state == 'Z' || state == 'X');
+}
+
+}  // namespace
+
+bool ParentGone() {
+  if (started_by == 0) return false;
+  // A Stop comes from a program that lives on; a death is over in moments.
+  for (int i = 0; i < 30; ++i) {
+    if (ParentEnding()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 void DieWithParent() {
   pid_t parent = getppid();
+  started_by = parent;
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   // The program may have died before the call above took effect.
   if (getppid() != parent) raise(SIGTERM);

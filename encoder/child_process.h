@@ -41,4 +41,9 @@ void KillChild(TChild& child);
 // Makes register.dat die with the program that started it.
 void DieWithParent();
 
+// True when the program that started register.dat is gone or going (it is
+// watched for a moment): a stop signal then came from its end (a crash, a
+// kill), not from a person's Stop.
+bool ParentGone();
+
 }  // namespace encoder

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "amr.h"
 #include "completeness.h"
@@ -19,6 +20,7 @@
 #include "output_file.h"
 #include "picture_shape.h"
 #include "probe.h"
+#include "segments.h"
 #include "stop_signal.h"
 
 namespace encoder {
@@ -69,13 +71,28 @@ std::string StartOffset(const TEncodeJob& job) {
 }
 
 // Runs the route into the reserved file and publishes it when all is well.
+// resume_key: set when the job is encoded in segments (segments.h).
 int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int amr_mode,
-            const TSourceFacts& facts, const TOutputTarget& out) {
+            const TSourceFacts& facts, const TOutputTarget& out,
+            const std::optional<std::string>& resume_key) {
   const std::string& temp = out.temp;
+  const double expected =
+      ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
   TRunResult run;
   switch (route) {
     case TRoute::Plain:
-      run = RunPlain(job, source, out);
+      if (!resume_key) {
+        run = RunPlain(job, source, out);
+        break;
+      }
+      run = RunSegmented(job, source, out, *resume_key, expected);
+      // A codec that Matroska cannot hold, or a container that takes no
+      // copied stream: the job is still one ffmpeg can do in one run.
+      if (!run.stopped && StopSignal() == 0 && run.start_error == 0 && run.status != 0) {
+        PrintLine("The segments could not be made or joined; converting in one run");
+        if (ftruncate(out.fd, 0) != 0) return Failed(temp, strerror(errno));
+        run = RunPlain(job, source, out);
+      }
       break;
     case TRoute::AmrFile:
       run = RunAmrFile(job, source, out, amr_mode);
@@ -100,8 +117,6 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
   struct stat st;
   if (fstat(out.fd, &st) != 0 || st.st_size == 0)
     return Failed(temp, "ffmpeg ended without writing the output");
-  const double expected =
-      ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
   if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected,
                                                facts.seconds_guessed);
       !shortfall.empty())
@@ -163,6 +178,13 @@ int RunConvert(const std::vector<std::string>& args) {
   KeepShape(job, source);
   FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
+  RemoveOldSegments(job.output);
+  std::optional<std::string> resume_key;
+  if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
+      EncodesInSegments(
+          job, source,
+          ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job))))
+    resume_key = ResumeKey(args);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output);
   if (int err = ReserveFile(out.temp, out.fd)) {
@@ -174,7 +196,7 @@ int RunConvert(const std::vector<std::string>& args) {
   // ffmpeg writes through the descriptor, whose name tells no container.
   if (job.format.empty()) out.muxer = MuxerFor(job.output);
   out.by_descriptor = !job.format.empty() || !out.muxer.empty();
-  const int status = RunInto(job, source, route, amr_mode, facts, out);
+  const int status = RunInto(job, source, route, amr_mode, facts, out, resume_key);
   close(out.fd);
   return status;
 }

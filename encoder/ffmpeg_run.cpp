@@ -123,7 +123,8 @@ std::string FfmpegDescription() {
   return path && *path ? path : "ffmpeg in PATH";
 }
 
-TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out) {
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
+                    const TProgressView& view) {
   std::vector<std::string> args = Head(input);
   Append(args, input.video_map);
   Append(args, input.audio_map);
@@ -146,6 +147,8 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
 
   TLinePassThrough messages = OutputMessages(job, out);
   TProgressReprinter progress;
+  progress.ShowShifted(view.shift_us);
+  progress.ShowHeld(view.hold_us);
   TPump pump;
   pump.Read(child.fds[0], [&](std::string_view s) { messages.Feed(s); });
   pump.Read(child.fds[1], [&](std::string_view s) { progress.Feed(s); });

@@ -32,7 +32,14 @@ std::string FfmpegProgram();
 // For messages: the path, or "ffmpeg in PATH".
 std::string FfmpegDescription();
 
-TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out);
+// How a run's progress is told (progress.h): its times shifted, or held.
+struct TProgressView {
+  long long shift_us = 0;
+  long long hold_us = -1;
+};
+
+TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,
+                    const TProgressView& view = {});
 
 // The AMR-NB file itself: ffmpeg decodes, we write the output.
 TRunResult RunAmrFile(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,

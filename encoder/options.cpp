@@ -323,6 +323,10 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
       ++i;
       continue;
     }
+    if (arg == "-noresume") {
+      job.no_resume = true;
+      continue;
+    }
     if (arg == "-keeplocation") {
       job.keep_location = true;
       continue;

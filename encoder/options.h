@@ -71,6 +71,9 @@ struct TEncodeJob {
   // -chapters T1,T2,... (ours): a DVD title's chapters start at these
   // times, in seconds; the output carries them as chapter markers.
   std::vector<double> chapters;
+  // -noresume (ours): a long job starts afresh, keeping no segments that an
+  // interrupted run of it left (segments.h).
+  bool no_resume = false;
 };
 
 // Parses args (the command line without the program's name). Returns an

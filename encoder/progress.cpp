@@ -57,7 +57,8 @@ void TProgressReprinter::TakeLine(std::string_view line) {
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), us);
     if (ec == std::errc() && ptr == value.data() + value.size()) time_us_ = us;
   } else if (key == "progress") {
-    WriteAll(STDOUT_FILENO, ProgressLine(frame_, time_us_, bitrate_));
+    const long long shown = hold_us_ >= 0 ? hold_us_ : shift_us_ + time_us_;
+    WriteAll(STDOUT_FILENO, ProgressLine(frame_, shown, bitrate_));
   }
 }
 

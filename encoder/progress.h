@@ -18,6 +18,10 @@ class TProgressReprinter {
   void Feed(std::string_view chunk);
   // The output time of the last block, in microseconds.
   long long LastTimeUs() const { return time_us_; }
+  // Printed times: shift_us later (a resumed run tells the source's time),
+  // or always hold_us when it is not negative (a pass after the picture's).
+  void ShowShifted(long long shift_us) { shift_us_ = shift_us; }
+  void ShowHeld(long long hold_us) { hold_us_ = hold_us; }
 
  private:
   void TakeLine(std::string_view line);
@@ -26,6 +30,8 @@ class TProgressReprinter {
   std::string frame_ = "0";
   std::string bitrate_ = "N/A";
   long long time_us_ = 0;
+  long long shift_us_ = 0;
+  long long hold_us_ = -1;
 };
 
 // Formats one progress line, e.g. "frame=12 time=3.40 bitrate=800.0kbits/s\r".

@@ -177,8 +177,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       // that looks like an option is a typing error, not a file name (a file
       // called so opens after "--").
       if (IsOneOf(arg->substr(0, arg->find('=')), kValueOptions) || *arg == "--all-titles" ||
-          *arg == "--keep-shape" || *arg == "--stretch" || IsDeinterlaceOption(*arg) ||
-          IsCropOption(*arg))
+          *arg == "--keep-shape" || *arg == "--stretch" || *arg == "--no-resume" ||
+          IsDeinterlaceOption(*arg) || IsCropOption(*arg))
         return Bad(arg->substr(0, arg->find('=')) + " is an option of --convert");
       return Bad("unknown option " + arg->substr(0, arg->find('=')));
     }
@@ -208,6 +208,8 @@ TBatchRequest ParseBatchArguments(const std::vector<std::string>& args, bool fil
       list_dvd = true;
     } else if (arg == "--keep-shape" || arg == "--stretch") {
       request.keep_shape = arg == "--keep-shape";
+    } else if (arg == "--no-resume") {
+      request.no_resume = true;
     } else if (IsDeinterlaceOption(arg)) {
       if (const std::string error = TakeDeinterlace(request, args, i); !error.empty())
         return Bad(error);
@@ -276,8 +278,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
   std::string text = "Usage: " + exe_name + " --convert --profile N [--size S] [--quality Q]\n" +
                      "       " + pad + " [--audio A] [--channels C] [--output DIR]\n" + "       " +
                      pad + " [--keep-shape | --stretch] [--deinterlace D]\n" + "       " + pad +
-                     " [--crop C]\n" + "       " + pad + " [--jobs N] [--report json]\n" +
-                     "       " + pad + " ";
+                     " [--crop C] [--no-resume]\n" + "       " + pad +
+                     " [--jobs N] [--report json]\n" + "       " + pad + " ";
   text += file_edition ? "[--list-file F] FILE|FOLDER...\n"
                        : "[--title K [--chapter C] | --all-titles]\n       " + pad +
                              " [--audio-track N] [--subtitle N] [--angle N] DVD\n";
@@ -303,6 +305,8 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "                  always or never (default: as in the settings window)\n"
       "  --crop C        black bars: auto (found and cropped where the size is free),\n"
       "                  none, or T:B:L:R pixels (default: as in the settings window)\n"
+      "  --no-resume     start interrupted jobs afresh; by default a long job that\n"
+      "                  was killed goes on from the whole segments it left\n"
       "  --jobs N        convert N items at the same time (default 1)\n"
       "  --report json   one JSON line per item on standard output (source, output,\n"
       "                  status, reason, seconds); the other lines go to standard error\n";

@@ -45,6 +45,7 @@ struct TBatchRequest {
   std::string list_file;
   int jobs = 1;              // items converted at the same time
   bool json_report = false;  // one JSON line per item on standard output
+  bool no_resume = false;    // interrupted jobs start afresh
   std::string error;
 };
 

@@ -669,7 +669,8 @@ int TBatch::Run() {
                        keep_shape_,
                        deinterlace_,
                        keep_location,
-                       crop_};
+                       crop_,
+                       request_.no_resume};
   };
   queue_.output_folder = [folder] { return folder; };
   if (file_edition_)

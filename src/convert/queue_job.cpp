@@ -44,6 +44,7 @@ bool PrepareFileRowJob(const TJobChoices& choices, const std::string& caption,
   job.limit_opt.clear();
   job.track_opt = TrackOptions(*context.source, job.subtitle_file);
   if (choices.keep_location) job.track_opt += " -keeplocation";
+  if (choices.no_resume) job.track_opt += " -noresume";
   return PrepareOptions(choices, job, reason);
 }
 
@@ -59,6 +60,7 @@ bool PrepareDvdRowJob(const TJobChoices& choices, const TDvdJobItem& item,
     return false;
   if (!PrepareOptions(choices, job, reason)) return false;
   job.track_opt = DvdChaptersOption(item, choices.context.extension, job.format_opt);
+  if (choices.no_resume) job.track_opt += " -noresume";
   return true;
 }
 

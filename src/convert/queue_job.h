@@ -21,6 +21,9 @@ struct TJobChoices {
   TDeinterlace deinterlace = TDeinterlace::Automatic;
   bool keep_location = false;  // a phone's place tags are carried over
   std::string crop = "auto";  // the encoder's -crop word: auto, none or T:B:L:R
+  // An interrupted long job starts afresh rather than going on from the
+  // segments it left (the encoder's -noresume).
+  bool no_resume = false;
 };
 
 // The job of a file row: input, output in folder (made when missing, never

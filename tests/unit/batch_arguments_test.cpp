@@ -44,6 +44,11 @@ const TCase kCases[] = {
      TBatchAction::Bad,
      "--profile is an option of --convert"},
     {"good conversion", {"--convert", "--profile", "2", "a.mp4"}, true, TBatchAction::Convert, ""},
+    {"no resume without its word",
+     {"--no-resume", "a.mp4"},
+     true,
+     TBatchAction::Bad,
+     "--no-resume is an option of --convert"},
     {"values after =",
      {"--convert", "--profile=2", "--size=320x240", "a.mp4"},
      true,
@@ -298,6 +303,18 @@ TEST(BatchArguments, UsageNamesTheEditionsOptions) {
   EXPECT_NE(dvd.find("[--audio-track N] [--subtitle N] [--angle N] DVD"), std::string::npos) << dvd;
   EXPECT_NE(dvd.find("framepress-dvd --list [--title K] DVD"), std::string::npos) << dvd;
   EXPECT_NE(dvd.find("a disc image (.iso)"), std::string::npos) << dvd;
+}
+
+TEST(BatchArguments, NoResumeStartsInterruptedJobsAfresh) {
+  EXPECT_FALSE(ParseBatchArguments({"--convert", "--profile", "2", "a.mp4"}, true).no_resume);
+  for (const bool file_edition : {true, false}) {
+    const TBatchRequest request =
+        ParseBatchArguments({"--convert", "--no-resume", "--profile", "2", "a"}, file_edition);
+    EXPECT_EQ(request.action, TBatchAction::Convert) << request.error;
+    EXPECT_TRUE(request.no_resume);
+    EXPECT_NE(BatchUsage("framepress", file_edition).find("--no-resume     start"),
+              std::string::npos);
+  }
 }
 
 TEST(BatchArguments, ChapterListsAndTrackNumbers) {

@@ -1,0 +1,293 @@
+// Long jobs in segments: a run killed outright leaves whole segments that
+// the same job, started again, keeps; anything else starts afresh, and what
+// comes out is what one run makes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <thread>
+
+#include "encoder_support.h"
+#include "fixtures/fixtures.h"
+#include "fixtures/rates.h"
+#include "names/host_mark.h"
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 3 s segments: a 12 s clip makes four.
+const TEnv kEnv = {{"FRAMEPRESS_SEGMENT_SECONDS", "3"}};
+constexpr double kSegment = 3;
+
+// Slow enough to be killed part way through the picture.
+std::vector<std::string> JobOptions(const std::string& rate = "600k") {
+  return {"-vcodec", "libx264", "-preset", "slower", "-b", rate, "-acodec", "aac", "-ab", "128k"};
+}
+
+std::vector<std::string> Command(const std::string& input, const std::vector<std::string>& options,
+                                 const std::string& output) {
+  std::vector<std::string> argv = {fixtures::EncoderPath(), "-y", "-i", input};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(output);
+  return argv;
+}
+
+// The hidden segment folders in dir.
+std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
+  std::vector<std::string> folders;
+  for (const std::string& name : dir.Names())
+    if (name.starts_with(".") && name.ends_with(".seg")) folders.push_back(dir / name);
+  return folders;
+}
+
+// Starts the job and kills its whole group, as a crash or a power cut
+// would end it, once `segments` segments are whole. Returns the segment
+// files the run left.
+std::vector<std::string> KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv,
+                                     int segments) {
+  TProcess encoder(argv, kEnv);
+  char name[16];
+  std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool begun = false;
+  while (!begun && std::chrono::steady_clock::now() < until) {
+    for (const std::string& folder : SegmentFolders(dir))
+      begun = begun || fs::exists(folder + name);
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(-encoder.pid(), SIGKILL);
+  encoder.Wait(10);
+  EXPECT_TRUE(begun) << encoder.Output();
+  std::vector<std::string> left;
+  for (const std::string& folder : SegmentFolders(dir))
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".mkv") left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+// "Resuming after N whole segments" as N; -1 when the run started afresh.
+int SegmentsKept(const std::string& out) {
+  const size_t at = out.find("Resuming after ");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 15);
+}
+
+// The first time a run reports, in seconds.
+double FirstTime(const std::string& out) {
+  for (const std::string& piece : CrPieces(out))
+    if (const size_t at = piece.find("time="); at != std::string::npos)
+      return std::atof(piece.c_str() + at + 5);
+  return -1;
+}
+
+// The first audio channel as 16-bit samples at 48 kHz.
+std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
+  const std::string raw = dir / "samples.raw";
+  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
+                            "-ac", "1", "-ar", "48000", "-f", "s16le", "file:" + raw});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string bytes = fixtures::ReadFileText(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  fs::remove(raw);
+  return samples;
+}
+
+// The tone's level in every 10 ms from 0.5 s to the last half second, as a
+// share of the median: a gap or a jump at a join shows as a window apart.
+std::pair<double, double> LevelSpread(const std::vector<int16_t>& samples) {
+  std::vector<double> levels;
+  for (size_t at = 24000; at + 480 + 24000 <= samples.size(); at += 480) {
+    double sum = 0;
+    for (size_t i = at; i < at + 480; ++i) sum += double(samples[i]) * samples[i];
+    levels.push_back(std::sqrt(sum / 480));
+  }
+  if (levels.empty()) return {0, 0};
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  return {sorted.front() / median, sorted.back() / median};
+}
+
+struct TClipCase {
+  const char* name;
+  const char* clip;
+  const char* ext;
+  double frame;  // one picture's time
+};
+
+void PrintTo(const TClipCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SegmentResume : public ::testing::TestWithParam<TClipCase> {};
+
+TEST_P(SegmentResume, KilledRunGoesOnFromItsWholeSegmentsAndMatchesOneRun) {
+  const TClipCase& c = GetParam();
+  const std::string clip = fixtures::RateClip(c.clip);
+  TScratchDir dir;
+  const std::string whole = dir / (std::string("whole") + c.ext);
+  const std::string resumed = dir / (std::string("resumed") + c.ext);
+
+  const TRunResult once = e2e::Run(Command(clip, JobOptions(), whole), kEnv, 300);
+  ASSERT_EQ(once.status, 0) << once.out;
+  EXPECT_EQ(SegmentsKept(once.out), -1);
+  EXPECT_TRUE(SegmentFolders(dir).empty()) << "a finished job keeps no segments";
+
+  const std::vector<std::string> left = KilledAfter(dir, Command(clip, JobOptions(), resumed), 2);
+  ASSERT_GE(left.size(), 2u);
+  EXPECT_EQ(left[0], "00000.mkv");
+  EXPECT_EQ(left[1], "00001.mkv");
+
+  const TRunResult again = e2e::Run(Command(clip, JobOptions(), resumed), kEnv, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const int kept = SegmentsKept(again.out);
+  EXPECT_GE(kept, 2) << again.out;
+  EXPECT_LE(kept, 3);
+  // Progress goes on from where the kept segments end, in the source's time.
+  EXPECT_NEAR(FirstTime(again.out), kept * kSegment, 0.5) << again.out;
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{fs::path(resumed).filename(), fs::path(whole).filename()}))
+      << "neither segments nor the temporary file stay";
+
+  // Every picture once, in order, as one run gives them.
+  const std::vector<int> numbers = fixtures::FrameNumbers(resumed);
+  std::vector<int> expected(numbers.size());
+  std::iota(expected.begin(), expected.end(), 0);
+  const auto apart = std::mismatch(numbers.begin(), numbers.end(), expected.begin());
+  EXPECT_EQ(numbers, expected) << "first apart at picture " << apart.first - numbers.begin();
+  EXPECT_EQ(numbers.size(), fixtures::FrameNumbers(whole).size());
+  EXPECT_EQ(numbers.size(), fixtures::FrameNumbers(clip).size()) << "as many as the source";
+  EXPECT_NEAR(Duration(resumed), Duration(whole), c.frame);
+  EXPECT_EQ(ChapterStarts(resumed), ChapterStarts(whole));
+  EXPECT_EQ(Ffprobe(resumed, "", "format_tags=title")["TAG:title"],
+            Ffprobe(whole, "", "format_tags=title")["TAG:title"]);
+
+  // The sound is one run's: no gap or click at a join.
+  const std::vector<int16_t> a = Samples(dir, resumed), b = Samples(dir, whole);
+  ASSERT_GT(a.size(), 48000u * 11);
+  EXPECT_NEAR(double(a.size()), double(b.size()), 1024);
+  const auto [low, high] = LevelSpread(a);
+  EXPECT_GT(low, 0.9);
+  EXPECT_LT(high, 1.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SegmentResume,
+    ::testing::Values(TClipCase{"mp4_30fps", "counted_30_12s.mp4", ".mp4", 1.0 / 30},
+                      TClipCase{"mkv_60fps_chapters", "counted_60_12s.mkv", ".mkv", 1.0 / 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SegmentResume, ChaptersAndTitleOfTheSourceAreKept) {
+  TScratchDir dir;
+  const std::string out = dir / "out.mkv";
+  const TRunResult r =
+      e2e::Run(Command(fixtures::RateClip("counted_60_12s.mkv"), JobOptions(), out), kEnv, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4, 8}));
+  EXPECT_EQ(Ffprobe(out, "", "format_tags=title")["TAG:title"], "Twelve seconds");
+  EXPECT_NEAR(Duration(out), 12, 0.05);
+}
+
+// What makes a run start afresh although an interrupted one left segments.
+struct TFreshCase {
+  const char* name;
+  std::vector<std::string> options;  // of the second run
+  bool touch_source;
+};
+
+void PrintTo(const TFreshCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SegmentFresh : public ::testing::TestWithParam<TFreshCase> {};
+
+TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
+  const TFreshCase& c = GetParam();
+  TScratchDir dir;
+  const std::string source = dir / "source.mp4";
+  fs::copy_file(fixtures::RateClip("counted_30_12s.mp4"), source);
+  const std::string out = dir / "out.mp4";
+  ASSERT_GE(KilledAfter(dir, Command(source, JobOptions(), out), 1).size(), 1u);
+  if (c.touch_source) {
+    // The same bytes, written again later: a new file as far as anyone can tell.
+    const timeval later[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
+    ASSERT_EQ(utimes(source.c_str(), later), 0);
+  }
+  const TRunResult r = e2e::Run(Command(source, c.options, out), kEnv, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(SegmentsKept(r.out), -1) << r.out;
+  EXPECT_LT(FirstTime(r.out), 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out.mp4", "source.mp4"}));
+  EXPECT_EQ(fixtures::FrameNumbers(out).size(), 360u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SegmentFresh,
+                         ::testing::Values(TFreshCase{"other_bitrate", JobOptions("500k"), false},
+                                           TFreshCase{"source_changed", JobOptions(), true},
+                                           TFreshCase{"no_resume",
+                                                      [] {
+                                                        auto o = JobOptions();
+                                                        o.push_back("-noresume");
+                                                        return o;
+                                                      }(),
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SegmentStop, StopLeavesNothing) {
+  TScratchDir dir;
+  const std::string out = dir / "out.mp4";
+  TProcess encoder(Command(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out), kEnv);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool begun = false;
+  while (!begun && std::chrono::steady_clock::now() < until) {
+    for (const std::string& folder : SegmentFolders(dir))
+      begun = begun || fs::exists(folder + "/00001.mkv");
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(begun) << encoder.Output();
+  kill(-encoder.pid(), SIGTERM);
+  const TRunResult r = encoder.Wait(20);
+  EXPECT_EQ(r.status, 143) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// A gone run's segments of another output stay a week, then go; a live
+// run's are never touched.
+TEST(SegmentLeftovers, OnlyAWeekOldOnesOfGoneRunsAreRemoved) {
+  TScratchDir dir;
+  const std::string host = names::HostMark();
+  // No process has a pid this high.
+  const std::string gone = dir / (".other.part-" + host + "-2147483600.mp4.seg");
+  const std::string live =
+      dir / (".busy.part-" + host + "-" + std::to_string(getpid()) + ".mp4.seg");
+  const std::string recent = dir / (".recent.part-" + host + "-2147483601.mp4.seg");
+  for (const std::string& folder : {gone, live, recent}) {
+    fs::create_directory(folder);
+    std::ofstream(folder + "/lock");
+    std::ofstream(folder + "/00000.mkv") << "x";
+  }
+  const timeval old[2] = {{std::time(nullptr) - 8 * 86400, 0}, {std::time(nullptr) - 8 * 86400, 0}};
+  ASSERT_EQ(utimes(gone.c_str(), old), 0);
+  ASSERT_EQ(utimes(live.c_str(), old), 0);
+  const TRunResult r = Convert(fixtures::RateClip("counted_60.mp4"), {"-vcodec", "libx264"},
+                               dir / "short.mp4", kEnv);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(live + "/00000.mkv"));
+  EXPECT_TRUE(fs::exists(recent + "/00000.mkv"));
+}
+
+}  // namespace
+}  // namespace fp::e2e
