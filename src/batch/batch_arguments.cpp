@@ -305,8 +305,9 @@ std::string BatchUsage(const std::string& exe_name, bool file_edition) {
       "                  always or never (default: as in the settings window)\n"
       "  --crop C        black bars: auto (found and cropped where the size is free),\n"
       "                  none, or T:B:L:R pixels (default: as in the settings window)\n"
-      "  --no-resume     start interrupted jobs afresh; by default a long job that\n"
-      "                  was killed goes on from the whole segments it left\n"
+      "  --no-resume     convert afresh; by default a long job that was killed goes\n"
+      "                  on from the whole segments it left, and an item the same\n"
+      "                  job already converted is reported done\n"
       "  --jobs N        convert N items at the same time (default 1)\n"
       "  --report json   one JSON line per item on standard output (source, output,\n"
       "                  status, reason, seconds); the other lines go to standard error\n";

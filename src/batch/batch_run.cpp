@@ -137,8 +137,9 @@ class TBatch : public IQueueListener {
     queue_.job.encoder_path = program_folder + "/register.dat";
     queue_.job.work_dir = program_folder + "/";
     queue_.SetJobsAtOnce(request.jobs);
-    // A task that a scheduler runs again finds what its first run made.
-    queue_.skip_done = true;
+    // A task that a scheduler runs again finds what its first run made;
+    // --no-resume converts afresh.
+    queue_.skip_done = !request.no_resume;
     queue_.AddListener(this);
   }
 

@@ -959,6 +959,13 @@ TEST_F(BatchTest, ARunOfTheSameJobAgainReportsItsFileDone) {
   EXPECT_EQ(ReportLines(run.out).at(0)["output"].toString().toStdString(), Out() + "/clip3_1.avi");
   EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "done") << run.out;
 
+  // Asked to, the same job converts afresh.
+  run = Run("framepress", {"--convert", "--profile", "2", "--size", "176x144", "--no-resume",
+                           "--output", Out(), "--report", "json", clip});
+  EXPECT_EQ(ReportLines(run.out).at(0)["status"].toString(), "converted") << run.out;
+  EXPECT_EQ(OutputFiles().size(), 3u);
+  fs::remove(Out() + "/clip3_2.avi");
+
   // A file cut short is not the job's output any more.
   fs::resize_file(Out() + "/clip3.avi", 1000);
   run = convert("320x240");
