@@ -312,7 +312,7 @@ TEST(BatchArguments, NoResumeStartsInterruptedJobsAfresh) {
         ParseBatchArguments({"--convert", "--no-resume", "--profile", "2", "a"}, file_edition);
     EXPECT_EQ(request.action, TBatchAction::Convert) << request.error;
     EXPECT_TRUE(request.no_resume);
-    EXPECT_NE(BatchUsage("framepress", file_edition).find("--no-resume     start"),
+    EXPECT_NE(BatchUsage("framepress", file_edition).find("--no-resume     convert afresh"),
               std::string::npos);
   }
 }
