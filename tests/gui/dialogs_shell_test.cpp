@@ -231,6 +231,16 @@ TEST(QtDialogsTest, FocusGoesBackWhereItWasAfterABox) {
     EXPECT_EQ(window.focusWidget(), list) << kind;
     EXPECT_FALSE(field->hasSelectedText()) << kind;
   }
+  // Where nothing had the keyboard (a click on the skin), nothing gets it.
+  list->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  QTimer::singleShot(0, &window, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QtDialogs().Error(&window, "", "Cannot open file \"profiles.qel\".");
+  QTest::qWait(20);
+  EXPECT_NE(QApplication::focusWidget(), field);
+  EXPECT_FALSE(field->hasSelectedText());
 }
 
 // The real ones are only made, never called: they would open windows,
