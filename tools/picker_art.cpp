@@ -8,7 +8,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
 #include <stdexcept>
 
 #include "picker_glyphs.h"
@@ -112,6 +116,16 @@ struct TText {
   bool detail_below = false;
 };
 
+// The widest line as laid out, a word wider than the box included.
+qreal WidestLine(const QTextDocument& document) {
+  qreal widest = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    if (const QTextLayout* layout = block.layout())
+      for (int i = 0; i < layout->lineCount(); ++i)
+        widest = std::max(widest, layout->lineAt(i).naturalTextWidth());
+  return widest;
+}
+
 std::unique_ptr<QTextDocument> LayOut(const TPalette& palette, const TText& text, int width,
                                       int height, const QColor& title_colour,
                                       const QColor& detail_colour) {
@@ -119,6 +133,11 @@ std::unique_ptr<QTextDocument> LayOut(const TPalette& palette, const TText& text
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(Font(palette, size, QFont::DemiBold));
+    // Names break between words: a word that does not fit shrinks the
+    // text rather than being cut in two.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
     document->setTextWidth(width);
     QString html =
         QStringLiteral("<div style=\"line-height:110%\"><span style=\"color:%1\">%2</span>")
@@ -131,7 +150,7 @@ std::unique_ptr<QTextDocument> LayOut(const TPalette& palette, const TText& text
                   .arg(text.detail.toHtmlEscaped());
     html += "</div>";
     document->setHtml(html);
-    const bool fits = document->size().height() <= height && document->idealWidth() <= width;
+    const bool fits = document->size().height() <= height && WidestLine(*document) <= width;
     if (fits && size >= kSmallestReadable) return document;
     if (size <= kSmallestReadable) {
       CutTexts() << text.title + " " + text.detail;

@@ -190,13 +190,41 @@ void NewFormats(QPainter& p) {
   Spark(p, 21, 12.5, 2);
 }
 
+// Android phones: the little robot, head and body.
+void Android(QPainter& p) {
+  QPainterPath head;
+  head.moveTo(5.5, 11);
+  head.arcTo(QRectF(5.5, 4.5, 13, 13), 180, -180);
+  head.closeSubpath();
+  p.drawPath(head);
+  Line(p, 8.2, 5.6, 6.8, 3.4);
+  Line(p, 15.8, 5.6, 17.2, 3.4);
+  Dot(p, 9.6, 8.6, 0.9);
+  Dot(p, 14.4, 8.6, 0.9);
+  Rect(p, 5.5, 13, 13, 8.5, 2);
+}
+
+// Uploads to the web: a cloud with an arrow going up.
+void WebUpload(QPainter& p) {
+  QPainterPath cloud;
+  cloud.moveTo(7, 18.5);
+  cloud.cubicTo(2.5, 18.5, 2.5, 12, 7, 12);
+  cloud.cubicTo(7.5, 6, 16, 5.5, 17, 10.5);
+  cloud.cubicTo(21.5, 10.5, 22, 18.5, 17, 18.5);
+  p.drawPath(cloud);
+  Line(p, 12, 21.5, 12, 12.5);
+  Line(p, 9, 15.2, 12, 12.2);
+  Line(p, 15, 15.2, 12, 12.2);
+}
+
 }  // namespace
 
 void DrawGlyph(QPainter& painter, int k, const QRectF& box, const QColor& colour) {
   using TDraw = void (*)(QPainter&);
   static constexpr TDraw kGlyphs[] = {
       Film,    Note,        Player,   Smartphone,  TrackballPhone, Television, Handheld,
-      Gamepad, MobilePhone, PocketPc, MediaPlayer, HighDefinition, Lightning,  NewFormats};
+      Gamepad, MobilePhone, PocketPc, MediaPlayer, HighDefinition, Lightning,  NewFormats,
+      Android, WebUpload};
   if (k < 1 || k > static_cast<int>(std::size(kGlyphs))) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

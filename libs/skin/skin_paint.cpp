@@ -4,9 +4,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
+#include <QString>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace skin {
 
@@ -61,28 +62,45 @@ QString Shown(const TLook& look, const QString& text) {
   return look.font.caps ? text.toUpper() : text;
 }
 
-// The lines of a wrapped text, broken only after a space, a hyphen or a
-// slash, so that a name's "(*.mp4)" stays in one piece; empty when a piece
-// is wider than the box or the lines are more than its height holds.
+struct TLineSpan {
+  qsizetype start = 0;
+  qsizetype length = 0;
+};
+
+// A text broken into lines only after a space, a hyphen or a slash, or
+// before an opening bracket, so that a word (a name's "H.264", its
+// "(*.mp4)") is never cut in two; each line
+// takes as many pieces as width holds, and a piece wider than width makes a
+// line of its own.
+std::vector<TLineSpan> BetweenWords(const QFontMetricsF& metrics, const QString& text, int width) {
+  std::vector<TLineSpan> lines;
+  qsizetype line_start = 0, piece_start = 0;
+  auto place = [&](qsizetype piece_end) {
+    const QString with_piece = text.mid(line_start, piece_end - line_start).trimmed();
+    if (piece_start > line_start && metrics.horizontalAdvance(with_piece) > width) {
+      lines.push_back({line_start, piece_start - line_start});
+      line_start = piece_start;
+    }
+    piece_start = piece_end;
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('(') && i > piece_start) place(i);
+    if (c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/')) place(i + 1);
+  }
+  place(text.size());
+  if (!text.mid(line_start).trimmed().isEmpty())
+    lines.push_back({line_start, text.size() - line_start});
+  return lines;
+}
+
+// The lines of a wrapped text, broken between words; empty when a piece is
+// wider than the box or the lines are more than its height holds.
 QStringList WrappedLines(const QFont& font, const QString& text, int width, int height) {
   const QFontMetricsF metrics(font);
   QStringList lines;
-  QString line, piece;
-  auto place = [&] {
-    if (line.isEmpty() || metrics.horizontalAdvance((line + piece).trimmed()) <= width) {
-      line += piece;
-    } else {
-      lines << line.trimmed();
-      line = piece;
-    }
-    piece.clear();
-  };
-  for (const QChar c : text) {
-    piece += c;
-    if (c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/')) place();
-  }
-  place();
-  if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  for (const TLineSpan& span : BetweenWords(metrics, text, width))
+    lines << text.mid(span.start, span.length).trimmed();
   for (const QString& each : lines)
     if (metrics.horizontalAdvance(each) > width) return {};
   if (metrics.height() + (lines.size() - 1) * metrics.lineSpacing() > height) return {};
@@ -102,27 +120,21 @@ bool Fits(const QFont& font, const TLook& look, const QString& text, int width, 
   return ink.top() >= 0 && ink.bottom() <= height;
 }
 
-// As many lines of a wrapped text as the height holds, the last one ended
-// with "…" where the text goes on.
+// As many lines of a wrapped text as the height holds, broken between
+// words as above; a line that goes on (the last shown, or a word wider than
+// the box) ends with "…".
 QString ElidedLines(const QFont& font, const QString& text, int width, int height) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
   const QFontMetricsF metrics(font);
+  const QFontMetrics whole_pixels(font);
   const int max_lines = std::max(1, int(height / metrics.lineSpacing()));
+  const std::vector<TLineSpan> spans = BetweenWords(metrics, text, width);
   QStringList lines;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    if (lines.size() + 1 == max_lines) {
-      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(),
-                                             Qt::ElideRight, width);
-      break;
-    }
-    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  for (size_t i = 0; i < spans.size() && lines.size() < max_lines; ++i) {
+    const bool rest = lines.size() + 1 == max_lines && i + 1 < spans.size();
+    const QString line = rest ? text.mid(spans[i].start).simplified()
+                              : text.mid(spans[i].start, spans[i].length).trimmed();
+    lines << whole_pixels.elidedText(line, Qt::ElideRight, width);
   }
-  layout.endLayout();
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -150,7 +150,11 @@ void TFmMain::CreateMenus() {
                               {"Stop", -1, command("stopconverter")},
                               {"-", -1, {}},
                               {"Exit", -1, exit}});
-  auto page = [this](const char* url) { return [this, url] { services_.shell.OpenPage(url); }; };
+  auto page = [this](const char* url) {
+    return [this, url] {
+      if (!services_.shell.OpenPage(url)) services_.dialogs.Warning(this, "", NoBrowserText(url));
+    };
+  };
   pop_help = build("pop_help", {{"Help", 4, page(kHomePage)},
                                 {"Support", -1, page(kContactPage)},
                                 {"Our Website", -1, page(kHomePage)},

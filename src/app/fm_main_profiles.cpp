@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <algorithm>
 
 #include "app/fm_main.h"
@@ -17,6 +18,7 @@
 #include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
 #include "ui/eliding_combo.h"
+#include "ui/main_anchors.h"
 
 namespace fp {
 
@@ -168,10 +170,19 @@ void TFmMain::SaveSettings() {
     WarnSaveFailed(ProfileIni());
 }
 
-// A kept size below the least is taken up to it.
+// A kept size below the least is taken up to it; one larger than this
+// screen's free room, or a place off it, is fitted to it.
 void TFmMain::RestoreWindowSize(const TSettings& settings) {
   if (settings.window_width > 0 && settings.window_height > 0)
     resize(QSize(settings.window_width, settings.window_height).expandedTo(minimumSize()));
+  if (const QScreen* shown_on = screen()) {
+    const QSize margins = frameGeometry().size() - geometry().size();
+    const QRect frame(frameGeometry().topLeft(), size() + margins);
+    const QRect fitted =
+        layout::FitToRoom(frame, shown_on->availableGeometry(), minimumSize() + margins);
+    if (fitted.size() != frame.size()) resize(fitted.size() - margins);
+    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
+  }
   if (settings.window_maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

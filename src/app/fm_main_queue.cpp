@@ -41,7 +41,14 @@ void TFmMain::ConnectQueue() {
 }
 
 void TFmMain::StartQueue() {
-  if (queue.Count() == 0) return;
+  if (queue.Count() == 0) {
+    // Nothing to convert: the window's line says what comes first, until
+    // the next command.
+    queue_line_ = state.FileMode() ? QStringLiteral("Add files first.")
+                                   : QStringLiteral("Add a DVD first.");
+    held.SetHint(queue_line_);
+    return;
+  }
   // The profile stays as it is while the queue runs.
   ClosePicker();
   queue.SetJobsAtOnce(jobs_at_once);

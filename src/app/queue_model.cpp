@@ -80,8 +80,10 @@ QVariant TQueueModel::data(const QModelIndex& index, int role) const {
       switch (column) {
         // A name that is not UTF-8 keeps its bytes.
         case kName:
-          return PathText(item.shown);
+          return NameText(row);
         case kFrameSize:
+          // Sound alone, or a file that names no picture, has no size to show.
+          if (!item.source.has_picture) return QString();
           return QString::fromStdString(item.source.frame_size);
         case kDuration:
           return QString::fromStdString(item.source.duration);
@@ -156,6 +158,7 @@ void TQueueModel::ItemsAboutToBeInserted(int first, int last) {
 
 void TQueueModel::ItemsInserted(int, int) {
   endInsertRows();
+  NamesChanged();
 }
 
 void TQueueModel::ItemsAboutToBeRemoved(int first, int last) {
@@ -166,6 +169,7 @@ void TQueueModel::ItemsRemoved(int first, int last) {
   if (override_row_ >= first && override_row_ <= last) override_row_ = -1;
   else if (override_row_ > last) override_row_ -= last - first + 1;
   endRemoveRows();
+  NamesChanged();
 }
 
 void TQueueModel::ItemChanged(int row) {
@@ -181,6 +185,24 @@ void TQueueModel::ItemStarted(int row, const TQueueSlot&) {
 void TQueueModel::ItemProgress(int row, const TQueueSlot&) {
   if (row == override_row_) override_row_ = -1;
   emit dataChanged(index(row, kStatus), index(row, kStatus));
+}
+
+QString TQueueModel::NameText(int row) const {
+  const TQueueItem& item = queue_.Item(row);
+  if (item.path.empty()) return PathText(item.shown);
+  for (int other = 0; other < queue_.Count(); ++other) {
+    const TQueueItem& twin = queue_.Item(other);
+    if (other == row || twin.path.empty() || twin.shown != item.shown) continue;
+    // The output names stay as they are; only the list tells the rows apart.
+    const std::string file = item.path.substr(item.path.find_last_of('/') + 1);
+    const size_t dot = file.rfind('.');
+    return PathText(item.shown + (dot == std::string::npos ? "" : file.substr(dot)));
+  }
+  return PathText(item.shown);
+}
+
+void TQueueModel::NamesChanged() {
+  if (rowCount() > 0) emit dataChanged(index(0, kName), index(rowCount() - 1, kName));
 }
 
 void TQueueModel::RowChanged(int row) {

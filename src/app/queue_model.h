@@ -54,6 +54,10 @@ class TQueueModel : public QAbstractItemModel, public IQueueListener {
 
  private:
   void RowChanged(int row);
+  // A row's name; a file's with its extension when another row shows the
+  // same name ("song.mp3" beside "song.flac").
+  QString NameText(int row) const;
+  void NamesChanged();
 
   TQueue& queue_;
   QStringList header_;

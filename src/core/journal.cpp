@@ -102,6 +102,7 @@ QJsonObject Source(const Toriginalinfo& source) {
           {"audio_choice", source.audio_choice},
           {"subtitle_choice", source.subtitle_choice},
           {"hdr", source.hdr},
+          {"has_picture", source.has_picture},
           {"frame_rate", Text(source.frame_rate)},
           {"variable_rate", source.variable_rate}};
 }
@@ -119,6 +120,7 @@ Toriginalinfo SourceOf(const QJsonObject& json) {
   source.audio_choice = json["audio_choice"].toInt();
   source.subtitle_choice = json["subtitle_choice"].toInt();
   source.hdr = json["hdr"].toBool();
+  source.has_picture = json["has_picture"].toBool(true);
   source.frame_rate = Bytes(json["frame_rate"]);
   source.variable_rate = json["variable_rate"].toBool();
   return source;

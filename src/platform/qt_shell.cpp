@@ -17,8 +17,8 @@ void QtShell::OpenFolder(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void QtShell::OpenPage(const std::string& url) {
-  QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+bool QtShell::OpenPage(const std::string& url) {
+  return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
 }
 
 std::string QtShell::PowerOff() {

@@ -15,7 +15,7 @@ namespace fp {
 class QtShell : public IShell {
  public:
   void OpenFolder(const std::string& path) override;
-  void OpenPage(const std::string& url) override;
+  bool OpenPage(const std::string& url) override;
   std::string PowerOff() override;
 
   // The command PowerOff runs: the system's manager is asked, never forced.

@@ -12,8 +12,9 @@ class IShell {
   virtual ~IShell() = default;
   // Shows path in the desktop's file manager.
   virtual void OpenFolder(const std::string& path) = 0;
-  // Shows url in the default browser.
-  virtual void OpenPage(const std::string& url) = 0;
+  // Shows url in the default browser; false when no browser could be
+  // started for it.
+  virtual bool OpenPage(const std::string& url) = 0;
   // Shuts the machine down, without asking; the caller has asked. Empty
   // when the system took the order, else why it refused.
   virtual std::string PowerOff() = 0;

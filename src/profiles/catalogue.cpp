@@ -119,13 +119,15 @@ TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n) {
   if (number == 0) throw TCatalogueError("The profile catalogue \"" + path + "\" is empty.");
   // A catalogue of an earlier version ends whole after the first profiles;
   // it still serves them, and says so for the ones it lacks.
-  const bool earlier = whole_lines == 4L * kLastClassicProfile && number == whole_lines;
-  if (whole_lines < 4L * kLastProfile && !earlier)
+  int earlier = 0;  // the profiles an earlier version's whole catalogue holds
+  for (const int last : {kLastClassicProfile, kLastFirstFormatsProfile})
+    if (whole_lines == 4L * last && number == whole_lines) earlier = last;
+  if (whole_lines < 4L * kLastProfile && earlier == 0)
     throw TCatalogueError("The profile catalogue \"" + path + "\" is damaged: " +
                           CutFault(whole_lines, number > whole_lines) + ".");
-  if (earlier && n > kLastClassicProfile)
+  if (earlier != 0 && n > earlier)
     throw TCatalogueError("The profile catalogue \"" + path + "\" is of an earlier version: it holds the " +
-                          std::to_string(kLastClassicProfile) + " first profiles and not " +
+                          std::to_string(earlier) + " first profiles and not " +
                           ProfileWords(n) + ".");
   return block;
 }

@@ -28,8 +28,8 @@ struct TCatalogueBlock {
 
 // Reads the block of profile n; raises TCatalogueError when the file cannot
 // be opened, is damaged, or is cut short of the last profile's line end. A
-// whole catalogue of an earlier version (the first 131 profiles) still
-// serves those, and raises for a later n.
+// whole catalogue of an earlier version (the first 131 or 141 profiles)
+// still serves those, and raises for a later n.
 TCatalogueBlock ReadCatalogueBlock(const std::string& path, int n);
 
 // The pieces of a size or rate line: cut at single spaces, an empty piece
@@ -40,7 +40,7 @@ std::vector<std::string> SplitPieces(std::string_view line);
 // marks a profile without video.
 using TVideoRateSlots = std::array<std::string, 5>;
 
-// Fills the lists, the rate rate_slots and the option line from profile s's block.
+// Fills the lists, the rate slots and the option line from profile s's block.
 void ApplyCatalogueBlock(int s, const std::string& extension, bool file_mode,
                          const TCatalogueBlock& block, TOptionLists& lists,
                          TVideoRateSlots& rate_slots, std::string& format_opt);

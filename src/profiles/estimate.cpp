@@ -68,7 +68,8 @@ double NarrowBandRate(int position) {
 
 bool UsesSourceAudio(const TEstimateInput& in) {
   return in.extension != ".mp4" && in.lists->audio.SelectedIsLast() &&
-         (in.profile < 27 || in.profile > 101) && in.file_mode && !IsFormatsProfile(in.profile);
+         (in.profile < 27 || IsEstimatedRateProfile(in.profile)) && in.file_mode &&
+         !IsFormatsProfile(in.profile);
 }
 
 bool FormatsWithoutVideo(const TEstimateInput& in) {

@@ -48,7 +48,7 @@ class TProfilePicker : public QObject {
                  const std::string& exe_name);
   ~TProfilePicker() override;
 
-  // Loads the normal image of every entry 1..142, and of the column and the
+  // Loads the normal image of every entry 1..150, and of the column and the
   // page switches.
   void LoadEntryImages();
   // Opens the picker on profile applied, or refuses while converting.
@@ -67,7 +67,7 @@ class TProfilePicker : public QObject {
   QLabel* im_mainico = nullptr;
   // For tests and layout: a panel by its name ("pl_main", "pl_video1", ...), or null.
   QWidget* Panel(const QString& name) const;
-  // An entry's image widget (1..142), or a category image (1..14) by key.
+  // An entry's image widget (1..150), or a category image (1..16) by key.
   QWidget* Entry(int n) const;
   QWidget* Category(int k) const;
   // The next- or previous-page image of a panel that has one, or null.

@@ -98,18 +98,25 @@ std::vector<TPanelDef> MakePanels() {
   panels.push_back(Plain("pl_mpeg", 0, 3, 110, 116, 117));
   panels.push_back(Plain("pl_mp4", 0, 4, 118, 123, 124));
   panels.push_back(Plain("pl_mkv", 0, 5, 125, 131, 132));
-  // Today's formats: the video ones, then the audio ones on a second page.
+  // Today's formats: H.264 first, in MP4 beside MKV, then the newer codecs;
+  // the audio ones close the second page.
   panels.push_back(Stack("pl_formats1", kFormatsCategory, 0,
-                         {{K::kEntry, 133},
+                         {{K::kEntry, 143},
+                          {K::kEntry, 139},
+                          {K::kEntry, 133},
                           {K::kEntry, 134},
                           {K::kEntry, 135},
                           {K::kEntry, 136},
                           {K::kEntry, 137},
-                          {K::kEntry, 138},
-                          {K::kEntry, 139},
                           {K::kNextPage, 0}}));
   panels.push_back(Stack("pl_formats2", kFormatsCategory, 0,
-                         {{K::kEntry, 140}, {K::kEntry, 141}, {K::kFiller, 142}, {K::kPreviousPage, 0}}));
+                         {{K::kEntry, 138},
+                          {K::kEntry, 140},
+                          {K::kEntry, 141},
+                          {K::kFiller, 142},
+                          {K::kPreviousPage, 0}}));
+  panels.push_back(Plain("pl_android", kAndroidCategory, 0, 144, 145, 146));
+  panels.push_back(Plain("pl_web", kWebCategory, 0, 147, 149, 150));
   return panels;
 }
 
@@ -166,6 +173,8 @@ const std::vector<TCategoryDef>& Categories() {
       {12, "hd", "HD Video", "pl_hd", nullptr},
       {13, "animation", "Animation", "pl_animation", nullptr},
       {kFormatsCategory, "formats", "New Formats", "pl_formats1", "pl_formats2"},
+      {kAndroidCategory, "android", "Android", "pl_android", nullptr},
+      {kWebCategory, "web", "Web Upload", "pl_web", nullptr},
   };
   return categories;
 }
@@ -199,7 +208,8 @@ const TPanelDef* PanelOfEntry(int n) {
 
 bool AnswersPointer(int n) {
   if (n < 1 || n > kEntryCount) return false;
-  return n != 13 && n != 14 && n != 98 && n != 101 && n != 117 && n != 132 && n != 142;
+  return n != 13 && n != 14 && n != 98 && n != 101 && n != 117 && n != 132 && n != 142 &&
+         n != 146 && n != 150;
 }
 
 bool AnswersClick(int n) {
@@ -209,7 +219,7 @@ bool AnswersClick(int n) {
   static constexpr int kFillers[] = {26, 33, 40, 45, 52, 59, 67, 74, 82, 90};
   if (std::find(std::begin(kFillers), std::end(kFillers), n) != std::end(kFillers)) return false;
   return n == 1 || in(6, 12) || in(15, 97) || n == 99 || n == 100 || in(102, 108) || in(110, 116) ||
-         in(118, 123) || in(125, 131) || in(133, 141);
+         in(118, 123) || in(125, 131) || in(133, 141) || in(143, 145) || in(147, 149);
 }
 
 const TPanelDef* SubPanelOfGroup(int group) {
@@ -247,8 +257,13 @@ TOpenTarget OpenTargetOf(int a) {
       {99, 100, {"pl_animation", nullptr, 13}}, {102, 109, {"pl_video1", "pl_avi", 1}},
       {110, 117, {"pl_video1", "pl_mpeg", 1}},  {118, 124, {"pl_video1", "pl_mp4", 1}},
       {125, 131, {"pl_video1", "pl_mkv", 1}},
-      {133, 139, {"pl_formats1", nullptr, kFormatsCategory}},
+      {133, 137, {"pl_formats1", nullptr, kFormatsCategory}},
+      {138, 138, {"pl_formats2", nullptr, kFormatsCategory}},
+      {139, 139, {"pl_formats1", nullptr, kFormatsCategory}},
       {140, 141, {"pl_formats2", nullptr, kFormatsCategory}},
+      {143, 143, {"pl_formats1", nullptr, kFormatsCategory}},
+      {144, 145, {"pl_android", nullptr, kAndroidCategory}},
+      {147, 149, {"pl_web", nullptr, kWebCategory}},
   };
   for (const TRow& row : kRows)
     if (a >= row.low && a <= row.high) return row.target;

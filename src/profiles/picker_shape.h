@@ -9,10 +9,12 @@
 
 namespace fp::picker {
 
-constexpr int kEntryCount = 142;    // entry images 1..142, fillers and inert ones included
-constexpr int kCategoryCount = 14;  // category images in the column
-constexpr int kIconCount = 14;      // category icons of im_mainico
+constexpr int kEntryCount = 150;    // entry images 1..150, fillers and inert ones included
+constexpr int kCategoryCount = 16;  // category images in the column
+constexpr int kIconCount = 16;      // category icons of im_mainico
 constexpr int kFormatsCategory = 14;  // today's formats, below the first thirteen
+constexpr int kAndroidCategory = 15;  // today's devices and sites follow
+constexpr int kWebCategory = 16;
 
 constexpr int kPanelWidth = 310;
 constexpr int kPanelHeight = 358;
@@ -21,11 +23,12 @@ constexpr int kFirstEntryHeight = 53;
 constexpr int kEntryHeight = 48;
 constexpr int kPageSwitchTop = 341;
 constexpr int kPageSwitchHeight = 17;
-constexpr int kCategoryHeight = 25;
-constexpr int kFirstCategoryHeight = 27;
-// The column's foot, under the fourteenth category.
-constexpr int kDecorTop = 352;
-constexpr int kDecorHeight = 6;
+// Sixteen categories share the panels' height: 26 + 15 x 22 = 356.
+constexpr int kCategoryHeight = 22;
+constexpr int kFirstCategoryHeight = 26;
+// The column's foot, under the last category.
+constexpr int kDecorTop = 356;
+constexpr int kDecorHeight = 2;
 constexpr int kEditionLeft = 53;   // where an edition shows its single panel
 constexpr int kRestackShift = -1;  // restacked entries sit one pixel higher
 
@@ -41,7 +44,7 @@ struct TPanelImage {
 
 struct TPanelDef {
   const char* name;  // "pl_video1"
-  int category;      // 1..14, or 0 for a sub-panel
+  int category;      // 1..16, or 0 for a sub-panel
   int group;         // for a sub-panel, the entry of the first video page that opens it
   std::vector<TPanelImage> images;  // top to bottom
 };
@@ -64,13 +67,13 @@ std::string DecorPath();                                           // the column
 // Every category panel and sub-panel, with its images placed.
 const std::vector<TPanelDef>& Panels();
 const TPanelDef* FindPanel(std::string_view name);
-// The categories 1..14 in column order.
+// The categories 1..16 in column order.
 const std::vector<TCategoryDef>& Categories();
 const TCategoryDef* FindCategory(int k);
 int CategoryTop(int k);
 int CategoryHeight(int k);
 
-// Entry n's image on its panel, or null outside 1..142.
+// Entry n's image on its panel, or null outside 1..150.
 const TPanelImage* FindEntry(int n);
 // The panel that holds entry n, or null.
 const TPanelDef* PanelOfEntry(int n);

@@ -147,6 +147,15 @@ constexpr const char* kNames[] = {
     /* 139 */ "MKV - H.264 Video, AAC(*.mkv)",
     /* 140 */ "Opus Audio(*.opus)",
     /* 141 */ "FLAC - Free Lossless Audio Codec(*.flac)",
+    /* 142 */ nullptr,
+    /* 143 */ "MP4 - H.264 Video, AAC(*.mp4)",
+    /* 144 */ "Android Phone 720p H.264 Video(*.mp4)",
+    /* 145 */ "Android Phone 1080p H.264 Video(*.mp4)",
+    /* 146 */ nullptr,
+    /* 147 */ "Web Upload 1080p H.264 Video(*.mp4)",
+    /* 148 */ "Web Upload 4K 2160p H.264 Video(*.mp4)",
+    /* 149 */ "Short Video Vertical 1080×1920 H.264(*.mp4)",
+    /* 150 */ nullptr,
 };
 
 static_assert(std::size(kNames) == kLastProfile);

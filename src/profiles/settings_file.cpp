@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/program_info.h"
 #include "platform/text.h"
+#include "profiles/picker_shape.h"
 #include "profiles/profile_table.h"
 
 namespace fp {
@@ -51,7 +52,9 @@ int StartupProfile(std::string_view exe_name) {
   const std::string lower = LowerAscii(exe_name);
   for (const auto& [keyword, profile] : kKeywords)
     if (lower.find(keyword) != std::string::npos) return profile;
-  return 1;
+  // A first run starts in MP4 H.264, which every player takes; a stored
+  // profile number still wins, whatever it is.
+  return kFirstRunProfile;
 }
 
 std::string DefaultOutputFolder() {
@@ -100,9 +103,11 @@ TSettings ReadSettings(std::string_view exe_name, const std::string& default_out
     settings.window_height = height;
   }
   settings.window_maximized = ReadBool("window", "maximized", file, false);
-  settings.category = ReadInt("profiles", "selcetindex", file).value_or(1);
-  if (settings.category < 1 || settings.category > 14) settings.category = 1;
   const int startup = StartupProfile(exe_name);
+  // A first run in MP4 H.264 shows its category's icon.
+  const int startup_category = startup == kFirstRunProfile ? picker::kFormatsCategory : 1;
+  settings.category = ReadInt("profiles", "selcetindex", file).value_or(startup_category);
+  if (settings.category < 1 || settings.category > picker::kCategoryCount) settings.category = 1;
   settings.profile = ReadInt("profiles", "selcetsubindex", file).value_or(startup);
   if (settings.profile < 1 || settings.profile > kLastProfile) settings.profile = startup;
   return settings;

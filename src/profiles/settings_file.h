@@ -15,6 +15,8 @@ std::string SettingsFileName(std::string_view exe_name);
 // The per-profile choices: "pro " + the settings file name.
 std::string ProfileSettingsFileName(std::string_view exe_name);
 
+// What a first run without an edition keyword starts with: MP4 H.264.
+constexpr int kFirstRunProfile = 143;
 // The profile a first run starts with, from keywords in the executable's name.
 int StartupProfile(std::string_view exe_name);
 

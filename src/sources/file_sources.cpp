@@ -80,10 +80,12 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
     return std::nullopt;
   }
   if (probe.probe_audio_kbps == "0") probe.probe_audio_kbps = "128";
-  if (probe.probe_size.empty()) probe.probe_size = "320x240";
+  const bool has_picture = !probe.probe_size.empty();
+  if (!has_picture) probe.probe_size = "320x240";
 
   Toriginalinfo info;
   info.path = path;
+  info.has_picture = has_picture;
   info.frame_size = probe.probe_size;
   info.display_aspect = probe.probe_display_aspect;
   info.duration = duration_known ? probe.probe_duration : kUnknownDuration;

@@ -37,6 +37,9 @@ struct Toriginalinfo {
   int audio_choice = 0;
   int subtitle_choice = 0;
   bool hdr = false;  // a PQ or HLG picture
+  // False for a file of sound alone: its frame_size is then only the size
+  // an estimate assumes, not a picture's, and the list shows none.
+  bool has_picture = true;
   // Pictures a second as the encoder's -r takes them ("30000/1001", "25"),
   // or "" when unknown; a variable rate (a phone's, a screen recording's)
   // is told apart, its figure being only an average.

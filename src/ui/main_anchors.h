@@ -34,10 +34,24 @@ inline QRect Placed(const QRect& rect, const skin::TAnchor& anchor, const QSize&
                         (window - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0)));
 }
 
-// The profile picker keeps its size and lies centred as the window grows.
+// The profile picker keeps its size and follows its button, the category
+// icon: it moves right as far as the icon does and stays at the list's top.
 inline QPoint PickerOffset(const QSize& window) {
   const QSize added = (window - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
-  return QPoint(added.width() / 2, added.height() / 2);
+  return skin::Anchored(kPickerIcon, kPickerIconAnchor, added).topLeft() - kPickerIcon.topLeft();
+}
+
+// A window's frame made to fit the screen's free room: no larger than the
+// room (but never below the least), then moved inside it. A size kept on a
+// larger screen, or a place on a screen now gone, opens whole.
+inline QRect FitToRoom(QRect frame, const QRect& room, const QSize& least) {
+  frame.setSize(frame.size().boundedTo(room.size()).expandedTo(least));
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  // A room smaller than the least keeps the title bar on the screen.
+  if (frame.left() < room.left()) frame.moveLeft(room.left());
+  if (frame.top() < room.top()) frame.moveTop(room.top());
+  return frame;
 }
 
 }  // namespace fp::layout

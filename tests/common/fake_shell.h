@@ -11,7 +11,10 @@ namespace fp {
 class FakeShell : public IShell {
  public:
   void OpenFolder(const std::string& path) override { calls.push_back("OpenFolder:" + path); }
-  void OpenPage(const std::string& url) override { calls.push_back("OpenPage:" + url); }
+  bool OpenPage(const std::string& url) override {
+    calls.push_back("OpenPage:" + url);
+    return page_opens;
+  }
   std::string PowerOff() override {
     calls.push_back("PowerOff");
     return power_off_refusal;
@@ -23,6 +26,8 @@ class FakeShell : public IShell {
     notices.push_back(body.empty() ? summary : summary + ": " + body);
   }
 
+  // What OpenPage answers: false as on a desktop without a browser.
+  bool page_opens = true;
   // What PowerOff answers: empty when the system takes the order.
   std::string power_off_refusal;
   // "OpenFolder:<path>", "OpenPage:<url>" or "PowerOff", oldest first.

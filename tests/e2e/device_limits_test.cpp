@@ -36,7 +36,7 @@ const std::string kCatalogue = FP_SOURCE_DIR "/assets/profiles.qel";
 // The device profiles, by number: each has its row, and nothing else has.
 const std::vector<std::pair<int, int>> kDeviceRanges = {
     {27, 32}, {34, 39}, {41, 44}, {46, 51}, {53, 58},
-    {60, 66}, {68, 73}, {75, 79}, {83, 89}, {112, 114},
+    {60, 66}, {68, 73}, {75, 79}, {83, 89}, {112, 114}, {144, 149},
 };
 
 struct TSize {
@@ -145,6 +145,7 @@ const TLevel kLevels[] = {
     {"h264", "3.1", 3600, 108000, 14000, 14000, {}},
     {"h264", "4.0", 8192, 245760, 20000, 25000, {}},
     {"h264", "4.1", 8192, 245760, 50000, 62500, {}},
+    {"h264", "5.1", 36864, 983040, 240000, 240000, {}},
     {"mpeg4", "3", 396, 11880, 384, 655.36, {}},
     {"mpeg4", "4a", 1200, 36000, 4000, 1310.72, {}},
     {"mpeg4", "5", 1620, 40500, 8000, 1835.008, {}},
@@ -455,7 +456,10 @@ class DeviceOutputTest : public ::testing::TestWithParam<TCase> {};
 TEST_P(DeviceOutputTest, MeetsItsRowOfTheLimitsTable) {
   const TCase& c = GetParam();
   const TLimits& row = *RowOf(c.profile);
-  const Toriginalinfo source = e2e::ProbedSource(fixtures::Clip("short_640x480.mp4"));
+  // Today's devices and sites meet the 30 fps that phones and cameras record.
+  const Toriginalinfo source =
+      e2e::ProbedSource(c.profile >= kFirstTodayDeviceProfile ? fixtures::RateClip("counted_30.mp4")
+                                                              : fixtures::Clip("short_640x480.mp4"));
   e2e::TScratchDir dir;
   const std::string extension = ProfileExtension(ProfileDisplayName(c.profile));
   e2e::TJobChoices choices;

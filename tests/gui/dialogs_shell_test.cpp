@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +21,7 @@
 #include "platform/countdown_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_shell.h"
+#include "sources/file_sources.h"
 
 namespace fp {
 namespace {
@@ -146,6 +156,91 @@ TEST(QtShellTest, APowerOffTheSystemRefusesIsTold) {
   EXPECT_EQ(shell.PowerOff(), "/nonexistent/systemctl could not be started");
   shell.power_off_command = {"true"};
   EXPECT_EQ(shell.PowerOff(), "");
+}
+
+// The box that lists the files an add left out stays within the screen for
+// 300 files: the list scrolls. A short message is an ordinary message box.
+TEST(QtDialogsTest, ALongListScrollsWithinTheScreen) {
+  std::vector<TNotAdded> missed;
+  for (int i = 0; i < 300; ++i)
+    missed.push_back({"/home/u/Videos/broken " + std::to_string(i) + ".avi",
+                      "it holds no video or audio that can be converted"});
+  QWidget window;
+  window.resize(750, 540);
+  window.show();
+  const QRect room = window.screen()->availableGeometry();
+  struct TSeen {
+    QRect frame;
+    bool scrolls = false;
+    QString heading, last_line;
+    bool plain_box = false;
+  };
+  const auto show = [&](const std::string& text) {
+    TSeen seen;
+    QTimer::singleShot(0, &window, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      seen.frame = box->frameGeometry();
+      seen.plain_box = qobject_cast<QMessageBox*>(box) != nullptr;
+      if (auto* list = box->findChild<QPlainTextEdit*>("long_message_text")) {
+        seen.scrolls = list->verticalScrollBar()->maximum() > 0;
+        seen.last_line = list->document()->lastBlock().text();
+      }
+      if (!seen.plain_box)
+        for (QLabel* l : box->findChildren<QLabel*>())
+          if (!l->text().isEmpty()) seen.heading = l->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtDialogs().Information(&window, "", text);
+    return seen;
+  };
+  const TSeen long_box = show(NotAddedText(missed));
+  EXPECT_FALSE(long_box.plain_box);
+  EXPECT_TRUE(long_box.scrolls);
+  EXPECT_LE(long_box.frame.height(), room.height());
+  EXPECT_LE(long_box.frame.width(), room.width());
+  EXPECT_EQ(long_box.heading, "These files were not added:");
+  EXPECT_EQ(long_box.last_line.trimmed(), "it holds no video or audio that can be converted");
+
+  const TSeen short_box = show(NotAddedText({missed.front()}));
+  EXPECT_TRUE(short_box.plain_box);
+  EXPECT_LE(short_box.frame.height(), room.height());
+}
+
+// After a box, the keyboard is back where it was, not in the first field of
+// the window with its text selected.
+TEST(QtDialogsTest, FocusGoesBackWhereItWasAfterABox) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* field = new QLineEdit(QStringLiteral("/home/u/Videos/"), &window);
+  auto* list = new QTreeView(&window);
+  list->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  for (int kind = 0; kind < 3; ++kind) {
+    QTimer::singleShot(0, &window, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+    });
+    if (kind == 0) QtDialogs().Error(&window, "", "Cannot open file \"profiles.qel\".");
+    if (kind == 1) QtDialogs().Warning(&window, "", "Please first stop play!");
+    if (kind == 2) QtDialogs().Confirm(&window, "", "Are you sure?");
+    QTest::qWait(20);
+    EXPECT_EQ(window.focusWidget(), list) << kind;
+    EXPECT_FALSE(field->hasSelectedText()) << kind;
+  }
+  // Where nothing had the keyboard (a click on the skin), nothing gets it.
+  list->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  QTimer::singleShot(0, &window, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QtDialogs().Error(&window, "", "Cannot open file \"profiles.qel\".");
+  QTest::qWait(20);
+  EXPECT_NE(QApplication::focusWidget(), field);
+  EXPECT_FALSE(field->hasSelectedText());
 }
 
 // The real ones are only made, never called: they would open windows,

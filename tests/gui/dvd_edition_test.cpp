@@ -15,6 +15,7 @@
 #include "fixtures/dvd_fixture.h"
 #include "main_window_support.h"
 #include "common/list_rows.h"
+#include "skin/skin_object.h"
 
 namespace fp {
 namespace {
@@ -30,6 +31,7 @@ using testing::TRecordingMain;
 class TDvdMain : public TRecordingMain {
  public:
   using TRecordingMain::TRecordingMain;
+  void RealStartQueue() { TFmMain::StartQueue(); }
   void Click(int row) {
     lv->clearSelection();
     ListRow(lv, row)->setSelected(true);
@@ -114,6 +116,14 @@ const std::vector<TTexts> kTitleView = {
     {"Title_01", "720x576", "00:00:09", "1.49MB", "Ready"},
     {"Title_02", "720x576", "00:00:06", "1.00MB", "Ready"},
 };
+
+// Convert with no DVD listed says what comes first, in the window's line.
+TEST_F(DvdEditionTest, ConvertWithNothingListedSaysToAddADvd) {
+  window_->RealStartQueue();
+  EXPECT_FALSE(window_->state.converting);
+  EXPECT_TRUE(dialogs_.calls.empty());
+  EXPECT_EQ(dynamic_cast<skin::TSkinObject&>(*window_->held.hint).Text(), "Add a DVD first.");
+}
 
 TEST_F(DvdEditionTest, AddDvdListsTheTitlesOfTheDiscFromEitherFolder) {
   for (const std::string& folder : {Disc(), VideoTs()}) {

@@ -30,6 +30,7 @@
 #include "fixtures/processes.h"
 #include "main_window_support.h"
 #include "platform/program_info.h"
+#include "profiles/profile_table.h"
 #include "skin/skin_object.h"
 #include "ui/log_window.h"
 #include "common/list_rows.h"
@@ -62,7 +63,7 @@ class TQueueMain : public TRecordingMain {
 // until gate.open exists beside it, one holding "waitlast" until a name
 // holding "last" has been probed, one holding "hang" logs its pid to
 // hang.pids and never ends by itself); conversions print progress,
-// fail for names holding "fail", crawl for names holding "slow", and end
+// fail for names holding "fail", a "song" is sound alone, crawl for names holding "slow", and end
 // without a file for names holding "nofile". A "raw" name has no duration,
 // and its conversion, as that of a "wait" name, waits at 5 s done until a
 // file "<input>.go" is made.
@@ -79,6 +80,7 @@ if [ "$#" -eq 2 ]; then
     *gate*) while [ ! -e "${2%/*}/gate.open" ]; do sleep 0.02; done ;;
     *raw*) printf 'Input #0, h264:\r\n  Duration: N/A, bitrate: N/A\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 25 fps\r\n'; exit 1 ;;
     *onlytotal*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n'; exit 1 ;;
+    *song*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 128 kb/s\r\n    Stream #0:0: Audio: mp3, 44100 Hz, stereo, 128 kb/s\r\n'; exit 1 ;;
     *novideo*) printf '  Duration: 00:00:10.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480\r\n'; exit 1 ;;
   esac
   # One write, as the real encoder's banner: the results come from the last read.
@@ -107,7 +109,7 @@ class FileEditionTest : public ::testing::Test {
     const QString folder = program_.path();
     QFile::copy(QString(FP_BIN_DIR) + "/skn.skn", folder + "/skn.skn");
     std::ofstream qel(folder.toStdString() + "/profiles.qel");
-    for (int n = 1; n <= 131; ++n)
+    for (int n = 1; n <= kLastProfile; ++n)
       qel << "b\n176x144 320x240 480x320 640x480 1280x720\n300 500 800 1200 1600\n -f avi\n";
     qel.close();
     const std::string encoder = folder.toStdString() + "/register.dat";
@@ -926,11 +928,47 @@ TEST_F(FileEditionTest, TheTitleWeighsRowsRunningAtOnceByTheirLengths) {
   EXPECT_EQ(window_->windowTitle(), "framepress");
 }
 
+// Convert on an empty list converts nothing and says what comes first, in
+// the window's line, until the next command.
 TEST_F(FileEditionTest, AnEmptyListConvertsNothing) {
+  const auto line = [&] {
+    return dynamic_cast<skin::TSkinObject&>(*window_->held.hint).Text().toStdString();
+  };
   window_->RunCommand("converter");
   EXPECT_FALSE(window_->state.converting);
   EXPECT_TRUE(dialogs_.calls.empty());
   EXPECT_TRUE(shell_.calls.empty());
+  EXPECT_EQ(line(), "Add files first.");
+  window_->Skin1MouseMove(window_->Skin1, window_->held.hint, 1, 1);
+  EXPECT_EQ(line(), "Add files first.");
+  Add({"a.avi"});
+  EXPECT_EQ(line(), "Welcome to use framepress.");
+}
+
+// A file of sound alone has no picture size to show; rows whose names are
+// the same without the extension show it, and only while they collide.
+// The outputs keep their names.
+TEST_F(FileEditionTest, AudioRowsShowNoSizeAndNamesThatCollideShowTheirExtension) {
+  Add({"song.mp3", "song.flac", "song.m4a", "clip.avi"});
+  QTreeView* lv = window_->lv;
+  ASSERT_EQ(RowCount(lv), 4);
+  QStringList names, sizes;
+  for (int row = 0; row < 4; ++row) {
+    names << ListRow(lv, row)->text(0);
+    sizes << ListRow(lv, row)->text(1);
+  }
+  EXPECT_EQ(names, QStringList({"song.mp3", "song.flac", "song.m4a", "clip"}));
+  EXPECT_EQ(sizes, QStringList({"", "", "", "640x480"}));
+  EXPECT_EQ(window_->queue.Item(0).source.frame_size, "320x240");  // what estimates assume
+  EXPECT_EQ(window_->queue.Item(0).shown, "song");
+  // Removed down to one, the name stands alone again.
+  for (int removed = 0; removed < 2; ++removed) {
+    lv->clearSelection();
+    ListRow(lv, 0)->setSelected(true);
+    window_->RunCommand("remove");
+  }
+  ASSERT_EQ(RowCount(lv), 2);
+  EXPECT_EQ(ListRow(lv, 0)->text(0), "song");
 }
 
 }  // namespace

@@ -180,6 +180,16 @@ TEST_F(KeyboardTest, MenusHelpSettingsAndExitHaveKeys) {
 
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_EQ(shell_.calls, std::vector<std::string>{std::string("OpenPage:") + kHomePage});
+  EXPECT_TRUE(Messages().empty());
+  // A desktop without a browser: F1 tells so instead of doing nothing.
+  shell_.page_opens = false;
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], NoBrowserText(kHomePage));
+  EXPECT_NE(Messages()[0].find("No web browser could be opened for https://"), std::string::npos);
+  shell_.page_opens = true;
+  shell_.calls.clear();
+  dialogs_.calls.clear();
 
   for (const QKeySequence& keys :
        {QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::ALT | Qt::Key_S)}) {

@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
+#include "profiles/profile_table.h"
 #include "profiles/settings_file.h"
 #include "common/list_rows.h"
 
@@ -35,7 +36,7 @@ class ProfileWindowTest : public ::testing::Test {
   void SetUp() override {
     QFile::copy(QString(FP_BIN_DIR) + "/skn.skn", folder_.path() + "/skn.skn");
     std::ofstream qel(folder_.path().toStdString() + "/profiles.qel");
-    for (int n = 1; n <= 131; ++n) {
+    for (int n = 1; n <= kLastProfile; ++n) {
       qel << "block " << n << "\n";
       if (n == 17) {
         qel << "*\n*\n -acodec libmp3lame -f mp3\n";
@@ -274,7 +275,12 @@ TEST(MainWindowPicker, OpensFromTheSkinAndClosesOnAPressOnTheList) {
   window.show();
   ASSERT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text;
   window.lv->show();
-  EXPECT_EQ(window.state.applied_profile, 1);
+  // A first run starts in MP4 H.264, and the picker opens on its page.
+  EXPECT_EQ(window.state.applied_profile, kFirstRunProfile);
+  window.RunCommand("profiles");
+  EXPECT_TRUE(window.Picker().Panel("pl_formats1")->isVisible());
+  QTest::mouseClick(window.lv->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(window.ApplyProfile(1));
   window.RunCommand("profiles");
   EXPECT_TRUE(window.Picker().IsOpen());
   EXPECT_TRUE(window.Picker().Panel("pl_video1")->isVisible());
@@ -310,7 +316,8 @@ TEST(MainWindowPicker, PointingIsNotChoosing) {
     FakeShell shell;
     auto window = std::make_unique<TFmMain>(TServices{dialogs, shell, FP_BIN_DIR, exe});
     window->show();
-    ASSERT_EQ(window->state.applied_profile, 1);
+    ASSERT_EQ(window->state.applied_profile, kFirstRunProfile);
+    ASSERT_TRUE(window->ApplyProfile(1));
     window->lv->show();
     TQueueItem item;
     item.source = {"/v/a.avi", "720x576", "00:10:00", "1500", "224", ""};

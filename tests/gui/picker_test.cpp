@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "profiles/picker_shape.h"
 #include "ui/main_layout.h"
 
 namespace fp {
@@ -27,7 +28,7 @@ const char* const kAllPanels[] = {
     "pl_main",   "pl_video1",    "pl_video2", "pl_audio1", "pl_audio2", "pl_ipod", "pl_iphone",
     "pl_gphone", "pl_appletv",   "pl_psp",    "pl_xbox",   "pl_phone",  "pl_win",  "pl_pmp",
     "pl_hd",     "pl_animation", "pl_avi",    "pl_mpeg",   "pl_mp4",    "pl_mkv",
-    "pl_formats1", "pl_formats2"};
+    "pl_formats1", "pl_formats2", "pl_android", "pl_web"};
 
 void Send(QWidget* target, QEvent::Type type) {
   ASSERT_NE(target, nullptr);
@@ -133,13 +134,24 @@ TEST_F(PickerTest, EveryPanelExistsHiddenWithItsEntriesAtTheirPlaces) {
   EXPECT_EQ(picker_->Panel("pl_main")->geometry(), QRect(12, 89, 153, 358));
   EXPECT_EQ(picker_->Panel("pl_ipod")->geometry(), QRect(165, 89, 310, 358));
   EXPECT_EQ(picker_->im_mainico->geometry(), layout::kPickerIcon);
-  EXPECT_EQ(picker_->Category(1)->geometry(), QRect(0, 0, 153, 27));
-  EXPECT_EQ(picker_->Category(13)->geometry(), QRect(0, 302, 153, 25));
-  EXPECT_EQ(picker_->Category(14)->geometry(), QRect(0, 327, 153, 25));  // today's formats
+  // Sixteen categories in the panels' height, the last one ending above the foot.
+  EXPECT_EQ(picker_->Category(1)->geometry(), QRect(0, 0, 153, 26));
+  EXPECT_EQ(picker_->Category(13)->geometry(), QRect(0, 268, 153, 22));
+  EXPECT_EQ(picker_->Category(14)->geometry(), QRect(0, 290, 153, 22));  // today's formats
+  EXPECT_EQ(picker_->Category(15)->geometry(), QRect(0, 312, 153, 22));  // Android
+  EXPECT_EQ(picker_->Category(16)->geometry(), QRect(0, 334, 153, 22));  // web uploads
   EXPECT_EQ(picker_->Panel("pl_formats1")->geometry(), QRect(165, 89, 310, 358));
-  EXPECT_EQ(picker_->Entry(133)->geometry(), QRect(0, 0, 310, 53));
-  EXPECT_EQ(picker_->Entry(139)->geometry(), QRect(0, 293, 310, 48));
-  EXPECT_EQ(picker_->Entry(142)->geometry(), QRect(0, 101, 310, 240));
+  // MP4 H.264 first, beside MKV H.264; WebM AV1 opens the second page.
+  EXPECT_EQ(picker_->Entry(143)->geometry(), QRect(0, 0, 310, 53));
+  EXPECT_EQ(picker_->Entry(139)->geometry(), QRect(0, 53, 310, 48));
+  EXPECT_EQ(picker_->Entry(137)->geometry(), QRect(0, 293, 310, 48));
+  EXPECT_EQ(picker_->Entry(138)->geometry(), QRect(0, 0, 310, 53));
+  EXPECT_EQ(picker_->Entry(142)->geometry(), QRect(0, 149, 310, 192));
+  EXPECT_EQ(picker_->Panel("pl_android")->geometry(), QRect(165, 89, 310, 358));
+  EXPECT_EQ(picker_->Entry(145)->geometry(), QRect(0, 53, 310, 48));
+  EXPECT_EQ(picker_->Entry(146)->geometry(), QRect(0, 101, 310, 257));
+  EXPECT_EQ(picker_->Entry(149)->geometry(), QRect(0, 101, 310, 48));
+  EXPECT_EQ(picker_->Entry(150)->geometry(), QRect(0, 149, 310, 209));
   EXPECT_EQ(picker_->PageSwitch("pl_formats2")->geometry(), QRect(0, 341, 310, 17));
   // First entry 53 high, then rows of 48; a filler takes the rest.
   EXPECT_EQ(picker_->Entry(27)->geometry(), QRect(0, 0, 310, 53));
@@ -149,7 +161,7 @@ TEST_F(PickerTest, EveryPanelExistsHiddenWithItsEntriesAtTheirPlaces) {
   EXPECT_EQ(picker_->Entry(101)->geometry(), QRect(0, 101, 310, 257));
   EXPECT_EQ(picker_->PageSwitch("pl_video1")->geometry(), QRect(0, 341, 310, 17));
   EXPECT_TRUE(errors_.empty());
-  for (int n = 1; n <= 142; ++n) EXPECT_TRUE(Normal(n)) << n;
+  for (int n = 1; n <= picker::kEntryCount; ++n) EXPECT_TRUE(Normal(n)) << n;
 }
 
 TEST_F(PickerTest, PointerThroughTheAviSubPanelAndOut) {
@@ -220,13 +232,22 @@ TEST_F(PickerTest, OpeningShowsThePanelOfTheAppliedProfile) {
       {124, {"pl_main", "pl_video1", "pl_mp4"}, 1, "video1"},
       {131, {"pl_main", "pl_video1", "pl_mkv"}, 1, "video1"},
       {133, {"pl_main", "pl_formats1"}, 14, "formats"},
+      {138, {"pl_main", "pl_formats2"}, 14, "formats"},
       {139, {"pl_main", "pl_formats1"}, 14, "formats"},
       {140, {"pl_main", "pl_formats2"}, 14, "formats"},
       {141, {"pl_main", "pl_formats2"}, 14, "formats"},
+      {143, {"pl_main", "pl_formats1"}, 14, "formats"},
+      {144, {"pl_main", "pl_android"}, 15, "android"},
+      {145, {"pl_main", "pl_android"}, 15, "android"},
+      {147, {"pl_main", "pl_web"}, 16, "web"},
+      {149, {"pl_main", "pl_web"}, 16, "web"},
       // Fillers of the category panels and codes beyond the table: the column alone.
       {33, {"pl_main"}, -1, nullptr},
       {132, {"pl_main"}, -1, nullptr},
       {142, {"pl_main"}, -1, nullptr},
+      {146, {"pl_main"}, -1, nullptr},
+      {150, {"pl_main"}, -1, nullptr},
+      {151, {"pl_main"}, -1, nullptr},
       {0, {"pl_main"}, -1, nullptr},
   };
   for (const TCase& c : cases) {
@@ -242,7 +263,7 @@ TEST_F(PickerTest, OpeningShowsThePanelOfTheAppliedProfile) {
     if (c.visible.count("pl_mpeg")) {
       EXPECT_EQ(picker_->Panel("pl_mpeg")->pos(), QPoint(385, 89));
     }
-    for (int n = 1; n <= 142; ++n) ASSERT_TRUE(Normal(n)) << "opening highlights no entry";
+    for (int n = 1; n <= picker::kEntryCount; ++n) ASSERT_TRUE(Normal(n)) << "opening highlights no entry";
     picker_->Close();
   }
 }
@@ -370,8 +391,10 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
   add(118, 123);
   add(125, 131);
   add(133, 141);
+  add(143, 145);
+  add(147, 149);
   Make();
-  for (int n = 1; n <= 142; ++n) {
+  for (int n = 1; n <= picker::kEntryCount; ++n) {
     SCOPED_TRACE(n);
     applied_calls_.clear();
     Open(1);
@@ -391,9 +414,9 @@ TEST_F(PickerTest, OnlyTheProfileEntriesAnswerClicks) {
 }
 
 TEST_F(PickerTest, InertImagesAndSomeFillersIgnoreThePointer) {
-  const std::set<int> deaf = {13, 14, 98, 101, 117, 132, 142};
+  const std::set<int> deaf = {13, 14, 98, 101, 117, 132, 142, 146, 150};
   Make();
-  for (int n = 1; n <= 142; ++n) {
+  for (int n = 1; n <= picker::kEntryCount; ++n) {
     SCOPED_TRACE(n);
     Open(1);
     Point(picker_->Entry(n));
@@ -454,7 +477,7 @@ TEST_F(PickerTest, RefusesToOpenWhileConverting) {
 
 TEST_F(PickerTest, TheIconShowsTheSelectedCategoryAndOpensThePicker) {
   Make();
-  for (int k : {1, 9, 14}) {
+  for (int k : {1, 9, 14, 15, 16}) {
     category_ = k;
     picker_->SetCategoryIcon();
     EXPECT_TRUE(Shows(picker_->im_mainico, "main/" + QString::number(k))) << k;

@@ -69,6 +69,43 @@ TEST(Readable, EveryProfileShowsItsNameAndListsWhole) {
   }
 }
 
+// Where a name is broken into lines, each break falls between words (after a
+// space, a hyphen or a slash, before a bracket): never inside one, as in
+// "H." and "264", at any width the name box
+// may have, even where the name is cut short with "…".
+TEST(Readable, ProfileNamesWrapBetweenWordsOnly) {
+  FakeDialogs dialogs;
+  FakeShell shell;
+  testing::TRecordingMain window(dialogs, shell, "framepress");
+  const auto* object = dynamic_cast<const skin::TSkinObject*>(window.held.profilestext);
+  const skin::TLook& look = object->Def().looks.normal;
+  const QRect box = skin::TextBox(look, object->Rect());
+  for (int n = kFirstProfile; n <= kLastProfile; ++n) {
+    const char* name = ProfileDisplayName(n);
+    if (!name) continue;
+    const QString text = QString::fromUtf8(name);
+    for (const int width : {box.width(), box.width() * 3 / 4, box.width() / 2}) {
+      const QStringList lines =
+          skin::FitText(look, text, width, box.height()).text.split(QLatin1Char('\n'));
+      qsizetype at = 0;
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.endsWith(QChar(0x2026))) break;  // cut short: the rest is not shown
+        while (at < text.size() && text[at] == QLatin1Char(' ')) ++at;
+        ASSERT_EQ(text.mid(at, line.size()), line) << name << " at width " << width;
+        at += line.size();
+        if (i + 1 == lines.size()) break;
+        const bool between_words = at >= text.size() || text[at] == QLatin1Char(' ') ||
+                                   text[at] == QLatin1Char('(') ||
+                                   text[at - 1] == QLatin1Char('-') ||
+                                   text[at - 1] == QLatin1Char('/');
+        EXPECT_TRUE(between_words) << name << " breaks after \"" << line.toStdString()
+                                   << "\" at width " << width;
+      }
+    }
+  }
+}
+
 // A name too long even for three lines ends with "…" and is told whole on hover.
 TEST(Readable, ASkinTextCutShortIsToldWholeAsATooltip) {
   FakeDialogs dialogs;

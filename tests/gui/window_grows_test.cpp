@@ -1,13 +1,16 @@
 // The main window made larger: the list and the preview share what is added,
-// the bars and buttons keep to their edges, the picker and the small windows
-// keep their size and lie centred, and the size outlives the run.
+// the bars and buttons keep to their edges, the picker keeps its size beside
+// its button, the small windows keep theirs and lie centred, and the size
+// outlives the run, fitted to the screen it opens on.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -16,6 +19,7 @@
 #include "profiles/picker.h"
 #include "profiles/settings_file.h"
 #include "skin/skin_object.h"
+#include "ui/main_anchors.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 
@@ -147,15 +151,29 @@ TEST_P(WindowGrowsTest, ASizeBelowTheLeastIsRefused) {
   EXPECT_EQ(window->size(), QSize(750, 900));
 }
 
-// The picker, the settings window and About keep their size, centred.
-TEST_P(WindowGrowsTest, ThePickerAndTheSmallWindowsStayCentred) {
+// The picker keeps its size and opens beside its button, the category icon,
+// at the list's top; the settings window and About keep their size, centred.
+TEST_P(WindowGrowsTest, ThePickerStaysBesideItsButtonAndTheSmallWindowsCentred) {
   auto window = Make(GetParam());
   QWidget* column = window->Picker().Panel("pl_main");
+  QWidget* panel = window->Picker().Panel("pl_formats1");
+  QWidget* icon = window->Picker().im_mainico;
   const QRect picker = column->geometry();
+  const QRect icon_at_least = icon->geometry();
+  for (const QSize size : {kLarge, QSize(1900, 560), QSize(760, 1000), kLeast}) {
+    window->resize(size);
+    Pump();
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    const int moved = icon->x() - icon_at_least.x();
+    EXPECT_EQ(column->geometry(), picker.translated(moved, 0)) << at;
+    EXPECT_EQ(column->y(), window->lv->y()) << at;
+    EXPECT_LT(panel->geometry().right(), icon->x()) << at;
+    EXPECT_LT(icon->x() - panel->geometry().right(), 100) << at;  // beside it, not far off
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(panel->geometry())) << at;
+  }
   window->resize(kLarge);
   Pump();
   const QSize added = kLarge - kLeast;
-  EXPECT_EQ(column->geometry(), picker.translated(added.width() / 2, added.height() / 2));
 
   TFmAbout& about = window->FmAbout();
   const QSize about_size = about.size();
@@ -179,22 +197,27 @@ TEST_P(WindowGrowsTest, ThePickerAndTheSmallWindowsStayCentred) {
 // The size and the maximised state are kept in the settings file.
 TEST_P(WindowGrowsTest, TheSizeAndTheMaximisedStateSurviveARestart) {
   const std::string exe = std::string(GetParam()) + "-grown";
+  // Larger than the least, and within the screen the tests have.
+  const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+  const QSize kept = QSize(1000, 700).boundedTo(room - QSize(20, 20));
+  ASSERT_GT(kept.height(), kLeast.height());
   {
     auto window = Make(exe);
     window->RealLoadSettings();
     EXPECT_EQ(window->size(), kLeast);  // a first run
-    window->resize(1000, 700);
+    window->resize(kept);
     Pump();
     window->RealSaveSettings();
   }
-  EXPECT_EQ(GetPrivateProfileString("window", "width", "", SettingsFileName(exe)), "1000");
+  EXPECT_EQ(GetPrivateProfileString("window", "width", "", SettingsFileName(exe)),
+            std::to_string(kept.width()));
   {
     auto window = Make(exe);
     window->RealLoadSettings();
     Pump();
-    EXPECT_EQ(window->size(), QSize(1000, 700));
+    EXPECT_EQ(window->size(), kept);
     EXPECT_FALSE(window->isMaximized());
-    EXPECT_EQ(window->lv->height(), 333 + 160);
+    EXPECT_EQ(window->lv->height(), 333 + kept.height() - kLeast.height());
     window->setWindowState(Qt::WindowMaximized);
     Pump();
     window->RealSaveSettings();
@@ -212,7 +235,49 @@ TEST_P(WindowGrowsTest, TheSizeAndTheMaximisedStateSurviveARestart) {
   auto window = Make(exe);
   window->RealLoadSettings();
   Pump();
-  EXPECT_EQ(window->size(), QSize(750, 700));
+  EXPECT_EQ(window->size(), QSize(750, kept.height()));
+}
+
+// A size kept on a larger screen (2560x1440) opens within the screen the
+// window is on now, and so does a window whose place lies off it.
+TEST_P(WindowGrowsTest, ASizeKeptOnALargerScreenOpensWithinThisOne) {
+  const std::string exe = std::string(GetParam()) + "-moved";
+  WritePrivateProfileString("window", "width", "2560", SettingsFileName(exe));
+  WritePrivateProfileString("window", "height", "1440", SettingsFileName(exe));
+  auto window = Make(exe);
+  window->move(3000, 2000);  // where another screen once was
+  Pump();
+  window->RealLoadSettings();
+  Pump();
+  const QRect room = window->screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(window->frameGeometry()))
+      << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+  EXPECT_GE(window->width(), kLeast.width());
+  EXPECT_GE(window->height(), kLeast.height());
+  EXPECT_GT(window->width() * window->height(), kLeast.width() * kLeast.height());
+}
+
+// The fitting itself: frame, room and the least, as a 1280x800 screen gives
+// them; a second screen's room lies beside the first.
+TEST(FitToRoom, ASavedFrameFitsTheScreensRoom) {
+  const QSize least(754, 544);  // the least window with its frame
+  const struct {
+    const char* name;
+    QRect frame, room, fitted;
+  } cases[] = {
+      {"2560x1440 kept on a 1280x800 screen", {0, 0, 2560, 1440}, {0, 0, 1280, 800},
+       {0, 0, 1280, 800}},
+      {"2560x1440 under a panel of 32", {100, 50, 2560, 1440}, {0, 32, 1280, 768},
+       {0, 32, 1280, 768}},
+      {"a place off the screen", {2000, 900, 800, 600}, {0, 0, 1280, 800}, {480, 200, 800, 600}},
+      {"left of the screen", {-500, -40, 800, 600}, {0, 0, 1280, 800}, {0, 0, 800, 600}},
+      {"on the screen already", {100, 100, 800, 600}, {0, 0, 1280, 800}, {100, 100, 800, 600}},
+      {"a screen smaller than the least", {0, 0, 1024, 768}, {0, 0, 640, 480},
+       {0, 0, 754, 544}},
+      {"the second screen", {0, 0, 2560, 1440}, {1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layout::FitToRoom(c.frame, c.room, least), c.fitted) << c.name;
 }
 
 }  // namespace

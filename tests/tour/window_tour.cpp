@@ -63,8 +63,8 @@ echo converted > "$last"
 )";
 
 // A profile of each picker panel, the sub-panels last but today's formats.
-constexpr int kPanelProfiles[] = {1,  8,  15,  22,  27,  34,  41,  46,  53,  60, 68,
-                                  75, 83, 91,  99,  102, 110, 118, 125, 133, 140};
+constexpr int kPanelProfiles[] = {1,  8,  15,  22,  27,  34,  41,  46,  53,  60,  68, 75,
+                                  83, 91, 99,  102, 110, 118, 125, 143, 140, 144, 147};
 
 // The program folder of the build with the scripted encoder in it.
 class TProgramFolder {

@@ -111,6 +111,32 @@ TEST(ApplyCatalogueBlock, SourceQualityEntriesComeAndGoWithTheProfileClass) {
   EXPECT_TRUE(title.lists.size.LastIs(kOriginalSize));
 }
 
+// MP4 H.264 is one of today's formats: the source's size, no source
+// bitrates. Today's devices and sites are held to their rates like the
+// classic devices: no source size, no source quality.
+TEST(ApplyCatalogueBlock, TodaysProfilesTakeTheirClass) {
+  TApplied a;
+  a.Apply(103, true, "320x240 640x480", "1 2 3 4 5");
+  a.Apply(143, true, "640x360 1280x720(720p)", "1 2 3 4 5");
+  EXPECT_EQ(a.lists.size.entries, (Entries{"640x360", "1280x720(720p)", kOriginalSize}));
+  EXPECT_EQ(a.lists.video.Count(), 5);
+  EXPECT_EQ(a.lists.audio.Count(), 5);
+  for (const int n : {144, 145, 147, 148, 149}) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(IsCatalogueRateProfile(n));
+    EXPECT_FALSE(IsEstimatedRateProfile(n));
+    EXPECT_FALSE(IsFormatsProfile(n));
+    a.Apply(103, true, "320x240 640x480", "1 2 3 4 5");
+    a.Apply(n, true, "1280x720(720p) 1920x1080(1080p)", "4000 5000 6000 7000 8000");
+    EXPECT_EQ(a.lists.size.entries, (Entries{"1280x720(720p)", "1920x1080(1080p)"}));
+    EXPECT_EQ(a.lists.video.Count(), 5);
+    EXPECT_EQ(a.lists.audio.Count(), 5);
+    EXPECT_EQ(a.rate_slots, (TVideoRateSlots{"8000", "7000", "6000", "5000", "4000"}));
+  }
+  EXPECT_TRUE(IsFormatsProfile(143));
+  EXPECT_TRUE(IsEstimatedRateProfile(143));
+}
+
 TEST(ApplyCatalogueBlock, RateSlots) {
   TApplied a;
   a.Apply(27, true, "320x240", "100 200 300 400 500 600 700");
@@ -180,19 +206,22 @@ TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
        "ends inside the block of profile 30; the last complete profile is 29 "
        "(iPod(480×320)MPEG-4 Codec(*.mp4))"},
       {"before the last line end", whole.size() - 2,
-       "ends inside the block of profile 141; the last complete profile is 140 "
-       "(Opus Audio(*.opus))"},
+       "ends inside the block of profile 150; the last complete profile is 149 "
+       "(Short Video Vertical 1080×1920 H.264(*.mp4))"},
       {"after a filler", end_of_line(4 * 26) + 2,
-       "ends after 26 of the 141 profiles; the last complete profile is 26."},
+       "ends after 26 of the 150 profiles; the last complete profile is 26."},
       {"at a block's end", end_of_line(4 * 100) + 2,
-       "ends after 100 of the 141 profiles; the last complete profile is 100 "
+       "ends after 100 of the 150 profiles; the last complete profile is 100 "
        "(SWF - SWF Format(*.swf))"},
       {"among today's formats", end_of_line(4 * 135) + 2,
-       "ends after 135 of the 141 profiles; the last complete profile is 135 "
+       "ends after 135 of the 150 profiles; the last complete profile is 135 "
        "(MP4 - AV1 Video, AAC(*.mp4))"},
       {"inside the first profile after the first 131", end_of_line(4 * 131 + 1) + 2,
        "ends inside the block of profile 132; the last complete profile is 131 "
        "(MKV - WMV Movie(*.mkv))"},
+      {"among today's devices", end_of_line(4 * 145) + 2,
+       "ends after 145 of the 150 profiles; the last complete profile is 145 "
+       "(Android Phone 1080p H.264 Video(*.mp4))"},
       {"inside the first line", 3, "ends inside the block of profile 1; no profile is complete"},
   };
   const std::string path = dir_.path().toStdString() + "/profiles.qel";
@@ -211,7 +240,7 @@ TEST_F(CatalogueFileTest, ACutFileIsDamagedNamingTheLastCompleteProfile) {
     }
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << whole << "more\n";
-  EXPECT_EQ(ReadCatalogueBlock(path, kLastProfile).option_line, " -opt 141");
+  EXPECT_EQ(ReadCatalogueBlock(path, kLastProfile).option_line, " -opt 150");
 }
 
 // A whole catalogue of an earlier version, which ends after profile 131,
@@ -244,6 +273,24 @@ TEST_F(CatalogueFileTest, AnEarlierWholeCatalogueServesItsProfilesAndTellsTheLat
     EXPECT_NE(std::string(error.what()).find("ends inside the block of profile 131"),
               std::string::npos)
         << error.what();
+  }
+}
+
+// The formats' first edition ended after profile 141: it still serves what
+// it holds, and tells MP4 H.264 and today's devices apart.
+TEST_F(CatalogueFileTest, TheFormatsFirstCatalogueServesItsProfilesAndTellsTheLaterOnes) {
+  const std::string path = Write(kLastFirstFormatsProfile);
+  EXPECT_EQ(ReadCatalogueBlock(path, 141).option_line, " -opt 141");
+  for (const int n : {143, 147}) {
+    try {
+      ReadCatalogueBlock(path, n);
+      ADD_FAILURE() << "no error for " << n;
+    } catch (const TCatalogueError& error) {
+      EXPECT_NE(std::string(error.what()).find("it holds the 141 first profiles and not " +
+                                               std::to_string(n) + " ("),
+                std::string::npos)
+          << error.what();
+    }
   }
 }
 
@@ -307,8 +354,15 @@ TEST(ProfileTable, NamesExtensionsAndFillers) {
   int named = 0;
   for (int n = 1; n <= 131; ++n) named += ProfileDisplayName(n) != nullptr;
   EXPECT_EQ(named, 116);
-  for (int n = kFirstFormatsProfile; n <= kLastProfile; ++n)
-    EXPECT_NE(ProfileDisplayName(n), nullptr) << n;
+  for (int n = kFirstFormatsProfile; n <= kLastProfile; ++n) {
+    const bool filler = n == 142 || n == 146 || n == 150;  // the feet of the new panels
+    EXPECT_EQ(ProfileDisplayName(n) == nullptr, filler) << n;
+  }
+  EXPECT_EQ(ProfileExtension(ProfileDisplayName(143)), ".mp4");
+  for (int n = kFirstTodayDeviceProfile; n <= kLastProfile; ++n)
+    if (const char* name = ProfileDisplayName(n)) {
+      EXPECT_EQ(ProfileExtension(name), ".mp4") << name;
+    }
   EXPECT_EQ(ProfileExtension(ProfileDisplayName(137)), ".webm");
   EXPECT_EQ(ProfileExtension(ProfileDisplayName(140)), ".opus");
   EXPECT_EQ(ProfileExtension(ProfileDisplayName(141)), ".flac");

@@ -102,11 +102,16 @@ TEST(Choices, RowsOfTheTable) {
   int rows = 0;
   for (int n = 1; n <= 131; ++n) rows += ChoiceRow(n).has_value();
   EXPECT_EQ(rows, 131 - 11);
-  // Today's formats: every one has a row; the audio ones store no size.
+  // Today's formats, devices and sites: every named one has a row, the
+  // feet of their panels none; the audio ones store no size.
   for (int n = kFirstFormatsProfile; n <= kLastProfile; ++n) {
+    if (!ProfileDisplayName(n)) {
+      EXPECT_FALSE(ChoiceRow(n)) << n;
+      continue;
+    }
     ASSERT_TRUE(ChoiceRow(n)) << n;
     EXPECT_TRUE(ChoiceRow(n)->stored) << n;
-    EXPECT_EQ(ChoiceRow(n)->file_defaults[0] < 0, n >= 140) << n;
+    EXPECT_EQ(ChoiceRow(n)->file_defaults[0] < 0, n == 140 || n == 141) << n;
   }
 }
 
@@ -118,7 +123,7 @@ const char* kFormatsSizes =
 // never the source's own bitrates, in both modes and whatever came before.
 TEST(Choices, TodaysFormatsDefaultToTheSourceSizeAndFiveQualities) {
   for (const bool file_mode : {true, false}) {
-    for (const int n : {133, 135, 137, 139}) {
+    for (const int n : {133, 135, 137, 139, 143}) {
       SCOPED_TRACE(std::to_string(n) + (file_mode ? " file" : " title"));
       TOptionLists lists = ListsFor(103, file_mode, kFiveSizes);  // leaves source entries
       TVideoRateSlots slots;
@@ -175,6 +180,11 @@ TEST(BitrateEstimate, Figures) {
       {"av1 1080p Higher", 136, kFormatsSizes, 7, 0, 0, true, src, 4493 + 320},
       {"vp9 source size", 137, kFormatsSizes, 10, 2, 2, true, src, 1279 + 128},
       {"h264 in mkv, general factors", 139, kFormatsSizes, 6, 2, 2, true, src, 2398 + 128},
+      {"h264 in mp4, general factors", 143, kFormatsSizes, 6, 2, 2, true, src, 2398 + 128},
+      // Today's devices and sites: the catalogue's rates, never the source's.
+      {"android slot", 144, "640x360 1280x720(720p)", 1, 0, 0, true, src, 500 + 320},
+      {"web upload lower is a slot", 147, "1280x720(720p) 1920x1080(1080p)", 1, 4, 4, true, src,
+       100 + 32},
       // Their last qualities are "Lower Quality", not the source's rates.
       {"lower is not the source", 134, kFormatsSizes, 2, 4, 4, true, src, 480 + 32},
       {"opus has no video part", 140, "*", 0, 0, 2, true, src, 128},

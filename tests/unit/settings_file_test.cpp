@@ -11,6 +11,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_info.h"
+#include "profiles/profile_table.h"
 
 namespace fp {
 namespace {
@@ -35,7 +36,7 @@ TEST(SettingsFile, StartupProfileByTheFirstKeyword) {
     const char* exe;
     int profile;
   } cases[] = {
-      {"framepress", 1},   {"AVI-MP4-Converter.exe", 102},
+      {"framepress", kFirstRunProfile},   {"AVI-MP4-Converter.exe", 102},
       {"format-tool", 6},  {"my-ipod-tool", 27},
       {"iPhoneVideo", 36}, {"GPHONE", 41},
       {"psp-dvd", 53},     {"mp3maker", 17},
@@ -115,17 +116,45 @@ TEST(SettingsFile, TodaysFormatsAreKeptAndAnEarlierFileReadsAsBefore) {
   EXPECT_EQ(back.profile, 141);
   EXPECT_TRUE(back.formats_page);
   WritePrivateProfileString("plane", "formats", std::nullopt, "today-tool.ini");
-  WritePrivateProfileString("profiles", "selcetsubindex", "142", "today-tool.ini");
+  WritePrivateProfileString("profiles", "selcetsubindex", "151", "today-tool.ini");
   back = ReadSettings("today-tool", "/unused/");
   EXPECT_TRUE(back.formats_page);
-  EXPECT_EQ(back.profile, 1);  // past the last profile: the start-up one
+  EXPECT_EQ(back.profile, kFirstRunProfile);  // past the last profile: the start-up one
+  for (const int category : {15, 16}) {  // today's devices and sites
+    s.category = category;
+    s.profile = category == 15 ? 145 : 149;
+    WriteSettings("today-tool", s);
+    back = ReadSettings("today-tool", "/unused/");
+    EXPECT_EQ(back.category, category);
+    EXPECT_EQ(back.profile, s.profile);
+  }
+}
+
+// A new user starts in MP4 H.264 and its category; one who kept ASF (or any
+// number) keeps it, and an edition's keyword still decides its own start.
+TEST(SettingsFile, AFirstRunStartsInMp4H264AndStoredProfilesStay) {
+  TSettings s = ReadSettings("first-run-tool", "/unused/");
+  EXPECT_EQ(s.profile, 143);
+  EXPECT_STREQ(ProfileDisplayName(s.profile), "MP4 - H.264 Video, AAC(*.mp4)");
+  EXPECT_EQ(s.category, 14);
+  s.profile = 1;
+  s.category = 1;
+  WriteSettings("first-run-tool", s);
+  s = ReadSettings("first-run-tool", "/unused/");
+  EXPECT_EQ(s.profile, 1);
+  EXPECT_EQ(s.category, 1);
+  // Only the category kept: the profile is the first run's, the category the one kept.
+  WritePrivateProfileString("profiles", "selcetsubindex", std::nullopt, "first-run-tool.ini");
+  EXPECT_EQ(ReadSettings("first-run-tool", "/unused/").profile, 143);
+  EXPECT_EQ(ReadSettings("first-run-tool", "/unused/").category, 1);
+  EXPECT_EQ(ReadSettings("fresh-ipod-run", "/unused/").category, 1);
 }
 
 TEST(SettingsFile, GarbageAndOutOfRangeValuesGiveTheDefaults) {
   const std::string file = "garbage-mp4.ini";
   WritePrivateProfileString("plane", "video", "yes", file);
   WritePrivateProfileString("plane", "audio", "7", file);
-  WritePrivateProfileString("profiles", "selcetindex", "15", file);
+  WritePrivateProfileString("profiles", "selcetindex", "17", file);
   WritePrivateProfileString("profiles", "selcetsubindex", "500", file);
   WritePrivateProfileString("profiles", "FinishSelcet", "x", file);
   WritePrivateProfileString("window", "width", "wide", file);
