@@ -26,15 +26,8 @@ class AngleDisc : public ::testing::Test {
  protected:
   // framepress-dvd with args, without a display.
   TRunResult Batch(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress-dvd"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::Run(argv, {}, 300);
+    return e2e::Run(e2e::BatchCommand("framepress-dvd", config_.path().toStdString(), args), {},
+                    300);
   }
 
   // --convert into a folder of its own (Matroska, H.264, 320x240): the one

@@ -17,13 +17,13 @@
 #include <sstream>
 #include <thread>
 
+#include "convert/file_job.h"
 #include "e2e/encoder_support.h"
 #include "fixtures/clips.h"
 #include "fixtures/deep_folder.h"
 #include "fixtures/dvd_fixture.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
-#include "convert/file_job.h"
 #include "fixtures/rates.h"
 #include "names/temporary_name.h"
 #include "platform/program_info.h"
@@ -39,17 +39,7 @@ class BatchTest : public testing::Test {
   // The program started under name, with no display to be had and the
   // settings in a folder of the test's own.
   std::vector<std::string> Command(const std::string& name, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "-u",
-                                     "QT_QPA_PLATFORM",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/" + name};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
+    return e2e::BatchCommand(name, config_.path().toStdString(), args);
   }
   TRunResult Run(const std::string& name, const std::vector<std::string>& args) {
     return e2e::Run(Command(name, args), {}, 300);
@@ -251,8 +241,8 @@ TEST_F(BatchTest, TheOutputFolderIsAsGivenAndNamesAreShownEscaped) {
   const std::string source = sources.path().toStdString() + "/" + name + ".mp4";
   fs::copy_file(fixtures::Clip("short_640x480.mp4"), source);
   const std::string folder = Out() + "/dir ";
-  const TRunResult run = Run(
-      "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", folder, source});
+  const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
+                                            "--output", folder, source});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(fs::is_regular_file(folder + "/" + name + ".avi")) << run.out;
   EXPECT_EQ(OutputFiles(), std::set<std::string>{"dir "});
@@ -288,8 +278,8 @@ TEST_F(BatchTest, AnOutputThatIsAFileIsABadArgument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    const TRunResult run = RunOwn(
-        framepress, {"--convert", "--profile", "2", "--output", c.output, fixtures::Clip("h264_aac.mp4")});
+    const TRunResult run = RunOwn(framepress, {"--convert", "--profile", "2", "--output", c.output,
+                                               fixtures::Clip("h264_aac.mp4")});
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_EQ(run.out, "framepress: " + c.says + "\n");
     EXPECT_FALSE(fs::exists(marker));
@@ -470,8 +460,8 @@ TEST_F(BatchTest, DvdEditionConvertsTheMainTitleOrAllOfThem) {
             std::string::npos)
       << run.out;
   // Another choice is another job: numbered beside it.
-  run = Run("framepress-dvd", {"--convert", "--profile", "2", "--size", "176x144", "--output",
-                               Out(), disc});
+  run = Run("framepress-dvd",
+            {"--convert", "--profile", "2", "--size", "176x144", "--output", Out(), disc});
   EXPECT_EQ(Lines(run.out).back(), "1 converted");
   EXPECT_EQ(OutputFiles(),
             (std::set<std::string>{"Title_01.avi", "Title_01_1.avi", "Title_02.avi"}));
@@ -504,9 +494,8 @@ TEST_F(BatchTest, AnInterruptAHangUpOrAKillStopsTheJobAndLeavesNoFile) {
 // told to ignore stops nothing.
 TEST_F(BatchTest, AnIgnoredHangUpStopsNothing) {
   std::vector<std::string> argv = {"sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
-  for (const std::string& arg :
-       Command("framepress", {"--convert", "--profile", "2", "--output", Out(),
-                              fixtures::Clip("long_640x480.mp4")}))
+  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--output",
+                                                       Out(), fixtures::Clip("long_640x480.mp4")}))
     argv.push_back(arg);
   e2e::TProcess batch(argv);
   ASSERT_TRUE(batch.WaitForOutput("[1/1] long_640x480.mp4", 120)) << batch.Output();
@@ -523,15 +512,16 @@ TEST_F(BatchTest, AnIgnoredHangUpStopsNothing) {
 // The report is the caller's record of the run: one that cannot be written
 // fails the run, told once, while the conversions go on; a listing likewise.
 TEST_F(BatchTest, AReportThatCannotBeWrittenFailsTheRun) {
-  const std::string told = "framepress: standard output cannot be written: No space left on device\n";
+  const std::string told =
+      "framepress: standard output cannot be written: No space left on device\n";
   const auto into_full = [&](const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"sh", "-c", "\"$@\" >/dev/full", "sh"};
     for (const std::string& arg : Command("framepress", args)) argv.push_back(arg);
     return e2e::Run(argv, {}, 300);
   };
-  TRunResult run = into_full({"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
-                              "--report", "json", fixtures::Clip("short_640x480.mp4"),
-                              fixtures::Clip("h264_aac.mp4")});
+  TRunResult run =
+      into_full({"--convert", "--profile", "2", "--size", "320x240", "--output", Out(), "--report",
+                 "json", fixtures::Clip("short_640x480.mp4"), fixtures::Clip("h264_aac.mp4")});
   EXPECT_EQ(run.status, 1) << run.out;
   const size_t at = run.out.find(told);
   EXPECT_NE(at, std::string::npos) << run.out;
@@ -547,9 +537,9 @@ TEST_F(BatchTest, AReportThatCannotBeWrittenFailsTheRun) {
 // A list saved on Windows: a byte-order mark, CR LF line ends.
 TEST_F(BatchTest, AListFileFromWindowsConvertsEveryItem) {
   const std::string list = Out() + "/list.txt";
-  std::ofstream(list, std::ios::binary) << "\xef\xbb\xbf" << fixtures::Clip("short_640x480.mp4")
-                                        << "\r\n\r\n"
-                                        << fixtures::Clip("h264_aac.mp4") << "\r\n";
+  std::ofstream(list, std::ios::binary)
+      << "\xef\xbb\xbf" << fixtures::Clip("short_640x480.mp4") << "\r\n\r\n"
+      << fixtures::Clip("h264_aac.mp4") << "\r\n";
   const TRunResult run = Run("framepress", {"--convert", "--profile", "2", "--size", "320x240",
                                             "--output", Out() + "/out", "--list-file", list});
   EXPECT_EQ(run.status, 0) << run.out;
@@ -560,10 +550,10 @@ TEST_F(BatchTest, AListFileFromWindowsConvertsEveryItem) {
 
 // A stall limit too short to be meant ends no job.
 TEST_F(BatchTest, AStallLimitUnderASecondEndsNoJob) {
-  const TRunResult run = e2e::Run(
-      Command("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
-                             fixtures::Clip("short_640x480.mp4")}),
-      {{"FRAMEPRESS_STALL_SECONDS", "0.0001"}}, 300);
+  const TRunResult run =
+      e2e::Run(Command("framepress", {"--convert", "--profile", "2", "--size", "320x240",
+                                      "--output", Out(), fixtures::Clip("short_640x480.mp4")}),
+               {{"FRAMEPRESS_STALL_SECONDS", "0.0001"}}, 300);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(OutputFiles(), std::set<std::string>{"short_640x480.avi"});
 }
@@ -595,9 +585,9 @@ TEST_F(BatchTest, WithoutHomeTheAccountsHomeIsUsed) {
       const TRunResult run = e2e::Run(argv, {}, 120);
       EXPECT_EQ(run.status, 1) << run.out;
       const std::string folder = tilde ? home + "/" + sub + "/" : home + "/Videos/";
-      EXPECT_NE(run.out.find("Output folder: " + fs::path(folder).lexically_normal().string() +
-                             "\n"),
-                std::string::npos)
+      EXPECT_NE(
+          run.out.find("Output folder: " + fs::path(folder).lexically_normal().string() + "\n"),
+          std::string::npos)
           << run.out;
     }
   }
@@ -607,8 +597,8 @@ TEST_F(BatchTest, WithoutHomeTheAccountsHomeIsUsed) {
 // Under an affinity mask of one core, --jobs allows one.
 TEST_F(BatchTest, JobsAreCountedAgainstTheCoresTheProcessMayUse) {
   std::vector<std::string> argv = {"taskset", "-c", "0"};
-  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--jobs",
-                                                       "2", fixtures::Clip("h264_aac.mp4")}))
+  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--jobs", "2",
+                                                       fixtures::Clip("h264_aac.mp4")}))
     argv.push_back(arg);
   const TRunResult run = e2e::Run(argv, {}, 120);
   EXPECT_EQ(run.status, 2) << run.out;
@@ -626,13 +616,12 @@ double VideoSeconds(const std::string& path) {
 TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
   if (ProcessorCores() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
   const TRunResult run = Run(
-      "framepress",
-      {"--convert", "--profile", "2", "--size", "320x240", "--jobs", "2", "--output", Out(),
-       fixtures::Clip("h264_aac.mp4"), fixtures::Clip("truncated.mp4"),
-       fixtures::Clip("short_640x480.mp4"), fixtures::Clip("h264_aac_640x360.mp4")});
+      "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--jobs", "2", "--output",
+                     Out(), fixtures::Clip("h264_aac.mp4"), fixtures::Clip("truncated.mp4"),
+                     fixtures::Clip("short_640x480.mp4"), fixtures::Clip("h264_aac_640x360.mp4")});
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi",
-                                                  "h264_aac_640x360.avi"}));
+  EXPECT_EQ(OutputFiles(),
+            (std::set<std::string>{"h264_aac.avi", "short_640x480.avi", "h264_aac_640x360.avi"}));
   for (const auto& [name, seconds] :
        {std::pair{"h264_aac.avi", 5.0}, {"short_640x480.avi", 3.0}, {"h264_aac_640x360.avi", 6.0}})
     EXPECT_NEAR(VideoSeconds(Out() + "/" + name), seconds, 0.3) << name;
@@ -652,10 +641,10 @@ TEST_F(BatchTest, TwoJobsAtOnceConvertEveryGoodItemAndNameTheBrokenOne) {
 
 TEST_F(BatchTest, AnInterruptStopsEveryJobUnderWay) {
   if (ProcessorCores() < 2) GTEST_SKIP() << "--jobs 2 needs two cores";
-  e2e::TProcess batch(Command(
-      "framepress", {"--convert", "--profile", "2", "--jobs", "2", "--output", Out(),
-                     fixtures::Clip("long_640x480.mp4"), fixtures::Clip("faststart_20s.mp4"),
-                     fixtures::Clip("h264_aac.mp4")}));
+  e2e::TProcess batch(
+      Command("framepress", {"--convert", "--profile", "2", "--jobs", "2", "--output", Out(),
+                             fixtures::Clip("long_640x480.mp4"),
+                             fixtures::Clip("faststart_20s.mp4"), fixtures::Clip("h264_aac.mp4")}));
   ASSERT_TRUE(batch.WaitForOutput("[1/3] long_640x480.mp4", 120)) << batch.Output();
   ASSERT_TRUE(batch.WaitForOutput("[2/3] faststart_20s.mp4", 120)) << batch.Output();
   kill(batch.pid(), SIGINT);
@@ -679,7 +668,7 @@ std::vector<QJsonObject> JsonLines(const std::string& text) {
 // numbers them, each its own whole file.
 TEST_F(BatchTest, SameNamesSideBySideAreNumberedInOrder) {
   QTemporaryDir sources;
-  std::vector<std::string> args = {"--convert", "--profile", "2", "--size", "320x240",
+  std::vector<std::string> args = {"--convert", "--profile", "2",        "--size", "320x240",
                                    "--jobs",    "2",         "--output", Out()};
   for (const char* name : {"a.mp4", "a.mkv", "a.mov"}) {
     const std::string copy = sources.path().toStdString() + "/" + name;
@@ -740,8 +729,8 @@ TEST_F(BatchTest, ConvertsAsItReadsAndAnInterruptWhileReadingIsTold) {
     files.push_back(sources.path().toStdString() + "/" + name);
     std::ofstream(files.back()) << "x";
   }
-  const std::vector<std::string> args = {"--convert", "--profile", "2",     "--report", "json",
-                                         "--output",  Out(),       files[0], files[1], files[2]};
+  const std::vector<std::string> args = {"--convert", "--profile", "2",      "--report", "json",
+                                         "--output",  Out(),       files[0], files[1],   files[2]};
   std::vector<std::string> argv = Command("framepress", args);
   argv[argv.size() - args.size() - 1] = framepress;
   e2e::TProcess batch(argv);
@@ -760,16 +749,15 @@ TEST_F(BatchTest, ConvertsAsItReadsAndAnInterruptWhileReadingIsTold) {
   EXPECT_TRUE(e2e::LiveProcessesInGroup(batch.pid()).empty());
 }
 
-
 TEST_F(BatchTest, AListOnStandardInputAndAReportOfJsonLines) {
-  const std::string list = fixtures::Clip("short_640x480.mp4") + "\n\n" +
-                           fixtures::Clip("notes.txt") + "\n";
+  const std::string list =
+      fixtures::Clip("short_640x480.mp4") + "\n\n" + fixtures::Clip("notes.txt") + "\n";
   // Standard output holds the report alone; what a person reads goes elsewhere.
   std::string script = "printf '%s' \"$LIST\" | \"$@\" 2>/dev/null";
   std::vector<std::string> argv = {"sh", "-c", script, "sh"};
-  for (const std::string& arg : Command("framepress", {"--convert", "--profile", "2", "--output",
-                                                       Out(), "--report", "json", "--list-file",
-                                                       "-", fixtures::Clip("h264_aac.mp4")}))
+  for (const std::string& arg :
+       Command("framepress", {"--convert", "--profile", "2", "--output", Out(), "--report", "json",
+                              "--list-file", "-", fixtures::Clip("h264_aac.mp4")}))
     argv.push_back(arg);
   const TRunResult run = e2e::Run(argv, {{"LIST", list}}, 300);
   EXPECT_EQ(run.status, 1) << run.out;
@@ -801,9 +789,9 @@ TEST_F(BatchTest, AListOnStandardInputAndAReportOfJsonLines) {
 TEST_F(BatchTest, ParallelRunsIntoOneFolderKeepEveryFile) {
   QTemporaryDir sources;
   std::vector<std::string> argv = {"parallel", "--will-cite", "-j", "2"};
-  for (const std::string& arg : Command(
-           "framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
-                          "--report", "json"}))
+  for (const std::string& arg :
+       Command("framepress", {"--convert", "--profile", "2", "--size", "320x240", "--output", Out(),
+                              "--report", "json"}))
     argv.push_back(arg);
   argv.push_back(":::");
   for (int i = 0; i < 6; ++i) {
@@ -848,11 +836,10 @@ TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItemAndTheCheckNamesTheMissing
   const std::string script = folder + "/slurm_script";
   fs::copy_file(fixtures::BinDir() + "/convert-item.sh", script);
   const std::string config = "XDG_CONFIG_HOME=" + config_.path().toStdString();
-  const auto task = [&](const std::vector<std::string>& env,
-                        const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"env", "-u", "SLURM_ARRAY_TASK_ID", "-u",
-                                     "JOB_COMPLETION_INDEX", "-u", "FRAMEPRESS",
-                                     "PATH=/usr/bin:/bin", config};
+  const auto task = [&](const std::vector<std::string>& env, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {
+        "env", "-u",         "SLURM_ARRAY_TASK_ID", "-u",  "JOB_COMPLETION_INDEX",
+        "-u",  "FRAMEPRESS", "PATH=/usr/bin:/bin",  config};
     argv.insert(argv.end(), env.begin(), env.end());
     argv.insert(argv.end(), {"sh", script});
     argv.insert(argv.end(), args.begin(), args.end());
@@ -877,9 +864,9 @@ TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItemAndTheCheckNamesTheMissing
   // Run again (requeued): the same file, reported done.
   run = task({"SLURM_ARRAY_TASK_ID=2"}, args);
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("[1/1] short_640x480.mp4  already converted: " + Out() +
-                         "/short_640x480.avi"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("[1/1] short_640x480.mp4  already converted: " + Out() + "/short_640x480.avi"),
+      std::string::npos)
       << run.out;
   EXPECT_EQ(report(2)["status"].toString(), "done");
   EXPECT_EQ(report(2)["output"].toString().toStdString(), Out() + "/short_640x480.avi");
@@ -887,8 +874,7 @@ TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItemAndTheCheckNamesTheMissing
 
   run = task({"JOB_COMPLETION_INDEX=0"}, args);
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"}))
-      << run.out;
+  EXPECT_EQ(OutputFiles(), (std::set<std::string>{"h264_aac.avi", "short_640x480.avi"})) << run.out;
 
   for (const std::string& index : {std::string("JOB_COMPLETION_INDEX=3"), std::string()}) {
     run = task(index.empty() ? std::vector<std::string>{} : std::vector<std::string>{index}, args);
@@ -901,8 +887,8 @@ TEST_F(BatchTest, TheClusterScriptConvertsItsTasksItemAndTheCheckNamesTheMissing
 
   // Item 3 never ran: the check joins the two lines and names it.
   const std::string stderr_file = folder + "/check.err";
-  run = e2e::Run({"sh", "-c", "sh \"$0\" --check \"$1\" \"$2\" 2>\"$3\"", script, list, reports,
-                  stderr_file});
+  run = e2e::Run(
+      {"sh", "-c", "sh \"$0\" --check \"$1\" \"$2\" 2>\"$3\"", script, list, reports, stderr_file});
   EXPECT_EQ(run.status, 1) << run.out;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 2u) << run.out;
@@ -985,8 +971,8 @@ TEST_F(BatchTest, TheNextRunClearsTheLeftoverOfAKilledRun) {
   QTemporaryDir sources;
   const std::string clip = sources.path().toStdString() + "/clip3.mp4";
   fs::copy_file(fixtures::Clip("long_640x480.mp4"), clip);
-  const std::vector<std::string> args = {"--convert", "--profile", "2",  "--size", "320x240",
-                                         "--output",  Out(),       clip};
+  const std::vector<std::string> args = {"--convert", "--profile", "2",   "--size",
+                                         "320x240",   "--output",  Out(), clip};
   e2e::TProcess killed(Command("framepress", args));
   const auto part = [&]() -> std::optional<names::TMark> {
     for (const std::string& name : OutputFiles())
@@ -1068,7 +1054,10 @@ TEST_F(BatchTest, StreamsWithoutADurationConvert) {
   for (const char* line : {"[1/4] raw.h264  0:00 done\n", "[2/4] raw_dvd.m2v  0:00 done\n",
                            "[3/4] live.mkv  0:00 done\n", "[4/4] claims_1193h.mkv    0%\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[4/4\] claims_1193h\.mkv  failed: .*the source ended at 5\.\d\d s of 4294967\.\d\d s)")))
+  EXPECT_TRUE(std::regex_search(
+      out,
+      std::regex(
+          R"(\[4/4\] claims_1193h\.mkv  failed: .*the source ended at 5\.\d\d s of 4294967\.\d\d s)")))
       << out;
   EXPECT_EQ(Lines(out).back(), "3 converted, 1 failed");
   EXPECT_FALSE(std::regex_search(out, std::regex(R"(\[[123]/4\] [^\n]*%)"))) << out;

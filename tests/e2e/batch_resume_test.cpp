@@ -29,18 +29,9 @@ class BatchResume : public testing::Test {
   // The batch front without a display, settings of its own, H.264 at 720p
   // (slow enough to be caught part way).
   std::vector<std::string> Command(bool no_resume) const {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress",
-                                     "--convert",
-                                     "--profile",
-                                     "50",
-                                     "--output",
-                                     Out()};
+    std::vector<std::string> argv =
+        e2e::BatchCommand("framepress", config_.path().toStdString(),
+                          {"--convert", "--profile", "50", "--output", Out()});
     if (no_resume) argv.push_back("--no-resume");
     argv.push_back(fixtures::RateClip("counted_30_12s.mp4"));
     return argv;

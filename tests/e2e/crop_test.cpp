@@ -138,15 +138,8 @@ TEST(CropTest, ABadCropIsRefusedAtOnce) {
 class CropDvdTest : public testing::Test {
  protected:
   TRunResult Run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress-dvd"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::Run(argv, {}, 600);
+    return e2e::Run(e2e::BatchCommand("framepress-dvd", config_.path().toStdString(), args), {},
+                    600);
   }
 
   const std::string disc_ = fixtures::Letterbox("film_dvd");

@@ -129,20 +129,9 @@ class DvdMatroska : public ::testing::Test {
   std::string Convert(const std::string& profile, const std::vector<std::string>& more,
                       const std::string& name) {
     const std::string folder = out_.path().toStdString() + "/" + name;
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress-dvd",
-                                     "--convert",
-                                     "--profile",
-                                     profile,
-                                     "--size",
-                                     "320x240",
-                                     "--output",
-                                     folder};
+    std::vector<std::string> argv = e2e::BatchCommand(
+        "framepress-dvd", config_.path().toStdString(),
+        {"--convert", "--profile", profile, "--size", "320x240", "--output", folder});
     argv.insert(argv.end(), more.begin(), more.end());
     argv.push_back(Disc());
     const TRunResult run = e2e::Run(argv, {}, 300);

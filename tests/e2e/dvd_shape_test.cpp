@@ -23,19 +23,10 @@ class DvdShapeTest : public testing::Test {
   // framepress-dvd with settings of the test's own (none at first: a new
   // user's) and no display.
   TRunResult Run(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress-dvd"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::Run(argv, {}, 600);
+    return e2e::Run(e2e::BatchCommand("framepress-dvd", config_.path().toStdString(), args), {},
+                    600);
   }
-  std::string Out(const std::string& name) const {
-    return out_.path().toStdString() + "/" + name;
-  }
+  std::string Out(const std::string& name) const { return out_.path().toStdString() + "/" + name; }
 
   const std::string disc_ = fixtures::DvdFolder("ntsc_wide");
   QTemporaryDir config_, out_;
@@ -101,8 +92,8 @@ TEST_F(DvdShapeTest, TheCardsDiscStaysRoundUnlessAStretchIsAskedFor) {
   int n = 0;
   for (const TCase& c : cases) {
     const std::string folder = Out(std::to_string(n++));
-    std::vector<std::string> args = {"--convert", "--profile", "2", "--chapter", "3",
-                                     "--output",  folder};
+    std::vector<std::string> args = {"--convert", "--profile", "2",   "--chapter",
+                                     "3",         "--output",  folder};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(disc_);
     const TRunResult run = Run(args);

@@ -179,28 +179,12 @@ INSTANTIATE_TEST_SUITE_P(Discs, DvdTiming,
 // sectors, the encoder.
 TEST(DvdTimingProgram, AChapterConvertsToItsOwnPictures) {
   TScratchDir dir;
-  const TRunResult r = e2e::Run({"env",
-                                 "-u",
-                                 "DISPLAY",
-                                 "-u",
-                                 "WAYLAND_DISPLAY",
-                                 "-u",
-                                 "QT_QPA_PLATFORM",
-                                 "XDG_CONFIG_HOME=" + (dir / "config"),
-                                 fixtures::BinDir() + "/framepress-dvd",
-                                 "--convert",
-                                 "--profile",
-                                 "2",
-                                 "--size",
-                                 "320x240",
-                                 "--output",
-                                 dir / "out",
-                                 "--title",
-                                 "1",
-                                 "--chapter",
-                                 "2",
-                                 fixtures::DvdFolder("pal_chapters")},
-                                {}, 300);
+  const TRunResult r = e2e::Run(
+      e2e::BatchCommand("framepress-dvd", dir / "config",
+                        {"--convert", "--profile", "2", "--size", "320x240", "--output",
+                         dir / "out", "--title", "1", "--chapter", "2",
+                         fixtures::DvdFolder("pal_chapters")}),
+      {}, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string output = dir / "out/Chapter_02.avi";
   EXPECT_EQ(Pictures(output), fixtures::kPalChapterPictures) << r.out;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -152,10 +152,9 @@ std::vector<double> ChapterStarts(const std::string& path) {
 }
 
 uint32_t MeanColour(const std::string& path, double seconds) {
-  const TRunResult r =
-      Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
-           "-frames:v", "1", "-vf", "scale=1:1:flags=area", "-pix_fmt", "rgb24", "-f", "rawvideo",
-           "pipe:1"});
+  const TRunResult r = Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i",
+                            "file:" + path, "-frames:v", "1", "-vf", "scale=1:1:flags=area",
+                            "-pix_fmt", "rgb24", "-f", "rawvideo", "pipe:1"});
   if (r.out.size() != 3) return 0xFFFFFFFF;
   return static_cast<uint8_t>(r.out[0]) << 16 | static_cast<uint8_t>(r.out[1]) << 8 |
          static_cast<uint8_t>(r.out[2]);
@@ -193,6 +192,21 @@ std::vector<std::string> CrPieces(const std::string& text) {
   for (size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
     pieces.push_back(text.substr(start, cr - start));
   return pieces;
+}
+
+std::vector<std::string> BatchCommand(const std::string& name, const std::string& config_home,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"env",
+                                   "-u",
+                                   "DISPLAY",
+                                   "-u",
+                                   "WAYLAND_DISPLAY",
+                                   "-u",
+                                   "QT_QPA_PLATFORM",
+                                   "XDG_CONFIG_HOME=" + config_home,
+                                   fixtures::BinDir() + "/" + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
 }
 
 }  // namespace fp::e2e

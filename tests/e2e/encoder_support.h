@@ -47,6 +47,12 @@ class TProcess {
 
 TRunResult Run(const std::vector<std::string>& argv, const TEnv& env = {}, double timeout = 120);
 
+// The program of the program folder under name ("framepress",
+// "framepress-dvd") as the batch front: no display to be had, settings in
+// config_home, then args.
+std::vector<std::string> BatchCommand(const std::string& name, const std::string& config_home,
+                                      const std::vector<std::string>& args = {});
+
 // register.dat -i path
 TRunResult Probe(const std::string& path);
 // register.dat -y -i input <options> output

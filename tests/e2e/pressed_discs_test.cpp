@@ -37,15 +37,8 @@ class PressedDiscs : public ::testing::Test {
  protected:
   // framepress-dvd with args, without a display.
   TRunResult Batch(const std::vector<std::string>& args, double timeout = 300) {
-    std::vector<std::string> argv = {"env",
-                                     "-u",
-                                     "DISPLAY",
-                                     "-u",
-                                     "WAYLAND_DISPLAY",
-                                     "XDG_CONFIG_HOME=" + config_.path().toStdString(),
-                                     fixtures::BinDir() + "/framepress-dvd"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return e2e::Run(argv, {}, timeout);
+    return e2e::Run(e2e::BatchCommand("framepress-dvd", config_.path().toStdString(), args), {},
+                    timeout);
   }
 
   // --convert into a folder of its own (profile 125: Matroska, H.264): the

@@ -3,6 +3,8 @@
 // through register.dat and ffmpeg, and the output is read back with ffprobe.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -173,6 +175,13 @@ const TExpected kExpected[] = {
     {139, "426x240", kMkv, "", "h264", "", "426x240", "aac", true},
     {140, "", "ogg", "", "", "", "", "opus", true},
     {141, "", "flac", "", "", "", "", "flac", true},
+    {143, "426x240", kMov, "isom", "h264", "avc1", "426x240", "aac", true},
+    // Phones and video sites, at their smallest size.
+    {144, "640x360", kMov, "isom", "h264", "avc1", "640x360", "aac", true},
+    {145, "1280x720(720p)", kMov, "isom", "h264", "avc1", "1280x720", "aac", true},
+    {147, "1280x720(720p)", kMov, "isom", "h264", "avc1", "1280x720", "aac", true},
+    {148, "2560x1440(1440p)", kMov, "isom", "h264", "avc1", "2560x1440", "aac", true},
+    {149, "720x1280", kMov, "isom", "h264", "avc1", "720x1280", "aac", true},
 };
 
 void PrintTo(const TExpected& e, std::ostream* os) {
@@ -182,7 +191,11 @@ void PrintTo(const TExpected& e, std::ostream* os) {
 std::string CaseName(const ::testing::TestParamInfo<TExpected>& info) {
   char name[16];
   std::snprintf(name, sizeof name, "P%03d", info.param.profile);
-  return name + std::string(*info.param.standard ? "_" : "") + info.param.standard;
+  std::string test = name + std::string(*info.param.standard ? "_" : "") + info.param.standard;
+  // "1280x720(720p)" names a test as "1280x720_720p_".
+  for (char& c : test)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return test;
 }
 
 // Seconds of audio the file holds: its packets' durations added up, which
