@@ -98,15 +98,19 @@ bool IsDeinterlaceOption(const std::string& arg) {
   return arg == "--deinterlace" || arg.rfind("--deinterlace=", 0) == 0;
 }
 
+// The word of "--option WORD" or "--option=WORD" at args[i]; empty when
+// none is given (the next argument is another option).
+std::string OptionWord(const std::vector<std::string>& args, size_t& i) {
+  const size_t equals = args[i].find('=');
+  if (equals != std::string::npos) return args[i].substr(equals + 1);
+  if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
+  return {};
+}
+
 // --deinterlace auto|always|never (or --deinterlace=WORD) at args[i].
 std::string TakeDeinterlace(TBatchRequest& request, const std::vector<std::string>& args,
                             size_t& i) {
-  const size_t equals = args[i].find('=');
-  std::string word;
-  if (equals != std::string::npos)
-    word = args[i].substr(equals + 1);
-  else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
-    word = args[++i];
+  const std::string word = OptionWord(args, i);
   if (word.empty()) return "--deinterlace needs auto, always or never";
   request.deinterlace = ParseDeinterlace(word);
   if (!request.deinterlace) return "--deinterlace: " + word + " is not auto, always or never";
@@ -119,12 +123,7 @@ bool IsCropOption(const std::string& arg) {
 
 // --crop auto|none|T:B:L:R (or --crop=WORD) at args[i].
 std::string TakeCrop(TBatchRequest& request, const std::vector<std::string>& args, size_t& i) {
-  const size_t equals = args[i].find('=');
-  std::string word;
-  if (equals != std::string::npos)
-    word = args[i].substr(equals + 1);
-  else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
-    word = args[++i];
+  const std::string word = OptionWord(args, i);
   if (word.empty()) return "--crop needs auto, none or T:B:L:R";
   request.crop = ParseCropChoice(word);
   if (!request.crop)
