@@ -22,15 +22,9 @@ using picker::TImageKind;
 struct TGroupArt {
   int entry;
   const char* badge;
-  const char* caption;
 };
 
-constexpr TGroupArt kGroups[] = {
-    {2, "AVI", "AVI Movie"},
-    {3, "MPEG", "MPEG Movie"},
-    {4, "MP4", "MP4 Movie"},
-    {5, "MKV", "MKV Movie"},
-};
+constexpr TGroupArt kGroups[] = {{2, "AVI"}, {3, "MPEG"}, {4, "MP4"}, {5, "MKV"}};
 
 class TWriter {
  public:
@@ -76,7 +70,8 @@ QImage DrawPanelImage(const art::TPalette& palette, const picker::TPanelDef& pan
     case TImageKind::kGroup:
       for (const TGroupArt& group : kGroups)
         if (group.entry == image.entry)
-          return art::DrawGroup(palette, image.height, edges, group.badge, group.caption,
+          return art::DrawGroup(palette, image.height, edges, group.badge,
+                                picker::GroupCaption(group.entry),
                                 ProfilesIn(*picker::SubPanelOfGroup(group.entry)), highlighted);
       break;
     default:

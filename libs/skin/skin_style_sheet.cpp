@@ -50,7 +50,10 @@ QLineEdit:focus { border-color: @accent@; }
 QTreeView, QListView, QTableView { background: @surface@; alternate-background-color: @alt_surface@;
   color: @text@; border: 1px solid @line@; border-radius: @radius@px; outline: 0;
   selection-background-color: @selection@; selection-color: @selection_text@; }
+/* The focused list and its current row show a ring: the outline is off. */
+QTreeView:focus, QListView:focus, QTableView:focus { border: 2px solid @accent@; }
 QTreeView::item, QListView::item { padding: 3px 2px; border: 0; }
+QTreeView::item:focus, QListView::item:focus { border: 1px solid @accent@; }
 QTreeView::item:hover, QListView::item:hover { background: @hover@; }
 QTreeView::item:selected, QListView::item:selected { background: @selection@; color: @selection_text@; }
 QHeaderView { background: @header@; border: none; border-top-left-radius: @radius@px;

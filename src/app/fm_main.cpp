@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/program_info.h"
 #include "profiles/picker.h"
+#include "ui/combo_accessible.h"
 #include "ui/eliding_combo.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
@@ -86,6 +87,7 @@ void TFmMain::FormCreate() {
   // The encoder sits beside the executable and runs in its folder.
   ConnectQueue();
 
+  InstallComboAccessibility();
   Skin1 = new skin::TSkin(this);
   CreateControls();
   CreateMenus();
@@ -295,6 +297,7 @@ void TFmMain::showEvent(QShowEvent* event) {
 void TFmMain::FormShow() {
   state.exe_name = services_.exe_name;
   setWindowTitle(QString::fromStdString(DropExeSuffix(state.exe_name)));
+  if (!state.FileMode()) lv->setAccessibleName(QStringLiteral("Titles and chapters to convert"));
   if (state.FileMode())
     ApplyFileModeArrangement();
   else

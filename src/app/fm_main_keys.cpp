@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTreeView>
 
 #include "app/fm_main.h"
@@ -192,6 +193,29 @@ bool TFmMain::focusNextPrevChild(bool next) {
 }
 
 void TFmMain::DescribeSkin() {
+  // Controls are named by the label beside them, not by their value.
+  const struct {
+    QWidget* control;
+    const char* name;
+    const char* description;
+  } named[] = {
+      {cb_audio, "Audio", "The sound track of the selected row"},
+      {cb_subtitle, "Subtitle", "The subtitles burnt into the selected row"},
+      {cb_angle, "Angle", "The angle of the item's angle block"},
+      {cb_size, "Video size", "Width and height of the converted video"},
+      {cb_videobitrate, "Video quality", "The video bitrate of the converted file"},
+      {cb_audiobitrate, "Audio quality", "The audio bitrate of the converted file"},
+      {cb_channel, "Channels", "Mono or stereo sound"},
+      {lv, "Files to convert",
+       "Checked rows are converted; Space plays the row, Return opens its log"},
+      {ed_output, "Output folder", "Converted files go to this folder"},
+      {pl_play, "Preview", "The selected row plays here"},
+      {ProgressBar1, "Conversion progress", "How far the list has come"},
+  };
+  for (const auto& each : named) {
+    each.control->setAccessibleName(QString::fromLatin1(each.name));
+    each.control->setAccessibleDescription(QString::fromLatin1(each.description));
+  }
   for (const TObjectDescription& each : ObjectDescriptions())
     Skin1->Describe(QString::fromLatin1(each.object), QString::fromLatin1(each.name),
                     QString::fromLatin1(each.tip));

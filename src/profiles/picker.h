@@ -107,6 +107,8 @@ class TProfilePicker : public QObject {
   // The shown category panel or page that keys move in, or null.
   const picker::TPanelDef* KeyPanel() const;
   bool ColumnShown() const;
+  // Tells assistive technology which image the keys point at now.
+  void TellKeyTarget();
 
   TPickerHost host_;
   std::string exe_name_;
@@ -117,6 +119,7 @@ class TProfilePicker : public QObject {
   QPointer<QWidget> key_panel_;     // the panel that holds the focus while open
   QPointer<QWidget> focus_before_;  // where the focus goes back to
   int key_entry_ = 0;               // the entry the keys point at; 0 in the column
+  QPointer<QWidget> told_;          // the image last told as focused
   std::unique_ptr<TPickerPanels> panels_;
 };
 

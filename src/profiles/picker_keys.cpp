@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <algorithm>
 
 #include "profiles/picker.h"
+#include "profiles/picker_accessible.h"
 #include "profiles/picker_panels.h"
 #include "profiles/picker_shape.h"
+#include "profiles/profile_table.h"
 
 namespace fp {
 
@@ -15,12 +18,13 @@ namespace {
 
 using picker::TImageKind;
 
-// The profiles a key can point at, top to bottom: no fillers, inert
-// images or page switches.
+// The profiles a key can point at, top to bottom: no fillers, blank or
+// inert images or page switches.
 std::vector<int> KeyEntries(const picker::TPanelDef& panel) {
   std::vector<int> entries;
   for (const picker::TPanelImage& image : panel.images)
-    if ((image.kind == TImageKind::kEntry || image.kind == TImageKind::kGroup) &&
+    if ((image.kind == TImageKind::kGroup ||
+         (image.kind == TImageKind::kEntry && ProfileDisplayName(image.entry))) &&
         picker::AnswersPointer(image.entry))
       entries.push_back(image.entry);
   return entries;
@@ -45,14 +49,26 @@ void TProfilePicker::TakeKeyboard() {
   key_panel_ = target;
   target->installEventFilter(this);
   target->setFocus(Qt::OtherFocusReason);
+  TellKeyTarget();
 }
 
 void TProfilePicker::ReturnKeyboard() {
   QWidget* panel = key_panel_;
   key_panel_ = nullptr;
   key_entry_ = 0;
+  TellKeyTarget();
   if (panel && panel->window()->focusWidget() == panel && focus_before_)
     focus_before_->setFocus(Qt::OtherFocusReason);
+}
+
+void TProfilePicker::TellKeyTarget() {
+  QWidget* target = nullptr;
+  if (key_panel_)
+    target = key_entry_ != 0                              ? panels_->Entry(key_entry_)
+             : ColumnShown() && shown_category_ >= 1 ? panels_->Category(shown_category_)
+                                                          : nullptr;
+  picker::MoveAccessibleFocus(told_, target);
+  told_ = target;
 }
 
 bool TProfilePicker::ColumnShown() const {
@@ -164,6 +180,7 @@ bool TProfilePicker::KeyPressed(QKeyEvent* event) {
       Close();
       break;
   }
+  TellKeyTarget();
   return true;
 }
 

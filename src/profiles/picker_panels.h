@@ -63,7 +63,7 @@ class TPickerPanels {
   void MoveBy(const QPoint& offset);
 
  private:
-  QFrame* MakePanel(const std::string& name, const QRect& place);
+  QFrame* MakePanel(const std::string& name, const QRect& place, const QString& spoken);
   QLabel* MakeImage(QWidget* parent, const QRect& place, const QString& name,
                     const TImageTarget& target);
 

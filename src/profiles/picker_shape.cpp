@@ -222,6 +222,11 @@ bool AnswersClick(int n) {
          in(118, 123) || in(125, 131) || in(133, 141) || in(143, 145) || in(147, 149);
 }
 
+const char* GroupCaption(int group) {
+  constexpr const char* kCaptions[] = {"AVI Movie", "MPEG Movie", "MP4 Movie", "MKV Movie"};
+  return IsGroupEntry(group) ? kCaptions[group - 2] : nullptr;
+}
+
 const TPanelDef* SubPanelOfGroup(int group) {
   for (const TPanelDef& panel : Panels())
     if (panel.group == group && group != 0) return &panel;

@@ -84,6 +84,8 @@ bool AnswersClick(int n);
 inline bool IsGroupEntry(int n) {
   return n >= 2 && n <= 5;
 }
+// What a group entry's image says ("AVI Movie" for 2), or null.
+const char* GroupCaption(int group);
 // The sub-panel a group entry opens ("pl_avi" for 2), or null.
 const TPanelDef* SubPanelOfGroup(int group);
 // The group entry whose sub-panel holds entry n (2 for 102..109), or 0.

@@ -14,11 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QTreeView>
 #include <QTreeView>
 #include <map>
 #include <set>
@@ -365,6 +365,50 @@ TEST_F(KeyboardTest, TheAccessibleTreeListsEveryCommandObject) {
   EXPECT_EQ(roles["Remove"], QAccessible::Button);
   EXPECT_EQ(roles["Video size"], QAccessible::StaticText);
   EXPECT_EQ(roles.count("Add DVD"), 0u) << "a hidden object is not there";
+}
+
+// A reader hears a list by its label and its entry as its value, and the
+// other controls by what they are.
+TEST_F(KeyboardTest, ControlsAreNamedByWhatTheyAre) {
+  for (const char* exe : {"framepress", "framepress-dvd"}) {
+    auto window = Make(exe);
+    const struct {
+      QWidget* control;
+      QAccessible::Role role;
+      const char* name;
+    } cases[] = {
+        {window->cb_size, QAccessible::ComboBox, "Video size"},
+        {window->cb_videobitrate, QAccessible::ComboBox, "Video quality"},
+        {window->cb_audiobitrate, QAccessible::ComboBox, "Audio quality"},
+        {window->cb_channel, QAccessible::ComboBox, "Channels"},
+        {window->cb_audio, QAccessible::ComboBox, "Audio"},
+        {window->cb_subtitle, QAccessible::ComboBox, "Subtitle"},
+        {window->ed_output, QAccessible::EditableText, "Output folder"},
+        {window->pl_play, QAccessible::NoRole, "Preview"},
+        {window->lv, QAccessible::NoRole,
+         std::string(exe) == "framepress" ? "Files to convert" : "Titles and chapters to convert"},
+        {window->ProgressBar1, QAccessible::ProgressBar, "Conversion progress"},
+    };
+    for (const auto& c : cases) {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(c.control);
+      ASSERT_NE(node, nullptr) << c.name;
+      EXPECT_EQ(node->text(QAccessible::Name), c.name) << exe;
+      if (c.role != QAccessible::NoRole) {
+        EXPECT_EQ(node->role(), c.role) << c.name;
+      }
+    }
+    // The value is the entry shown, and follows it.
+    auto* size = static_cast<QComboBox*>(window->cb_size);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(size);
+    size->addItems({"640x480", "1280x720"});
+    size->setCurrentIndex(1);
+    EXPECT_EQ(box->text(QAccessible::Value), size->itemText(1));
+    ASSERT_NE(box->textInterface(), nullptr);
+    EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()),
+              size->itemText(1));
+    EXPECT_EQ(box->text(QAccessible::Name), "Video size") << "the name stays the label";
+    EXPECT_EQ(box->childCount(), 1) << "the entries are under the list";
+  }
 }
 
 TEST_F(KeyboardTest, TheViewSwitchIsCheckedInTheChapterView) {

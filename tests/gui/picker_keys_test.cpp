@@ -3,12 +3,15 @@
 // choosing, and the focus goes back to where the picker was opened from.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
 
 #include "profiles/picker.h"
+#include "profiles/picker_shape.h"
 
 namespace fp {
 namespace {
@@ -104,6 +107,89 @@ TEST_F(PickerKeysTest, AnEditionsSinglePanelTakesTheArrows) {
   Make("framepress-ipod");
   OpenAndPress(1, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
   EXPECT_EQ(applied_calls_, std::vector<int>{28});
+}
+
+// What a reader is told is focused: the one item of the picker whose state
+// says so, by its name and its list's name. (The events that tell it are
+// checked on a real accessibility bus by the e2e tests.)
+std::pair<QString, QString> FocusedItem(const TProfilePicker& picker) {
+  std::vector<QWidget*> images;
+  for (int k = 1; k <= picker::kCategoryCount; ++k) images.push_back(picker.Category(k));
+  for (int n = 1; n <= picker::kEntryCount; ++n)
+    if (QWidget* entry = picker.Entry(n)) images.push_back(entry);
+  std::pair<QString, QString> found;
+  int count = 0;
+  for (QWidget* image : images) {
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(image);
+    if (!item->state().focused) continue;
+    EXPECT_TRUE(item->state().selected) << item->text(QAccessible::Name).toStdString();
+    found = {item->text(QAccessible::Name), item->parent()->text(QAccessible::Name)};
+    ++count;
+  }
+  EXPECT_LE(count, 1) << "one item at a time";
+  return found;
+}
+
+TEST_F(PickerKeysTest, TheArrowsMoveTheAccessibleFocusOverNamedItems) {
+  Make();
+  opener_->setFocus();
+  applied_ = selected_ = 1;
+  picker_->Open(1);
+  using TItem = std::pair<QString, QString>;
+  EXPECT_EQ(FocusedItem(*picker_), TItem("Video", "Profile categories"));
+  const struct {
+    Qt::Key key;
+    TItem focused;
+  } steps[] = {
+      {Qt::Key_Down, {"Audio", "Profile categories"}},
+      {Qt::Key_Right, {"AAC-Advanced Audio Coding(*.aac)", "Audio, page 1"}},
+      {Qt::Key_Down, {"AC3-Dolby Dingtal AC-3(*.ac3)", "Audio, page 1"}},
+      {Qt::Key_Left, {"Audio", "Profile categories"}},
+      {Qt::Key_Escape, {}},
+  };
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    const TItem got = FocusedItem(*picker_);
+    EXPECT_EQ(got, step.focused) << got.first.toStdString() << " in " << got.second.toStdString();
+  }
+}
+
+TEST_F(PickerKeysTest, EveryCategoryAndProfileHasARoleAndName) {
+  Make();
+  picker_->Open(1);
+  QAccessibleInterface* column =
+      QAccessible::queryAccessibleInterface(picker_->Category(1))->parent();
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->role(), QAccessible::List);
+  EXPECT_EQ(column->text(QAccessible::Name), "Profile categories");
+  ASSERT_GE(column->childCount(), picker::kCategoryCount);
+  for (const picker::TCategoryDef& category : picker::Categories()) {
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(picker_->Category(category.number));
+    EXPECT_EQ(item->role(), QAccessible::ListItem) << category.caption;
+    EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(category.caption));
+    EXPECT_EQ(column->indexOfChild(item), category.number - 1) << category.caption;
+  }
+  // Every image a click can choose is a named list item; groups are called
+  // as they read.
+  for (int n = 1; n <= picker::kEntryCount; ++n) {
+    QWidget* entry = picker_->Entry(n);
+    if (!entry || !(picker::AnswersClick(n) || picker::IsGroupEntry(n))) continue;
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(entry);
+    EXPECT_EQ(item->role(), QAccessible::ListItem) << n;
+    EXPECT_FALSE(item->text(QAccessible::Name).isEmpty()) << n;
+    EXPECT_EQ(item->parent()->role(), QAccessible::List) << n;
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(picker_->Entry(2))->text(QAccessible::Name),
+            "AVI Movie");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(picker_->Entry(143))->text(QAccessible::Name),
+            "MP4 - H.264 Video, AAC(*.mp4)");
+  QAccessibleInterface* next = QAccessible::queryAccessibleInterface(picker_->PageSwitch("pl_video1"));
+  EXPECT_EQ(next->role(), QAccessible::Button);
+  EXPECT_EQ(next->text(QAccessible::Name), "Next page");
+  QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(picker_->im_mainico);
+  EXPECT_EQ(icon->role(), QAccessible::Button);
+  EXPECT_FALSE(icon->text(QAccessible::Name).isEmpty());
+  picker_->Close();
 }
 
 }  // namespace
