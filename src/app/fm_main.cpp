@@ -282,7 +282,7 @@ TFmSet& TFmMain::FmSet() {
 }
 
 TFmAbout& TFmMain::FmAbout() {
-  if (!fm_about_) fm_about_ = new TFmAbout(services_.shell, this);
+  if (!fm_about_) fm_about_ = new TFmAbout(services_.shell, services_.dialogs, this);
   return *fm_about_;
 }
 

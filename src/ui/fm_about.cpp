@@ -52,7 +52,8 @@ void TWebLabel::mouseReleaseEvent(QMouseEvent* event) {
     emit clicked();
 }
 
-TFmAbout::TFmAbout(IShell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+TFmAbout::TFmAbout(IShell& shell, IDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), shell_(shell), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("About"));
 
   auto* icon = new QLabel(this);
@@ -86,14 +87,14 @@ TFmAbout::TFmAbout(IShell& shell, QWidget* parent) : QDialog(parent), shell_(she
   auto* licence = new QLabel(QString::fromLatin1(kLicence), this);
 
   lbl_web = new TWebLabel(QStringLiteral("Visit our web"), this);
-  connect(lbl_web, &TWebLabel::clicked, this, [this] { shell_.OpenPage(kHomePage); });
+  connect(lbl_web, &TWebLabel::clicked, this, [this] { OpenPage(kHomePage); });
 
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Raised);
 
   btn_contact = new QPushButton(QStringLiteral("Contact us "), this);
-  connect(btn_contact, &QPushButton::clicked, this, [this] { shell_.OpenPage(kContactPage); });
+  connect(btn_contact, &QPushButton::clicked, this, [this] { OpenPage(kContactPage); });
   btn_close = new QPushButton(QStringLiteral("Close"), this);
   btn_close->setDefault(true);
   connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
@@ -138,6 +139,10 @@ void TFmAbout::Prepare(const std::string& exe_name) {
 void TFmAbout::Execute(const std::string& exe_name) {
   Prepare(exe_name);
   exec();
+}
+
+void TFmAbout::OpenPage(const std::string& url) {
+  if (!shell_.OpenPage(url)) dialogs_.Warning(this, "", NoBrowserText(url));
 }
 
 }  // namespace fp

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/shell.h"
 
 class QLabel;
@@ -18,7 +19,8 @@ class TFmAbout : public QDialog {
   Q_OBJECT
 
  public:
-  TFmAbout(IShell& shell, QWidget* parent = nullptr);
+  // dialogs tells a link that no browser could open.
+  TFmAbout(IShell& shell, IDialogs& dialogs, QWidget* parent = nullptr);
 
   // Shows the window modally with the program's name.
   void Execute(const std::string& exe_name);
@@ -32,7 +34,11 @@ class TFmAbout : public QDialog {
   QPushButton* btn_close = nullptr;
 
  private:
+  // Opens a page, or says why it could not.
+  void OpenPage(const std::string& url);
+
   IShell& shell_;
+  IDialogs& dialogs_;
 };
 
 // A link label: blue, red while the pointer is over it.

@@ -452,7 +452,8 @@ TEST(FmDir, AFolderNamedInLatin1IsChosenWithItsBytes) {
 
 TEST(FmAbout, ShowsTheNameAndOpensThePages) {
   FakeShell shell;
-  TFmAbout about(shell);
+  FakeDialogs dialogs;
+  TFmAbout about(shell, dialogs);
   about.Prepare("VideoConvert1.exe");
   EXPECT_EQ(about.Label1->text(), "VideoConvert1");
   about.Prepare("framepress");
@@ -462,6 +463,14 @@ TEST(FmAbout, ShowsTheNameAndOpensThePages) {
   about.btn_contact->click();
   EXPECT_EQ(shell.calls, (std::vector<std::string>{std::string("OpenPage:") + kHomePage,
                                                    std::string("OpenPage:") + kContactPage}));
+  EXPECT_TRUE(dialogs.calls.empty());
+  // Without a browser, each link says so and where to go.
+  shell.page_opens = false;
+  QTest::mouseClick(about.lbl_web, Qt::LeftButton);
+  about.btn_contact->click();
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[0].text, NoBrowserText(kHomePage));
+  EXPECT_EQ(dialogs.calls[1].text, NoBrowserText(kContactPage));
   EXPECT_EQ(about.lbl_web->Colour(), QColor(Qt::blue));
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QCoreApplication::sendEvent(about.lbl_web, &enter);

@@ -155,7 +155,8 @@ TEST(Readable, TheCheckFindsCutTextsUnlessATooltipTellsThem) {
 
 TEST(Readable, AboutTellsTheVersionsFoundAtRunTime) {
   FakeShell shell;
-  TFmAbout about(shell);
+  FakeDialogs dialogs;
+  TFmAbout about(shell, dialogs);
   about.Prepare("framepress");
   QStringList texts;
   for (const QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
