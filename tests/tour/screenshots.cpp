@@ -19,12 +19,14 @@
 
 namespace {
 
-// The window with the popups that lie over it.
+// The window with the popups and tooltips that lie over it.
 QImage Picture(QWidget* window) {
   QImage image = window->grab().toImage();
   QPainter painter(&image);
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top == window || !top->isVisible() || top->windowType() != Qt::Popup) continue;
+    if (top == window || !top->isVisible() ||
+        (top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip))
+      continue;
     painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(), top->grab());
   }
   return image;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolTip>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -50,7 +51,7 @@ if [ "$#" -eq 2 ]; then
 fi
 for last; do :; done
 case "$3" in
-  *fail*) printf 'Unknown encoder\r\n'; exit 1 ;;
+  *fail*) printf '[h264 @ 0x5581] Invalid NAL unit size (1208 > 322).\r\n[h264 @ 0x5581] Error splitting the input into NAL units.\r\nframe=  142 fps=0.0 q=-1.0 Lsize=     512kB time=00:00:05.70 bitrate= 735.8kbits/s\r\nregister.dat: the source ended at 5.70 s of 100.00 s\r\n'; exit 1 ;;
 esac
 case "$3" in
   *early*) printf 'frame=1 time=20.00 bitrate=800.0kbits/s\r' ;;
@@ -189,6 +190,14 @@ class TTour {
     window.lv->clearSelection();
     ListRow(window.lv, 0)->setSelected(true);
     Scene("file-failed", &window);
+    // The failed row's tooltip, as the pointer resting on its status shows it.
+    const QModelIndex status = window.model->index(0, window.model->columnCount() - 1);
+    const QRect cell = window.lv->visualRect(status);
+    QToolTip::showText(window.lv->viewport()->mapToGlobal(cell.center()),
+                       status.data(Qt::ToolTipRole).toString(), window.lv->viewport(), cell);
+    // Pictured at once: the tip goes as soon as the window is activated.
+    visit_("file-failed-tooltip", &window);
+    QToolTip::hideText();
   }
 
   // Two jobs at once, the rows after them waiting.
