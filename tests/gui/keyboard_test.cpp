@@ -305,6 +305,23 @@ TEST_F(KeyboardTest, TheFocusedObjectIsRingedInTheSkinsFocusColour) {
   EXPECT_EQ(window->Skin1->grab().toImage().pixelColor(left_of), before);
 }
 
+// The list with the focus is ringed in the accent, and loses the ring with it.
+TEST_F(KeyboardTest, TheFocusedListIsRinged) {
+  auto window = Make();
+  Activate(window.get());
+  window->lv->show();  // as when the first files are added
+  const QPoint edge(1, window->lv->height() / 2);
+  window->ed_output->setFocus();
+  const QColor before = window->lv->grab().toImage().pixelColor(edge);
+  window->lv->setFocus();
+  ASSERT_TRUE(window->lv->hasFocus());
+  const QColor ringed = window->lv->grab().toImage().pixelColor(edge);
+  EXPECT_LT(std::abs(ringed.blue() - 0xeb) + std::abs(ringed.red() - 0x2f), 40)
+      << before.name().toStdString() << " -> " << ringed.name().toStdString();
+  window->ed_output->setFocus();
+  EXPECT_EQ(window->lv->grab().toImage().pixelColor(edge), before);
+}
+
 // Every skin object a person uses, under the window's accessible tree.
 std::vector<QAccessibleInterface*> SkinChildren(QWidget* window) {
   std::vector<QAccessibleInterface*> found;
