@@ -10,6 +10,9 @@ namespace fp {
 
 namespace {
 
+// Below this, an audio rate worked out from the total is taken as unknown.
+constexpr long long kLeastGuessedAudio = 32;
+
 bool IsInteger(const std::string& text, long long& value) {
   const std::optional<long long> number = ParseInteger(text);
   if (number) value = *number;
@@ -71,8 +74,12 @@ std::optional<Toriginalinfo> SourceFromProbe(const std::string& path, TProbeResu
       probe.probe_video_kbps = probe.probe_audio_kbps.empty()
                                    ? probe.probe_total_kbps
                                    : std::to_string(total - Number(probe.probe_audio_kbps));
-    if (probe.probe_audio_kbps.empty())
-      probe.probe_audio_kbps = std::to_string(total - Number(probe.probe_video_kbps));
+    if (probe.probe_audio_kbps.empty()) {
+      // What the picture leaves of the total; a few kbit/s of it are only
+      // the container's share, which no audio encoder takes as a rate.
+      const long long left = total - Number(probe.probe_video_kbps);
+      probe.probe_audio_kbps = left < kLeastGuessedAudio ? "0" : std::to_string(left);
+    }
   } else if (duration_known || probe.probe_duration.empty()) {
     // Without an overall rate only a banner that cannot tell the length
     // passes: a raw stream, or a file written as a stream, converts all the

@@ -30,6 +30,10 @@ TEST(SourceFromProbe, FillsTheGapsOfTheProbe) {
       {"only the total", {"00:00:10", "900", "", "", "", ""}, true, "320x240", "900", "128"},
       {"no audio rate", {"00:00:10", "900", "700", "", "640x480", ""}, true, "640x480", "700", "200"},
       {"no video rate", {"00:00:10", "900", "", "100", "640x480", ""}, true, "640x480", "800", "100"},
+      // A stream that states no rate (Vorbis in Matroska): what the picture
+      // leaves is the container's share, not a rate to encode at.
+      {"audio left by overhead", {"00:00:10", "1018", "1000", "", "640x480", ""}, true, "640x480", "1000", "128"},
+      {"a small stated audio rate", {"00:00:10", "1018", "1000", "12", "640x480", ""}, true, "640x480", "1000", "12"},
       {"silent audio", {"00:00:10", "900", "900", "0", "640x480", ""}, true, "640x480", "900", "128"},
       {"more audio than total", {"00:00:10", "100", "", "300", "1x1", ""}, true, "1x1", "-200", "300"},
       {"odd figures", {"00:00:10", "900", "1e3", "12.5", "640x480", ""}, true, "640x480", "768", "128"},
