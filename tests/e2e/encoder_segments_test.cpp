@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -198,6 +199,108 @@ TEST(SegmentResume, ChaptersAndTitleOfTheSourceAreKept) {
   EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4, 8}));
   EXPECT_EQ(Ffprobe(out, "", "format_tags=title")["TAG:title"], "Twelve seconds");
   EXPECT_NEAR(Duration(out), 12, 0.05);
+}
+
+std::vector<std::string> WithWorkers(int workers) {
+  std::vector<std::string> options = JobOptions();
+  options.insert(options.end(), {"-segworkers", std::to_string(workers)});
+  return options;
+}
+
+// Every picture once, in order, as many as the source has.
+void ExpectEveryPictureOnce(const std::string& out, const std::string& source) {
+  const std::vector<int> numbers = fixtures::FrameNumbers(out);
+  std::vector<int> expected(numbers.size());
+  std::iota(expected.begin(), expected.end(), 0);
+  const auto apart = std::mismatch(numbers.begin(), numbers.end(), expected.begin());
+  EXPECT_EQ(numbers, expected) << "first apart at picture " << apart.first - numbers.begin();
+  EXPECT_EQ(numbers.size(), fixtures::FrameNumbers(source).size()) << "as many as the source";
+}
+
+// Segments side by side make what one run makes, and tell one progress
+// that never goes back; a kill keeps every whole segment, also those after
+// one a slower worker had not finished, and a run with another number of
+// workers is the same job and goes on from them.
+TEST(SegmentsSideBySide, MakeWhatOneRunMakesAndAKillKeepsEveryWholeSegment) {
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  TScratchDir dir;
+  const std::string side = dir / "side.mp4";
+  const TRunResult r = e2e::Run(Command(clip, WithWorkers(2), side), kEnv, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ExpectEveryPictureOnce(side, clip);
+  EXPECT_NEAR(Duration(side), 12, 1.0 / 30);
+  std::vector<double> times;
+  for (const std::string& piece : CrPieces(r.out))
+    if (const size_t at = piece.find("time="); at != std::string::npos)
+      times.push_back(std::atof(piece.c_str() + at + 5));
+  ASSERT_FALSE(times.empty()) << r.out;
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << r.out;
+  EXPECT_NEAR(times.back(), 12, 0.1);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"side.mp4"});
+
+  const std::string resumed = dir / "resumed.mp4";
+  const std::vector<std::string> left = KilledAfter(dir, Command(clip, WithWorkers(2), resumed), 2);
+  const std::vector<std::string> folders = SegmentFolders(dir);
+  ASSERT_EQ(folders.size(), 1u);
+  // The first worker the slower one (as it may be by itself): a gap before
+  // whole segments.
+  fs::remove(folders[0] + "/00000.mkv");
+  const auto whole = std::count_if(left.begin(), left.end(), [](const std::string& name) {
+    return name.size() == 9 && name != "00000.mkv";
+  });
+  ASSERT_GE(whole, 1);
+  const TRunResult again = e2e::Run(Command(clip, WithWorkers(3), resumed), kEnv, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(SegmentsKept(again.out), whole) << again.out;
+  ExpectEveryPictureOnce(resumed, clip);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"resumed.mp4", "side.mp4"}));
+}
+
+// Runs that share the job's segments (a cluster's tasks on one film): each
+// makes those no other holds, exactly one joins them, and the others end
+// telling so, with no file of their own. A run killed part way gives its
+// segment up to the others.
+TEST(SegmentsShared, TwoRunsMakeOneOutputAndAKilledOneLeavesItsSegmentToTheOther) {
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", "3"}, {"FRAMEPRESS_SHARED_SEGMENTS", "1"}};
+  for (const bool kill_one : {false, true}) {
+    SCOPED_TRACE(kill_one ? "one killed" : "both whole");
+    TScratchDir dir;
+    const std::string out = dir / "film.mp4";
+    TProcess first(Command(clip, JobOptions(), out), env);
+    TProcess second(Command(clip, JobOptions(), out), env);
+    TRunResult ended_first, ended_second;
+    if (kill_one) {
+      // Killed once it is at work on a segment of its own.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (second.Output().find("time=") == std::string::npos &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(-second.pid(), SIGKILL);
+      ended_second = second.Wait(10);
+      ended_first = first.Wait(300);
+      ASSERT_EQ(ended_first.status, 0) << ended_first.out;
+    } else {
+      ended_first = first.Wait(300);
+      ended_second = second.Wait(300);
+      const std::vector<int> statuses = {ended_first.status, ended_second.status};
+      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), 1) << ended_first.out << "\n----\n"
+                                                                    << ended_second.out;
+      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 75), 1);
+      // Both did their share.
+      EXPECT_NE(ended_first.out.find("time="), std::string::npos);
+      EXPECT_NE(ended_second.out.find("time="), std::string::npos);
+    }
+    // One output, no segments left; a killed run's part file waits for the
+    // next run for this output, which clears it.
+    std::vector<std::string> names = dir.Names();
+    std::erase_if(names, [&](const std::string& name) {
+      return kill_one && name.starts_with(".film.part-") && !name.ends_with(".seg");
+    });
+    EXPECT_EQ(names, std::vector<std::string>{"film.mp4"});
+    ExpectEveryPictureOnce(out, clip);
+    EXPECT_NEAR(Duration(out), 12, 1.0 / 30);
+  }
 }
 
 // What makes a run start afresh although an interrupted one left segments.
