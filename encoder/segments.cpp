@@ -88,6 +88,23 @@ std::string Seconds(double value) {
   return text;
 }
 
+// The label of the filtered picture (file_streams.cpp).
+constexpr std::string_view kPictureLabel = "[fpvideo]";
+
+// A text subtitle is burnt in by the pictures' times, which the seek to a
+// segment's start takes back to 0: the subtitle filter, last in the chain,
+// sees them at the source's time, and the segment keeps its own.
+std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double start) {
+  for (std::string& arg : video_map) {
+    const size_t at = arg.find("subtitles=");
+    if (at == std::string::npos || !arg.ends_with(kPictureLabel)) continue;
+    const std::string shift = Seconds(start) + "/TB";
+    arg.insert(arg.size() - kPictureLabel.size(), ",setpts=PTS-" + shift);
+    arg.insert(at, "setpts=PTS+" + shift + ",");
+  }
+  return video_map;
+}
+
 std::string SegmentName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.mkv", index);
@@ -402,13 +419,16 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   if (source.feed || job.no_video || !WantsVideo(job) || job.film_restored) return false;
   if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
-  // The picture must be re-encoded from a stream of the file, with no
-  // subtitle burnt in (its times would move with the seek).
+  // The picture must be re-encoded from a stream of the file. A text
+  // subtitle burnt in last is timed again per segment (AtSourceTime); a
+  // picture subtitle is not cut: one shown across a cut would start late.
   if (source.video_map.empty()) return false;
-  for (const std::string& arg : source.video_map)
-    if (arg == "-c:v" || arg.find("subtitles=") != std::string::npos ||
-        arg.find("overlay") != std::string::npos)
+  for (const std::string& arg : source.video_map) {
+    if (arg == "-c:v" || arg.find("overlay") != std::string::npos) return false;
+    if (const size_t at = arg.find("subtitles="); at != std::string::npos &&
+        (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
       return false;
+  }
   for (const TOption& o : job.options) {
     if (o.name == "-ss" || o.name == "-to" || o.name == "-target" || o.name == "-pass" ||
         o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
@@ -516,7 +536,10 @@ class TPicturePass {
   bool Encode(int worker, int k, const std::string& name) {
     const double start = k * segment_;
     TInputSource input = source_;
-    if (k > 0) input.options.insert(input.options.end(), {"-ss", Seconds(start)});
+    if (k > 0) {
+      input.options.insert(input.options.end(), {"-ss", Seconds(start)});
+      input.video_map = AtSourceTime(input.video_map, start);
+    }
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();

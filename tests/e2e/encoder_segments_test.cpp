@@ -303,6 +303,52 @@ TEST(SegmentsShared, TwoRunsMakeOneOutputAndAKilledOneLeavesItsSegmentToTheOther
   }
 }
 
+// The grey levels of the picture at seconds, one byte a pixel.
+std::string GreyPicture(const std::string& path, double seconds) {
+  return e2e::Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
+                   "-frames:v", "1", "-vf", "format=gray", "-f", "rawvideo", "pipe:1"})
+      .out;
+}
+
+// Pixels of the lower third that tell the two pictures apart.
+int LowerThirdApart(const std::string& a, const std::string& b, int width) {
+  if (a.size() != b.size() || a.empty()) return -1;
+  int apart = 0;
+  for (size_t i = a.size() * 2 / 3 / width * width; i < a.size(); ++i)
+    apart += std::abs(int(static_cast<unsigned char>(a[i])) - static_cast<unsigned char>(b[i])) > 60;
+  return apart;
+}
+
+// A text subtitle burnt in shows at its own times in every segment, also
+// one shown across a cut, and in a run that goes on after a kill.
+TEST(SegmentResume, ASubtitleBurntInShowsAtItsTimesInEverySegment) {
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  TScratchDir dir;
+  // Segments of 3 s: the cues fall in the second, and across the third cut.
+  const std::string srt = dir / "cues.srt";
+  std::ofstream(srt) << "1\n00:00:04,000 --> 00:00:05,000\nFOUR FOUR FOUR\n\n"
+                        "2\n00:00:07,500 --> 00:00:10,000\nSEVEN SEVEN SEVEN\n";
+  // AVI holds no text subtitle: it is burnt in.
+  const std::string plain = dir / "plain.avi", burnt = dir / "burnt.avi";
+  ASSERT_EQ(e2e::Run(Command(clip, JobOptions(), plain), kEnv, 300).status, 0);
+  std::vector<std::string> options = JobOptions();
+  options.insert(options.end(), {"-subfile", srt});
+  ASSERT_GE(KilledAfter(dir, Command(clip, options, burnt), 1).size(), 1u);
+  const TRunResult r = e2e::Run(Command(clip, options, burnt), kEnv, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_GE(SegmentsKept(r.out), 1) << "cut in segments: " << r.out;
+  for (const auto& [seconds, shown] : {std::pair{1.5, false}, std::pair{4.5, true},
+                                       std::pair{6.5, false}, std::pair{8.0, true},
+                                       std::pair{9.5, true}, std::pair{11.0, false}}) {
+    const int apart = LowerThirdApart(GreyPicture(plain, seconds), GreyPicture(burnt, seconds), 480);
+    ASSERT_GE(apart, 0) << seconds;
+    if (shown)
+      EXPECT_GT(apart, 150) << "at " << seconds << " s";
+    else
+      EXPECT_LT(apart, 40) << "at " << seconds << " s";
+  }
+}
+
 // What makes a run start afresh although an interrupted one left segments.
 struct TFreshCase {
   const char* name;
