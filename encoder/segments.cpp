@@ -425,7 +425,8 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   if (source.video_map.empty()) return false;
   for (const std::string& arg : source.video_map) {
     if (arg == "-c:v" || arg.find("overlay") != std::string::npos) return false;
-    if (const size_t at = arg.find("subtitles="); at != std::string::npos &&
+    if (const size_t at = arg.find("subtitles=");
+        at != std::string::npos &&
         (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
       return false;
   }

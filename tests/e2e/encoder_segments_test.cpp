@@ -315,7 +315,8 @@ int LowerThirdApart(const std::string& a, const std::string& b, int width) {
   if (a.size() != b.size() || a.empty()) return -1;
   int apart = 0;
   for (size_t i = a.size() * 2 / 3 / width * width; i < a.size(); ++i)
-    apart += std::abs(int(static_cast<unsigned char>(a[i])) - static_cast<unsigned char>(b[i])) > 60;
+    apart +=
+        std::abs(int(static_cast<unsigned char>(a[i])) - static_cast<unsigned char>(b[i])) > 60;
   return apart;
 }
 
@@ -337,10 +338,11 @@ TEST(SegmentResume, ASubtitleBurntInShowsAtItsTimesInEverySegment) {
   const TRunResult r = e2e::Run(Command(clip, options, burnt), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_GE(SegmentsKept(r.out), 1) << "cut in segments: " << r.out;
-  for (const auto& [seconds, shown] : {std::pair{1.5, false}, std::pair{4.5, true},
-                                       std::pair{6.5, false}, std::pair{8.0, true},
-                                       std::pair{9.5, true}, std::pair{11.0, false}}) {
-    const int apart = LowerThirdApart(GreyPicture(plain, seconds), GreyPicture(burnt, seconds), 480);
+  for (const auto& [seconds, shown] :
+       {std::pair{1.5, false}, std::pair{4.5, true}, std::pair{6.5, false}, std::pair{8.0, true},
+        std::pair{9.5, true}, std::pair{11.0, false}}) {
+    const int apart =
+        LowerThirdApart(GreyPicture(plain, seconds), GreyPicture(burnt, seconds), 480);
     ASSERT_GE(apart, 0) << seconds;
     if (shown)
       EXPECT_GT(apart, 150) << "at " << seconds << " s";
