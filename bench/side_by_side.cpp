@@ -1,7 +1,10 @@
 #include "side_by_side.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -46,6 +49,14 @@ int Pictures(const std::string& path, const std::string& log) {
                                                                               : -1;
 }
 
+// The processor time of the children waited for so far, in seconds.
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct TCodec {
   const char* name;
   std::vector<std::string> options;  // as the profile writes them
@@ -76,7 +87,7 @@ bool CompareSideBySide() {
   const std::string log = dir + "/side.log";
   bool ok = true;
   for (const TCodec& codec : codecs) {
-    double seconds[2] = {0, 0};
+    double seconds[2] = {0, 0}, cpu[2] = {0, 0};
     int pictures[2] = {0, 0};
     int status[2] = {0, 0};
     for (const int workers : {1, 2}) {
@@ -85,19 +96,25 @@ bool CompareSideBySide() {
       std::vector<std::string> args = {fixtures::EncoderPath(), "-y", "-i", clip};
       args.insert(args.end(), codec.options.begin(), codec.options.end());
       args.insert(args.end(), {"-segworkers", std::to_string(workers), out});
-      const double started = Now();
+      const double started = Now(), cpu_before = ChildrenCpu();
       status[workers - 1] = Run(args, log, env);
       seconds[workers - 1] = Now() - started;
+      cpu[workers - 1] = ChildrenCpu() - cpu_before;
       pictures[workers - 1] = Pictures(out, log);
       fs::remove(out);
     }
+    // Other work on the machine shares the cores by process: a busy
+    // machine gives two workers more than one, which the load tells.
+    double load = -1;
+    getloadavg(&load, 1);
     const bool fine =
         status[0] == 0 && status[1] == 0 && pictures[0] > 0 && pictures[0] == pictures[1];
     std::printf(
         "segments side by side against one run, %s (40 s 640x360, %s s segments, %u cores): "
-        "%.2f of one run's time on 2 workers (%.1f s against %.1f s); %d/%d pictures%s\n",
-        codec.name, kSegmentSeconds, cores, seconds[1] / seconds[0], seconds[1], seconds[0],
-        pictures[1], pictures[0], fine ? "" : "  FAILED");
+        "%.2f of one run's time on 2 workers (%.1f s against %.1f s; processor time %.1f s "
+        "against %.1f s, load average %.1f); %d/%d pictures%s\n",
+        codec.name, kSegmentSeconds, cores, seconds[1] / seconds[0], seconds[1], seconds[0], cpu[1],
+        cpu[0], load, pictures[1], pictures[0], fine ? "" : "  FAILED");
     ok = ok && fine;
   }
   fs::remove(log);
