@@ -753,6 +753,26 @@ void RemoveOldSegments(const std::string& output) {
     if (f.age >= kKeepSeconds) RemoveFolder(f.path);
     close(f.lock);
   }
+  // Shared folders of jobs that no run has added to for a week: given up.
+  const names::TOutputName name = names::SplitOutputName(output);
+  const std::string folder = name.dir.empty() ? "./" : name.dir;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    const size_t key_at = file.size() - kFolderSuffix.size() - 17;
+    if (!file.starts_with(".") || !file.ends_with(kFolderSuffix) ||
+        file.size() < kFolderSuffix.size() + 19 || file[key_at] != '.' ||
+        file.find_first_not_of("0123456789abcdef", key_at + 1) !=
+            file.size() - kFolderSuffix.size())
+      continue;
+    struct stat st;
+    const std::string path = folder + file;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        std::time(nullptr) - st.st_mtime >= kKeepSeconds)
+      RemoveFolder(path);
+  }
+  closedir(dir);
 }
 
 }  // namespace encoder

@@ -61,7 +61,8 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
                         const std::string& key, double seconds, TJoinedSegments& joined);
 
 // Removes the segment folders beside output that no run can resume: those
-// of a gone run that are older than a week.
+// of a gone run that are older than a week, and shared ones that no run
+// has added to for a week.
 void RemoveOldSegments(const std::string& output);
 
 }  // namespace encoder

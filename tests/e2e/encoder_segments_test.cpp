@@ -424,7 +424,10 @@ TEST(SegmentLeftovers, OnlyAWeekOldOnesOfGoneRunsAreRemoved) {
   const std::string live =
       dir / (".busy.part-" + host + "-" + std::to_string(getpid()) + ".mp4.seg");
   const std::string recent = dir / (".recent.part-" + host + "-2147483601.mp4.seg");
-  for (const std::string& folder : {gone, live, recent}) {
+  // Shared among runs: given up after a week without a new segment.
+  const std::string shared_old = dir / ".film.mp4.0123456789abcdef.seg";
+  const std::string shared_recent = dir / ".film.mkv.0123456789abcdef.seg";
+  for (const std::string& folder : {gone, live, recent, shared_old, shared_recent}) {
     fs::create_directory(folder);
     std::ofstream(folder + "/lock");
     std::ofstream(folder + "/00000.mkv") << "x";
@@ -432,12 +435,15 @@ TEST(SegmentLeftovers, OnlyAWeekOldOnesOfGoneRunsAreRemoved) {
   const timeval old[2] = {{std::time(nullptr) - 8 * 86400, 0}, {std::time(nullptr) - 8 * 86400, 0}};
   ASSERT_EQ(utimes(gone.c_str(), old), 0);
   ASSERT_EQ(utimes(live.c_str(), old), 0);
+  ASSERT_EQ(utimes(shared_old.c_str(), old), 0);
   const TRunResult r = Convert(fixtures::RateClip("counted_60.mp4"), {"-vcodec", "libx264"},
                                dir / "short.mp4", kEnv);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_TRUE(fs::exists(live + "/00000.mkv"));
   EXPECT_TRUE(fs::exists(recent + "/00000.mkv"));
+  EXPECT_FALSE(fs::exists(shared_old));
+  EXPECT_TRUE(fs::exists(shared_recent + "/00000.mkv"));
 }
 
 }  // namespace
