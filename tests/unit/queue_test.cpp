@@ -267,12 +267,18 @@ TEST_F(QueueTest, SegmentsSideBySideTakeOnlySlotsNoItemWaitsFor) {
     queue_.SetJobsAtOnce(c.jobs);
     queue_.Start();
     ASSERT_TRUE(WaitIdle());
+    // Side by side, the jobs log in any order: each item's line by its input.
     std::ifstream log(program_.path().toStdString() + "/commands.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.durations.size());
     std::vector<int> workers;
-    for (std::string line; std::getline(log, line);) {
-      const size_t at = line.find("-segworkers ");
-      workers.push_back(at == std::string::npos ? 1 : std::atoi(line.c_str() + at + 12));
-    }
+    for (const TQueueItem& item : queue_.Items())
+      for (const std::string& line : lines) {
+        if (line.find(item.path) == std::string::npos) continue;
+        const size_t at = line.find("-segworkers ");
+        workers.push_back(at == std::string::npos ? 1 : std::atoi(line.c_str() + at + 12));
+      }
     EXPECT_EQ(workers, c.workers) << c.jobs << " jobs at once";
     for (const TQueueItem& item : queue_.Items()) EXPECT_EQ(item.state, TItemState::Finished);
   }
