@@ -193,7 +193,8 @@ int RunConvert(const std::vector<std::string>& args) {
 
   // The source as it is now, before it is read: the key the program
   // computed as it started the job.
-  const std::string record_key = job.record_job ? names::JobKeyOfCommand(args) : std::string();
+  if (job.record_job) job.record_key = names::JobKeyOfCommand(args);
+  const std::string record_key = job.record_key;
   CatchStopSignals();
   if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
   // Fitted after the look: a crop changes the shape that is fitted.

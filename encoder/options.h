@@ -81,6 +81,7 @@ struct TEncodeJob {
   // named, so that a run killed just after it cannot leave an output that
   // the same job run again does not know (names/job_record.h).
   bool record_job = false;
+  std::string record_key;  // the key recorded, once the source was read
 };
 
 // Parses args (the command line without the program's name). Returns an

@@ -57,6 +57,7 @@
 #include "libav.h"
 #include "names/host_mark.h"
 #include "names/job_key.h"
+#include "names/job_record.h"
 #include "names/segment_share.h"
 #include "names/temporary_name.h"
 #include "names/utf8.h"
@@ -158,7 +159,9 @@ std::optional<TManifest> ReadManifest(const std::string& folder) {
 bool WriteManifest(const std::string& folder, const TManifest& manifest) {
   const std::string text =
       "key " + manifest.key + "\nseconds " + Seconds(manifest.segment_seconds) + "\n";
-  const std::string fresh = folder + "/manifest.new";
+  // A name of this run's own: runs that share the folder write it at once.
+  const std::string fresh =
+      folder + "/manifest.new-" + names::HostMark() + "-" + std::to_string(getpid());
   const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool written =
@@ -278,6 +281,8 @@ class TSegmentFolder {
   // Left for the next run of the job, as a killed run would leave it.
   void Keep() { keep_ = true; }
   bool Shared() const { return shared_; }
+  // A shared folder this run made, which goes with it after all.
+  void DropIfMade() { keep_ = !made_; }
 
   // False when no folder can be made (the caller then runs in one piece).
   bool Claim(const std::string& output, const std::string& key, double segment_seconds,
@@ -326,7 +331,8 @@ class TSegmentFolder {
         name.dir + "." + std::string(names::Utf8Prefix(name.stem + name.ext, room)) + tail;
     shared_ = true;
     keep_ = true;
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    made_ = mkdir(path.c_str(), 0700) == 0;
+    if (!made_ && errno != EEXIST) return false;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
@@ -366,6 +372,7 @@ class TSegmentFolder {
   int lock_ = -1;
   bool keep_ = false;
   bool shared_ = false;
+  bool made_ = false;
   TManifest manifest_;
 };
 
@@ -669,6 +676,17 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   add("-map_chapters", "-1");
   add("-f", "matroska");
 
+  // A run that comes as another has just joined the segments (the folder
+  // is new again) finds the output that it named.
+  if (const std::optional<std::string> made =
+          folder.Shared() && !job.record_key.empty()
+              ? names::FinishedOutputOf(job.output, job.record_key)
+              : std::nullopt) {
+    PrintLine("Another run of the job has joined its segments into " + *made);
+    folder.DropIfMade();
+    result.status = names::kExitSegmentsLeftToOthers;
+    return result;
+  }
   TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();

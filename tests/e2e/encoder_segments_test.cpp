@@ -303,6 +303,22 @@ TEST(SegmentsShared, TwoRunsMakeOneOutputAndAKilledOneLeavesItsSegmentToTheOther
   }
 }
 
+// A run that comes once another has joined the shared segments (a task
+// requeued late) finds the output by its record and makes nothing.
+TEST(SegmentsShared, ARunThatComesAfterTheJoinMakesNoSecondFile) {
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", "3"}, {"FRAMEPRESS_SHARED_SEGMENTS", "1"}};
+  TScratchDir dir;
+  std::vector<std::string> options = JobOptions("300k");
+  options.push_back("-jobrecord");
+  const TRunResult first = e2e::Run(Command(clip, options, dir / "film.mp4"), env, 300);
+  ASSERT_EQ(first.status, 0) << first.out;
+  const TRunResult late = e2e::Run(Command(clip, options, dir / "film.mp4"), env, 300);
+  EXPECT_EQ(late.status, 75) << late.out;
+  EXPECT_NE(late.out.find("has joined its segments into"), std::string::npos) << late.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"film.mp4"});
+}
+
 // The grey levels of the picture at seconds, one byte a pixel.
 std::string GreyPicture(const std::string& path, double seconds) {
   return e2e::Run({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", "file:" + path,
