@@ -15,6 +15,7 @@
 #include "preview_play.h"
 #include "quality.h"
 #include "resume.h"
+#include "side_by_side.h"
 #include "sync.h"
 #include "timing.h"
 #include "vts_read.h"
@@ -147,13 +148,15 @@ bool CompareJobsAtOnce(const std::string& dir) {
 int main(int argc, char** argv) {
   // "quality" runs the quality lines alone ("quality h265": that one): they
   // take minutes, the rest seconds; "sync" the line of pictures and sound
-  // kept in time; "resume" the line of a killed job run again; "jobs" the
+  // kept in time; "resume" the line of a killed job run again; "side" the
+  // lines of segments side by side; "jobs" the
   // line of jobs at once,
   // "adding" the line of adding many files.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "resume") return fp::bench::CompareResume() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "side") return fp::bench::CompareSideBySide() ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "jobs") {
     const std::string dir = fp::fixtures::CacheDir() + "/bench";
     fs::create_directories(dir);
@@ -205,6 +208,7 @@ int main(int argc, char** argv) {
   ok = fp::bench::ComparePreviewPlay() && ok;
   ok = fp::bench::CompareSync() && ok;
   ok = fp::bench::CompareResume() && ok;
+  ok = fp::bench::CompareSideBySide() && ok;
   ok = fp::bench::CompareQuality() && ok;
   return ok ? 0 : 1;
 }

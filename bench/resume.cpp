@@ -43,7 +43,9 @@ int Run(const std::vector<std::string>& args, const std::string& log,
   }
 }
 
-std::string MakeClip(const std::string& dir) {
+}  // namespace
+
+std::string ResumeClip(const std::string& dir) {
   const std::string clip = dir + "/testcard40.mp4";
   if (fs::exists(clip)) return clip;
   const std::string length = std::to_string(kSeconds);
@@ -64,6 +66,8 @@ std::string MakeClip(const std::string& dir) {
   fs::rename(clip + ".part.mp4", clip);
   return clip;
 }
+
+namespace {
 
 // SSIM (All) of path's picture against the source's; negative when it
 // cannot be told.
@@ -98,7 +102,7 @@ bool CompareResume() {
   const std::string dir = fixtures::CacheDir() + "/bench-resume";
   fs::create_directories(dir);
   const char* label = "resume: 40 s 640x360 job killed at 70% and run again";
-  const std::string clip = MakeClip(dir);
+  const std::string clip = ResumeClip(dir);
   if (clip.empty()) {
     std::printf("%s: the clip cannot be made\n", label);
     return false;

@@ -16,6 +16,9 @@
 #include "input_source.h"
 #include "interlace.h"
 #include "job_rate.h"
+#include "names/job_key.h"
+#include "names/job_record.h"
+#include "names/segment_share.h"
 #include "options.h"
 #include "output_file.h"
 #include "picture_shape.h"
@@ -74,21 +77,24 @@ std::string StartOffset(const TEncodeJob& job) {
 // resume_key: set when the job is encoded in segments (segments.h).
 int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int amr_mode,
             const TSourceFacts& facts, const TOutputTarget& out,
-            const std::optional<std::string>& resume_key) {
+            const std::optional<std::string>& resume_key, const std::string& record_key) {
   const std::string& temp = out.temp;
   const double expected =
       ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
   TRunResult run;
+  TJoinedSegments joined;
   switch (route) {
     case TRoute::Plain:
       if (!resume_key) {
         run = RunPlain(job, source, out);
         break;
       }
-      run = RunSegmented(job, source, out, *resume_key, expected);
+      run = RunSegmented(job, source, out, *resume_key, expected, joined);
       // A codec that Matroska cannot hold, or a container that takes no
-      // copied stream: the job is still one ffmpeg can do in one run.
-      if (!run.stopped && StopSignal() == 0 && run.start_error == 0 && run.status != 0) {
+      // copied stream: the job is still one ffmpeg can do in one run. Not
+      // so where runs share the segments: each would make the whole film.
+      if (!run.stopped && StopSignal() == 0 && run.start_error == 0 && run.status != 0 &&
+          run.status != names::kExitSegmentsLeftToOthers && !names::SharedSegments()) {
         PrintLine("The segments could not be made or joined; converting in one run");
         if (ftruncate(out.fd, 0) != 0) return Failed(temp, strerror(errno));
         run = RunPlain(job, source, out);
@@ -102,6 +108,10 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
       break;
   }
   if (run.stopped || StopSignal() != 0) return Stopped(temp);
+  if (run.status == names::kExitSegmentsLeftToOthers && run.start_error == 0) {
+    unlink(temp.c_str());
+    return run.status;
+  }
   if (run.start_error != 0) {
     unlink(temp.c_str());
     PrintError("ffmpeg was not found (" + FfmpegDescription() + "): " + strerror(run.start_error));
@@ -123,10 +133,19 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
     return Failed(temp, shortfall);
   // A file that tells no date of its own keeps the one it had on disk.
   if (!source.feed && facts.read && !facts.has_date) CopyModificationTime(job.input, out.fd);
+  // Recorded before it is named: a kill between the two would otherwise
+  // leave an output that the same job, run again, converts a second time.
+  if (!record_key.empty() && !names::RecordJobOnFile(out.fd, job.output, record_key))
+    PrintLine("The output could not keep the record of its job");
   std::string used;
   if (int err = PublishFile(out.fd, temp, job.output, used))
     return Failed(temp, "cannot name the output: " + std::string(strerror(err)));
-  if (used != job.output) PrintLine("Output: " + used);
+  joined.Done();
+  if (used != job.output) {
+    // A record kept beside the file is kept by its name.
+    if (!record_key.empty()) names::RecordJob(used, record_key);
+    PrintLine("Output: " + used);
+  }
   return 0;
 }
 
@@ -172,6 +191,10 @@ int RunConvert(const std::vector<std::string>& args) {
     return kExitBadCommand;
   }
 
+  // The source as it is now, before it is read: the key the program
+  // computed as it started the job.
+  if (job.record_job) job.record_key = names::JobKeyOfCommand(args);
+  const std::string record_key = job.record_key;
   CatchStopSignals();
   if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
   // Fitted after the look: a crop changes the shape that is fitted.
@@ -196,7 +219,7 @@ int RunConvert(const std::vector<std::string>& args) {
   // ffmpeg writes through the descriptor, whose name tells no container.
   if (job.format.empty()) out.muxer = MuxerFor(job.output);
   out.by_descriptor = !job.format.empty() || !out.muxer.empty();
-  const int status = RunInto(job, source, route, amr_mode, facts, out, resume_key);
+  const int status = RunInto(job, source, route, amr_mode, facts, out, resume_key, record_key);
   close(out.fd);
   return status;
 }

@@ -149,6 +149,7 @@ TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOut
   TProgressReprinter progress;
   progress.ShowShifted(view.shift_us);
   progress.ShowHeld(view.hold_us);
+  if (view.tell) progress.TellTo(view.tell);
   TPump pump;
   pump.Read(child.fds[0], [&](std::string_view s) { messages.Feed(s); });
   pump.Read(child.fds[1], [&](std::string_view s) { progress.Feed(s); });

@@ -8,6 +8,7 @@
 
 #include "input_source.h"
 #include "options.h"
+#include "progress.h"
 
 namespace encoder {
 
@@ -36,6 +37,7 @@ std::string FfmpegDescription();
 struct TProgressView {
   long long shift_us = 0;
   long long hold_us = -1;
+  TProgressReprinter::TTell tell;  // set: each block goes there, unprinted
 };
 
 TRunResult RunPlain(const TEncodeJob& job, const TInputSource& input, const TOutputTarget& out,

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "disc_metadata.h"
+#include "names/segment_share.h"
 
 namespace encoder {
 namespace {
@@ -325,6 +326,19 @@ std::string ParseCommandLine(const std::vector<std::string>& raw, TEncodeJob& jo
     }
     if (arg == "-noresume") {
       job.no_resume = true;
+      continue;
+    }
+    if (arg == names::kSegmentWorkersOption) {
+      char* end = nullptr;
+      const long n = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+      if (i + 1 >= args.size() || *end != '\0' || n < 1 || n > 64)
+        return arg + " needs a number of workers from 1 to 64";
+      job.segment_workers = static_cast<int>(n);
+      ++i;
+      continue;
+    }
+    if (arg == names::kJobRecordOption) {
+      job.record_job = true;
       continue;
     }
     if (arg == "-keeplocation") {

@@ -74,6 +74,14 @@ struct TEncodeJob {
   // -noresume (ours): a long job starts afresh, keeping no segments that an
   // interrupted run of it left (segments.h).
   bool no_resume = false;
+  // -segworkers N (ours): up to N of its segments are encoded side by side
+  // (the program lends a job the slots its queue leaves free).
+  int segment_workers = 1;
+  // -jobrecord (ours): the output keeps its job's key from the moment it is
+  // named, so that a run killed just after it cannot leave an output that
+  // the same job run again does not know (names/job_record.h).
+  bool record_job = false;
+  std::string record_key;  // the key recorded, once the source was read
 };
 
 // Parses args (the command line without the program's name). Returns an

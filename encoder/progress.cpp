@@ -57,6 +57,12 @@ void TProgressReprinter::TakeLine(std::string_view line) {
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), us);
     if (ec == std::errc() && ptr == value.data() + value.size()) time_us_ = us;
   } else if (key == "progress") {
+    if (tell_) {
+      long long frame = 0;
+      std::from_chars(frame_.data(), frame_.data() + frame_.size(), frame);
+      tell_(frame, time_us_, bitrate_);
+      return;
+    }
     const long long shown = hold_us_ >= 0 ? hold_us_ : shift_us_ + time_us_;
     WriteAll(STDOUT_FILENO, ProgressLine(frame_, shown, bitrate_));
   }

@@ -3,9 +3,10 @@
 // decimals, then "bitrate=", ended by CR alone.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "names/escape.h"
 
@@ -22,6 +23,10 @@ class TProgressReprinter {
   // or always hold_us when it is not negative (a pass after the picture's).
   void ShowShifted(long long shift_us) { shift_us_ = shift_us; }
   void ShowHeld(long long hold_us) { hold_us_ = hold_us; }
+  // Each block goes to tell instead of being printed (runs side by side
+  // tell one sum).
+  using TTell = std::function<void(long long frame, long long time_us, std::string_view bitrate)>;
+  void TellTo(TTell tell) { tell_ = std::move(tell); }
 
  private:
   void TakeLine(std::string_view line);
@@ -32,6 +37,7 @@ class TProgressReprinter {
   long long time_us_ = 0;
   long long shift_us_ = 0;
   long long hold_us_ = -1;
+  TTell tell_;
 };
 
 // Formats one progress line, e.g. "frame=12 time=3.40 bitrate=800.0kbits/s\r".

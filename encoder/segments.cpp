@@ -11,9 +11,19 @@
 //   length) replaced whole (write, fsync, rename).
 // - A run that finds a folder of this output whose lock is free and whose
 //   run is gone takes it over when its key is this job's (rename to its own
-//   mark) and keeps the named pieces that open as pictures; it encodes from
-//   the first missing one. Any other such folder goes: another key, a
-//   -noresume run, a week old.
+//   mark) and keeps the named pieces that open as pictures, wherever they
+//   are; it encodes the missing ones. Any other such folder goes: another
+//   key, a -noresume run, a week old.
+// - Up to -segworkers pieces are encoded side by side, a thread and an
+//   ffmpeg each; a worker takes a piece by the flock of its "NNNNN.claim"
+//   file, so that no piece is made twice, and the progress told is the
+//   sum of the pieces done and under way.
+// - Runs that share a job's pieces (FRAMEPRESS_SHARED_SEGMENTS: a
+//   cluster's tasks on one film) use one folder named by the output and
+//   the key (".name.ext.KEY.seg/"), take pieces by the same claims, take
+//   again those whose claim a dead run let go, and the run that finds them
+//   all whole joins them under the flock of "join"; the folder goes once
+//   the output is named.
 // - Sound, subtitles, chapters and metadata are never cut: the last pass
 //   reads them whole from the source, in one run, beside the joined picture
 //   (concat demuxer with each piece's own length, copied), so nothing jumps
@@ -37,7 +47,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "child_process.h"
 #include "completeness.h"
@@ -45,7 +57,11 @@
 #include "libav.h"
 #include "names/host_mark.h"
 #include "names/job_key.h"
+#include "names/job_record.h"
+#include "names/segment_share.h"
 #include "names/temporary_name.h"
+#include "names/utf8.h"
+#include "progress.h"
 #include "stop_signal.h"
 
 namespace encoder {
@@ -71,6 +87,23 @@ std::string Seconds(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6f", value);
   return text;
+}
+
+// The label of the filtered picture (file_streams.cpp).
+constexpr std::string_view kPictureLabel = "[fpvideo]";
+
+// A text subtitle is burnt in by the pictures' times, which the seek to a
+// segment's start takes back to 0: the subtitle filter, last in the chain,
+// sees them at the source's time, and the segment keeps its own.
+std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double start) {
+  for (std::string& arg : video_map) {
+    const size_t at = arg.find("subtitles=");
+    if (at == std::string::npos || !arg.ends_with(kPictureLabel)) continue;
+    const std::string shift = Seconds(start) + "/TB";
+    arg.insert(arg.size() - kPictureLabel.size(), ",setpts=PTS-" + shift);
+    arg.insert(at, "setpts=PTS+" + shift + ",");
+  }
+  return video_map;
 }
 
 std::string SegmentName(int index) {
@@ -126,7 +159,9 @@ std::optional<TManifest> ReadManifest(const std::string& folder) {
 bool WriteManifest(const std::string& folder, const TManifest& manifest) {
   const std::string text =
       "key " + manifest.key + "\nseconds " + Seconds(manifest.segment_seconds) + "\n";
-  const std::string fresh = folder + "/manifest.new";
+  // A name of this run's own: runs that share the folder write it at once.
+  const std::string fresh =
+      folder + "/manifest.new-" + names::HostMark() + "-" + std::to_string(getpid());
   const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool written =
@@ -143,6 +178,9 @@ bool WriteManifest(const std::string& folder, const TManifest& manifest) {
 // The picture time a segment file holds, in seconds; negative when it does
 // not open as a picture.
 double SegmentSpan(const std::string& path) {
+  // Workers side by side ask at once; the library is loaded once.
+  static std::mutex one_at_a_time;
+  std::lock_guard<std::mutex> hold(one_at_a_time);
   std::string error;
   const TLibav* av = LoadLibav(error);
   if (!av) return -1;
@@ -231,7 +269,8 @@ std::vector<TFound> GoneFolders(const std::string& output, bool any_output) {
   return found;
 }
 
-// This run's segment folder: made afresh, or an interrupted run's taken over.
+// This run's segment folder: made afresh, or an interrupted run's taken
+// over; or, when runs share the job's segments, the one folder they share.
 class TSegmentFolder {
  public:
   ~TSegmentFolder() {
@@ -241,6 +280,9 @@ class TSegmentFolder {
 
   // Left for the next run of the job, as a killed run would leave it.
   void Keep() { keep_ = true; }
+  bool Shared() const { return shared_; }
+  // A shared folder this run made, which goes with it after all.
+  void DropIfMade() { keep_ = !made_; }
 
   // False when no folder can be made (the caller then runs in one piece).
   bool Claim(const std::string& output, const std::string& key, double segment_seconds,
@@ -277,26 +319,50 @@ class TSegmentFolder {
     return WriteManifest(path_, manifest_);
   }
 
-  // The whole segments from the first on, each with its picture time
-  // (a segment is named only once it was written whole); the others go.
-  std::vector<double> WholeSegments() {
-    std::vector<double> spans;
-    for (;;) {
-      const double span = SegmentSpan(path_ + "/" + SegmentName(static_cast<int>(spans.size())));
-      if (span <= 0) break;
-      spans.push_back(span);
+  // The folder that every run of the job shares, named by the output and
+  // the job's key; it stays when this run ends, unless this run joined it.
+  // False, with errno, when it cannot be used.
+  bool ClaimShared(const std::string& output, const std::string& key, double segment_seconds) {
+    const names::TOutputName name = names::SplitOutputName(output);
+    const std::string tail = "." + key + std::string(kFolderSuffix);
+    const size_t name_max = names::NameMax(name.dir);
+    const size_t room = name_max > tail.size() + 1 ? name_max - tail.size() - 1 : 0;
+    const std::string path =
+        name.dir + "." + std::string(names::Utf8Prefix(name.stem + name.ext, room)) + tail;
+    shared_ = true;
+    keep_ = true;
+    made_ = mkdir(path.c_str(), 0700) == 0;
+    if (!made_ && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+      errno = EEXIST;
+      return false;
     }
-    if (DIR* dir = opendir(path_.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        const std::string file = entry->d_name;
-        int index = 0;
-        if (file.ends_with(".mkv") && std::sscanf(file.c_str(), "%5d", &index) == 1 &&
-            (index >= static_cast<int>(spans.size()) || file.size() != 9))
-          unlink((path_ + "/" + file).c_str());
-      }
-      closedir(dir);
+    path_ = path;
+    manifest_ = {key, segment_seconds};
+    const std::optional<TManifest> m = ReadManifest(path_);
+    if (!m) return WriteManifest(path_, manifest_);
+    // Runs that cut the film differently cannot share its segments.
+    if (m->key != key || std::fabs(m->segment_seconds - segment_seconds) > 1e-6) {
+      errno = EINVAL;
+      return false;
     }
-    return spans;
+    return true;
+  }
+
+  // Removes the pieces that cannot be whole: a killed run's part files
+  // (where no other run may be writing them) and segments beyond count.
+  void Tidy(int count) {
+    DIR* dir = opendir(path_.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string file = entry->d_name;
+      int index = 0;
+      if (!file.ends_with(".mkv") || std::sscanf(file.c_str(), "%5d", &index) != 1) continue;
+      if (index >= count || (!shared_ && file.size() != 9)) unlink((path_ + "/" + file).c_str());
+    }
+    closedir(dir);
   }
 
   const std::string& Path() const { return path_; }
@@ -305,7 +371,32 @@ class TSegmentFolder {
   std::string path_;
   int lock_ = -1;
   bool keep_ = false;
+  bool shared_ = false;
+  bool made_ = false;
   TManifest manifest_;
+};
+
+// A segment's claim, held while a worker of this or another run encodes
+// it: the lock of its ".claim" file. Runs on other machines see it where
+// their shared file system passes locks on.
+class TClaim {
+ public:
+  ~TClaim() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Take(const std::string& folder, int index) {
+    char name[24];
+    std::snprintf(name, sizeof name, "/%05d.claim", index);
+    fd_ = open((folder + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
 };
 
 // The concat demuxer's list; each segment runs for its own length, so that
@@ -328,25 +419,24 @@ long long Microseconds(double seconds) {
 }  // namespace
 
 double SegmentSeconds() {
-  if (const char* text = std::getenv("FRAMEPRESS_SEGMENT_SECONDS"); text && *text) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (*end == '\0' && seconds >= 0.5) return seconds;
-  }
-  return kSegmentSeconds;
+  return names::SegmentSeconds();
 }
 
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds) {
   if (source.feed || job.no_video || !WantsVideo(job) || job.film_restored) return false;
   if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
-  // The picture must be re-encoded from a stream of the file, with no
-  // subtitle burnt in (its times would move with the seek).
+  // The picture must be re-encoded from a stream of the file. A text
+  // subtitle burnt in last is timed again per segment (AtSourceTime); a
+  // picture subtitle is not cut: one shown across a cut would start late.
   if (source.video_map.empty()) return false;
-  for (const std::string& arg : source.video_map)
-    if (arg == "-c:v" || arg.find("subtitles=") != std::string::npos ||
-        arg.find("overlay") != std::string::npos)
+  for (const std::string& arg : source.video_map) {
+    if (arg == "-c:v" || arg.find("overlay") != std::string::npos) return false;
+    if (const size_t at = arg.find("subtitles=");
+        at != std::string::npos &&
+        (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
       return false;
+  }
   for (const TOption& o : job.options) {
     if (o.name == "-ss" || o.name == "-to" || o.name == "-target" || o.name == "-pass" ||
         o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
@@ -364,29 +454,212 @@ std::string ResumeKey(const std::vector<std::string>& args) {
   return names::JobKeyOfCommand(kept);
 }
 
+namespace {
+
+// One job's picture pass: which segments are still to be made, and the
+// workers that make them side by side, each one ffmpeg at a time.
+class TPicturePass {
+ public:
+  TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
+               double segment, int count, double limit)
+      : picture_(picture),
+        source_(source),
+        folder_(folder),
+        segment_(segment),
+        count_(count),
+        limit_(limit) {}
+
+  // The segments not yet whole, from the first; done_us: the time of those that are.
+  void Plan(std::vector<int> todo, long long done_us) {
+    todo_ = std::move(todo);
+    next_ = 0;
+    done_us_ = done_us;
+  }
+
+  // Runs the plan with up to workers ffmpegs at once. Returns the first
+  // failure or the stop; a segment another run holds is left to it.
+  TRunResult Run(int workers) {
+    workers = std::max(1, std::min(workers, static_cast<int>(todo_.size())));
+    running_.assign(static_cast<size_t>(workers), TRunning{});
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
+    Work(0);
+    for (std::thread& t : threads) t.join();
+    return result_;
+  }
+
+ private:
+  struct TRunning {
+    long long frame = 0;
+    long long time_us = 0;
+  };
+
+  double Length(int k) const {
+    const double start = k * segment_;
+    double length = k + 1 < count_ ? segment_ : -1;
+    if (limit_ > 0) length = length > 0 ? std::min(length, limit_ - start) : limit_ - start;
+    return length;
+  }
+
+  // The job's progress: the segments done, and each worker's so far.
+  void Tell(int worker, long long frame, long long time_us, std::string_view bitrate) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    // A run starts before its first picture (the encoder's delay): no
+    // worker takes time from the others.
+    running_[static_cast<size_t>(worker)] = {frame, std::max(0LL, time_us)};
+    long long frames = done_frames_, us = done_us_;
+    for (const TRunning& r : running_) {
+      frames += r.frame;
+      us += r.time_us;
+    }
+    told_us_ = std::max(told_us_, us);
+    WriteAll(STDOUT_FILENO, ProgressLine(std::to_string(frames), told_us_, bitrate));
+  }
+
+  void Fail(const TRunResult& run) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    halt_ = true;
+    if (!failed_) result_ = run;
+    failed_ = true;
+  }
+
+  void Work(int worker) {
+    for (;;) {
+      int k;
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (halt_ || next_ >= todo_.size()) return;
+        k = todo_[next_++];
+      }
+      TClaim claim;
+      const std::string name = folder_ + "/" + SegmentName(k);
+      // Another run's, or made by one meanwhile.
+      if (!claim.Take(folder_, k) || SegmentSpan(name) > 0) continue;
+      unlink(name.c_str());  // named, but no picture: made again
+      if (!Encode(worker, k, name)) return;
+    }
+  }
+
+  // False once the pass must end (a failure, a stop).
+  bool Encode(int worker, int k, const std::string& name) {
+    const double start = k * segment_;
+    TInputSource input = source_;
+    if (k > 0) {
+      input.options.insert(input.options.end(), {"-ss", Seconds(start)});
+      input.video_map = AtSourceTime(input.video_map, start);
+    }
+    input.audio_map.clear();
+    input.subtitle_map.clear();
+    input.output_options.clear();
+    TEncodeJob picture = picture_;
+    if (const double length = Length(k); length > 0)
+      picture.options.push_back({"-t", Seconds(length), true});
+    TOutputTarget piece;
+    piece.temp = name.substr(0, name.size() - 4) + ".part.mkv";
+    TProgressView view;
+    view.tell = [this, worker](long long frame, long long us, std::string_view bitrate) {
+      Tell(worker, frame, us, bitrate);
+    };
+    const TRunResult run = RunPlain(picture, input, piece, view);
+    if (run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0) {
+      unlink(piece.temp.c_str());
+      Fail(run);
+      return false;
+    }
+    // Named whole only once its bytes are on the disk: a power cut leaves
+    // a whole segment or none.
+    const int fd = open(piece.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced || rename(piece.temp.c_str(), name.c_str()) != 0) {
+      PrintError("cannot write in the segment folder: " + std::string(strerror(errno)));
+      Fail({1});
+      return false;
+    }
+    if (SegmentSpan(name) <= 0) {
+      PrintError("segment " + std::to_string(k + 1) + " holds no picture");
+      Fail({1});
+      return false;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    done_us_ += std::max(0LL, run.reached_us);
+    done_frames_ += running_[static_cast<size_t>(worker)].frame;
+    running_[static_cast<size_t>(worker)] = {};
+    return true;
+  }
+
+  const TEncodeJob& picture_;
+  const TInputSource& source_;
+  const std::string folder_;
+  const double segment_;
+  const int count_;
+  const double limit_;
+  std::mutex mutex_;
+  std::vector<int> todo_;
+  size_t next_ = 0;
+  bool halt_ = false;
+  bool failed_ = false;
+  TRunResult result_;
+  long long done_us_ = 0;
+  long long done_frames_ = 0;
+  long long told_us_ = 0;  // never told less than before
+  std::vector<TRunning> running_;
+};
+
+// The segments that are whole, by index (a picture time) or not (0).
+std::vector<double> WholeSpans(const std::string& folder, int count) {
+  std::vector<double> spans(static_cast<size_t>(count), 0);
+  for (int k = 0; k < count; ++k)
+    spans[k] = std::max(0.0, SegmentSpan(folder + "/" + SegmentName(k)));
+  return spans;
+}
+
+// The missing segments that no run holds (a claim taken and let go).
+std::vector<int> Unclaimed(const std::string& folder, const std::vector<double>& spans) {
+  std::vector<int> free;
+  for (int k = 0; k < static_cast<int>(spans.size()); ++k) {
+    if (spans[k] > 0) continue;
+    TClaim claim;
+    if (claim.Take(folder, k)) free.push_back(k);
+  }
+  return free;
+}
+
+}  // namespace
+
 TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
-                        const std::string& key, double seconds) {
+                        const std::string& key, double seconds, TJoinedSegments& joined_segments) {
   const double segment = SegmentSeconds();
   TSegmentFolder folder;
   TRunResult result;
-  if (!folder.Claim(job.output, key, segment, job.no_resume || key.empty())) {
+  const bool shared = names::SharedSegments() && !key.empty();
+  const bool claimed = shared
+                           ? folder.ClaimShared(job.output, key, segment)
+                           : folder.Claim(job.output, key, segment, job.no_resume || key.empty());
+  if (!claimed) {
     PrintError("cannot make the segment folder beside the output: " + std::string(strerror(errno)));
     result.status = 1;
     return result;
   }
-  std::vector<double> spans = folder.WholeSegments();
   // Segment k holds the pictures of output times [k, k + 1) segment lengths,
   // the last one the rest: one ffmpeg run each, an exact seek to its start
   // and a limit at its end, so that every run cuts at the same pictures
-  // whatever the source's time stamps, and a killed run costs one segment.
+  // whatever the source's time stamps, and a killed run costs one segment
+  // a worker.
   const int count = std::max(2, static_cast<int>(std::floor(seconds / segment + 1e-9)));
+  folder.Tidy(count);
   double limit = -1;
   if (!job.duration_limit.empty()) limit = DurationSeconds(job.duration_limit);
-  if (!spans.empty() && static_cast<int>(spans.size()) < count)
-    PrintLine("Resuming after " + std::to_string(spans.size()) + " whole segments of " +
-              std::to_string(count) + ", at " +
-              std::to_string(std::lround(spans.size() * segment)) + " s");
-  long long picture_us = Microseconds(static_cast<double>(spans.size()) * segment);
+  std::vector<double> spans = WholeSpans(folder.Path(), count);
+  const int whole =
+      static_cast<int>(std::count_if(spans.begin(), spans.end(), [](double s) { return s > 0; }));
+  if (whole > 0 && whole < count) {
+    const int first = static_cast<int>(std::find(spans.begin(), spans.end(), 0.0) - spans.begin());
+    PrintLine("Resuming after " + std::to_string(whole) + " whole segments of " +
+              std::to_string(count) + ", at " + std::to_string(std::lround(first * segment)) +
+              " s");
+  }
+
   TEncodeJob picture = job;
   picture.options.clear();
   for (const TOption& o : job.options)
@@ -402,61 +675,64 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   add("-map_metadata", "-1");
   add("-map_chapters", "-1");
   add("-f", "matroska");
-  const size_t fixed = picture.options.size();
-  for (int k = static_cast<int>(spans.size()); k < count; ++k) {
-    const double start = k * segment;
-    TInputSource input = source;
-    if (k > 0) input.options.insert(input.options.end(), {"-ss", Seconds(start)});
-    input.audio_map.clear();
-    input.subtitle_map.clear();
-    input.output_options.clear();
-    picture.options.resize(fixed);
-    double length = k + 1 < count ? segment : -1;
-    if (limit > 0) length = length > 0 ? std::min(length, limit - start) : limit - start;
-    if (length > 0) add("-t", Seconds(length));
-    const std::string name = folder.Path() + "/" + SegmentName(k);
-    TOutputTarget piece;
-    piece.temp = name.substr(0, name.size() - 4) + ".part.mkv";
-    TProgressView view;
-    view.shift_us = Microseconds(start);
-    TRunResult run = RunPlain(picture, input, piece, view);
+
+  // A run that comes as another has just joined the segments (the folder
+  // is new again) finds the output that it named.
+  if (const std::optional<std::string> made =
+          folder.Shared() && !job.record_key.empty()
+              ? names::FinishedOutputOf(job.output, job.record_key)
+              : std::nullopt) {
+    PrintLine("Another run of the job has joined its segments into " + *made);
+    folder.DropIfMade();
+    result.status = names::kExitSegmentsLeftToOthers;
+    return result;
+  }
+  TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
+  // Again while segments that another run held come free (it died).
+  for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
+       todo = Unclaimed(folder.Path(), spans)) {
+    long long done_us = 0;
+    for (const double span : spans) done_us += Microseconds(span);
+    pass.Plan(todo, done_us);
+    const TRunResult run = pass.Run(job.segment_workers);
     if (run.stopped || StopSignal() != 0) {
       // The program that ran the job ended without a Stop: its next run
       // of the job goes on from here.
       if (ParentGone()) folder.Keep();
-      unlink(piece.temp.c_str());
       return run;
     }
     if (run.start_error != 0 || run.status != 0) return run;
-    picture_us = view.shift_us + run.reached_us;
-    // Named whole only once its bytes are on the disk: a power cut leaves
-    // a whole segment or none.
-    const int fd = open(piece.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    if (!synced || rename(piece.temp.c_str(), name.c_str()) != 0) {
-      PrintError("cannot write in the segment folder: " + std::string(strerror(errno)));
-      result.status = 1;
-      return result;
-    }
-    const double span = SegmentSpan(name);
-    if (span <= 0) {
-      PrintError("segment " + std::to_string(k + 1) + " holds no picture");
-      result.status = 1;
-      return result;
-    }
-    spans.push_back(span);
+    spans = WholeSpans(folder.Path(), count);
   }
-  if (spans.empty()) {
-    PrintError("the picture pass left no segment");
+  if (std::find(spans.begin(), spans.end(), 0.0) != spans.end()) {
+    if (folder.Shared()) {
+      PrintLine(
+          "The other runs of the job are making its last segments; the last to end joins them");
+      result.status = names::kExitSegmentsLeftToOthers;
+      return result;
+    }
+    PrintError("the picture pass left a segment unmade");
     result.status = 1;
     return result;
   }
+  // Exactly one of the runs that share the segments joins them.
+  const int join_lock = folder.Shared() ? open((folder.Path() + "/join").c_str(),
+                                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
+                                        : -1;
+  if (folder.Shared() && (join_lock < 0 || flock(join_lock, LOCK_EX | LOCK_NB) != 0)) {
+    if (join_lock >= 0) close(join_lock);
+    PrintLine("Another run of the job is joining its segments");
+    result.status = names::kExitSegmentsLeftToOthers;
+    return result;
+  }
+  long long picture_us = 0;
+  for (const double span : spans) picture_us += Microseconds(span);
 
   // The joining pass: the picture copied from the segments, the rest as one run makes it.
   const std::string list = folder.Path() + "/join.ffconcat";
   if (!WriteJoinList(list, spans)) {
     PrintError("cannot write in the segment folder: " + std::string(strerror(errno)));
+    if (join_lock >= 0) close(join_lock);
     result.status = 1;
     return result;
   }
@@ -474,7 +750,20 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   view.hold_us = picture_us;
   TRunResult run = RunPlain(joined, input, out, view);
   if ((run.stopped || StopSignal() != 0) && ParentGone()) folder.Keep();
+  // The shared segments go once the output is named (the join lock is
+  // held until then): a run that comes meanwhile finds the join under way.
+  if (join_lock >= 0) joined_segments.Hold(folder.Path(), join_lock);
   return run;
+}
+
+TJoinedSegments::~TJoinedSegments() {
+  if (done_ && !folder_.empty()) RemoveFolder(folder_);
+  if (lock_ >= 0) close(lock_);
+}
+
+void TJoinedSegments::Hold(const std::string& folder, int lock) {
+  folder_ = folder;
+  lock_ = lock;
 }
 
 void RemoveOldSegments(const std::string& output) {
@@ -482,6 +771,26 @@ void RemoveOldSegments(const std::string& output) {
     if (f.age >= kKeepSeconds) RemoveFolder(f.path);
     close(f.lock);
   }
+  // Shared folders of jobs that no run has added to for a week: given up.
+  const names::TOutputName name = names::SplitOutputName(output);
+  const std::string folder = name.dir.empty() ? "./" : name.dir;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    const size_t key_at = file.size() - kFolderSuffix.size() - 17;
+    if (!file.starts_with(".") || !file.ends_with(kFolderSuffix) ||
+        file.size() < kFolderSuffix.size() + 19 || file[key_at] != '.' ||
+        file.find_first_not_of("0123456789abcdef", key_at + 1) !=
+            file.size() - kFolderSuffix.size())
+      continue;
+    struct stat st;
+    const std::string path = folder + file;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        std::time(nullptr) - st.st_mtime >= kKeepSeconds)
+      RemoveFolder(path);
+  }
+  closedir(dir);
 }
 
 }  // namespace encoder

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "names/segment_share.h"
+
 namespace names {
 
 namespace {
@@ -61,6 +63,13 @@ bool AddSource(THash& hash, const std::string& source) {
 std::string JobKey(const std::vector<std::string>& arguments) {
   THash hash;
   for (size_t i = 0; i < arguments.size(); ++i) {
+    // How the job is run, not what it makes: a run with more or fewer
+    // workers, or one that records its output, is the same job.
+    if (arguments[i] == kSegmentWorkersOption) {
+      ++i;
+      continue;
+    }
+    if (arguments[i] == kJobRecordOption) continue;
     hash.Add(arguments[i]);
     if (arguments[i] == "-i" && i + 1 < arguments.size() && !AddSource(hash, arguments[i + 1]))
       return {};

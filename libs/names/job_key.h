@@ -1,7 +1,8 @@
 // What makes two runs of the encoder one job, so that a run started again
 // after an interruption may keep what the first one made: the source as it
 // is (its size, its modification time and a hash of its head) and every
-// argument but the output's name.
+// argument but the output's name and those that change only how the job
+// is run (segment_share.h).
 #pragma once
 
 #include <string>

@@ -107,22 +107,29 @@ long NumberOf(const std::string& stem, std::string* before = nullptr) {
 
 namespace {
 
+// attribute false: the hidden file alone.
+bool RecordOn(int fd, const std::string& output, const std::string& key, bool attribute) {
+  struct stat st;
+  if (key.empty() || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string record = RecordText(key, st);
+  return (attribute && fsetxattr(fd, kAttribute, record.data(), record.size(), 0) == 0) ||
+         WriteRecordFile(SplitOutputName(output), record);
+}
+
 bool Record(const std::string& output, const std::string& key, bool attribute) {
   if (key.empty()) return false;
   const int fd = open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  bool recorded = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const std::string record = RecordText(key, st);
-    recorded = (attribute && fsetxattr(fd, kAttribute, record.data(), record.size(), 0) == 0) ||
-               WriteRecordFile(SplitOutputName(output), record);
-  }
+  const bool recorded = RecordOn(fd, output, key, attribute);
   close(fd);
   return recorded;
 }
 
 }  // namespace
+
+bool RecordJobOnFile(int fd, const std::string& output, const std::string& key) {
+  return RecordOn(fd, output, key, true);
+}
 
 bool RecordJob(const std::string& output, const std::string& key) {
   return Record(output, key, true);

@@ -21,6 +21,11 @@ namespace names {
 // neither way.
 bool RecordJob(const std::string& output, const std::string& key);
 
+// The same for the file open as fd, which output names or is about to name
+// (the encoder records its part file before the rename, so that no moment
+// sees the output without its record).
+bool RecordJobOnFile(int fd, const std::string& output, const std::string& key);
+
 // The same in the hidden file alone, as where extended attributes fail.
 bool RecordJobBeside(const std::string& output, const std::string& key);
 

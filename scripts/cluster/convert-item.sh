@@ -21,6 +21,16 @@
 # error every item that has none (its task was cancelled before it ran, or
 # never ended): exit status 1 then.
 #
+#   convert-item.sh --film FILM OUTPUT-FOLDER PROFILE [REPORT-FOLDER]
+# gives the segments of one long film to all the tasks of the array: each
+# encodes the ones no other task has into a folder beside the output (the
+# output folder must be one that every task sees, on a file system whose
+# locks they all see), and the task that makes the last one joins them and
+# writes the output. The others report "shared". A task killed part way
+# leaves its segment to the tasks still at work, or to its own next run.
+#   sbatch --array=1-4 /usr/local/lib/framepress/convert-item.sh --film \
+#     /shared/in/film.mkv /shared/out 112 /shared/reports
+#
 # The scheduler runs a copy of this script from a folder of its own, so
 # framepress is never looked for beside it: FRAMEPRESS names the program,
 # else the program folder this script was installed with is used.
@@ -59,8 +69,14 @@ if [ "${1:-}" = --check ]; then
   exit 0
 fi
 
+film=
+if [ "${1:-}" = --film ]; then
+  shift
+  film=${1:-}
+fi
 [ $# -eq 3 ] || [ $# -eq 4 ] || {
   echo "usage: $me LIST OUTPUT-FOLDER PROFILE [REPORT-FOLDER]" >&2
+  echo "       $me --film FILM OUTPUT-FOLDER PROFILE [REPORT-FOLDER]" >&2
   echo "       $me --check LIST REPORT-FOLDER" >&2
   exit 2
 }
@@ -86,8 +102,15 @@ command -v "$framepress" >/dev/null 2>&1 || {
   exit 2
 }
 
-item=$(items "$list" | sed -n "${line}p")
-[ -n "$item" ] || { echo "$me: no item $line in $list" >&2; exit 2; }
+if [ -n "$film" ]; then
+  item=$film
+  # Every task's run of the film shares its segments.
+  FRAMEPRESS_SHARED_SEGMENTS=1
+  export FRAMEPRESS_SHARED_SEGMENTS
+else
+  item=$(items "$list" | sed -n "${line}p")
+  [ -n "$item" ] || { echo "$me: no item $line in $list" >&2; exit 2; }
+fi
 mkdir -p "$reports"
 report=$reports/$line.json
 # Written aside and moved into place: a task killed halfway leaves the line

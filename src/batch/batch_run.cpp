@@ -571,6 +571,11 @@ void TBatch::ItemEnded(int row, const TQueueSlot&) {
     case TItemState::Failed:
       return Failed(row, item.details.back());
     case TItemState::Finished: {
+      if (item.left_to_others) {
+        Print(lines_, EndLive() + Head(row) + "  segments made; another run joins them into: " +
+                          ShownText(item.output) + "\n");
+        return Report(row);
+      }
       if (item.done_before) {
         Print(lines_,
               EndLive() + Head(row) + "  already converted: " + ShownText(item.output) + "\n");
@@ -604,7 +609,7 @@ void TBatch::Report(int index) {
     took = item.took;
     switch (item.state) {
       case TItemState::Finished:
-        status = item.done_before ? "done" : "converted";
+        status = item.left_to_others ? "shared" : item.done_before ? "done" : "converted";
         break;
       case TItemState::Failed:
         status = "failed";

@@ -5,6 +5,7 @@
 #include "convert/encoder_output.h"
 #include "convert/probe_tracks.h"
 #include "names/job_record.h"
+#include "names/segment_share.h"
 #include "platform/program_info.h"
 #include "platform/tthread.h"
 #include "profiles/estimate.h"
@@ -261,15 +262,16 @@ void TQueue::SetMoreComing(bool more) {
 void TQueue::FillSlots() {
   if (!converting_ || closing_) return;
   while (static_cast<int>(slots_.size()) < jobs_at_once_) AddSlot();
-  int busy = static_cast<int>(
-      std::count_if(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->Busy(); }));
+  int busy = 0;
+  for (const auto& slot : slots_) busy += slot->Busy() ? slot->workers : 0;
   for (int i = 0; i < jobs_at_once_ && busy < jobs_at_once_; ++i) {
     TQueueSlot& slot = *slots_[i];
     if (slot.Busy()) continue;
     slot.runner->SetStallLimit(Runner().StallLimit());
     slot.job = job;
+    slot.workers = 1;
     if (!StartNext(slot)) break;
-    ++busy;
+    busy += slot.workers;
   }
   if (busy > 0 || more_coming_) return;
   EndQueue(true);
@@ -315,8 +317,31 @@ bool TQueue::StartNext(TQueueSlot& slot) {
       return true;
     }
   }
+  if (prepared) {
+    if (skip_done) slot.job.track_opt += " " + std::string(names::kJobRecordOption);
+    slot.workers = SpareWorkers(slot);
+    if (slot.workers > 1)
+      slot.job.track_opt +=
+          " " + std::string(names::kSegmentWorkersOption) + " " + std::to_string(slot.workers);
+  }
   Launch(slot, prepared, reason);
   return true;
+}
+
+// The slots a job may take for its segments: those free once it starts,
+// when no item waits for them, up to its count of segments. A DVD item is
+// encoded in one piece.
+int TQueue::SpareWorkers(const TQueueSlot& slot) const {
+  const TQueueItem& item = items_[slot.row];
+  if (more_coming_ || item.dvd_row >= 0) return 1;
+  for (int row = next_row_; row < Count(); ++row)
+    if (items_[row].checked) return 1;
+  int free = jobs_at_once_;
+  for (const auto& other : slots_)
+    if (other.get() != &slot && other->Busy()) free -= other->workers;
+  const int segments =
+      static_cast<int>(HmsToSeconds(item.source.duration) / names::SegmentSeconds());
+  return std::max(1, std::min(free, segments < 2 ? 1 : segments));
 }
 
 // Outputs of the other slots' jobs are not there until they end: an item of
@@ -348,6 +373,7 @@ void TQueue::Launch(TQueueSlot& slot, bool prepared, const std::string& reason) 
   item.details.clear();
   item.output.clear();
   item.done_before = false;
+  item.left_to_others = false;
   if (!prepared) {
     slot.job.output.clear();  // it plans no file that others must keep clear of
     TJobOutcome outcome;
@@ -423,6 +449,7 @@ void TQueue::SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome) {
   EndCreep(slot);
   const int row = slot.row;
   slot.row = -1;
+  slot.workers = 1;
   if (!Valid(row)) return FillSlots();
   TQueueItem& item = items_[row];
   // A stopped item keeps its log too, and its "Stop".
@@ -435,9 +462,15 @@ void TQueue::SlotFinished(TQueueSlot& slot, const TJobOutcome& outcome) {
     return FillSlots();
   }
   const bool done_before = !slot.done_before.empty();
-  const bool made = done_before || JobMadeOutput(outcome, slot.job.output);
+  const bool left_to_others =
+      outcome.started && outcome.exited && outcome.exit_status == names::kExitSegmentsLeftToOthers;
+  const bool made = done_before || left_to_others || JobMadeOutput(outcome, slot.job.output);
   item.state = made ? TItemState::Finished : TItemState::Failed;
-  if (done_before) {
+  item.left_to_others = left_to_others;
+  if (left_to_others) {
+    item.output = slot.job.output;
+    ++converted_;
+  } else if (done_before) {
     item.output = slot.done_before;
     item.done_before = true;
     item.took = 0;

@@ -99,8 +99,7 @@ class TQueue {
   // that cannot be read as a video is left out and returned, with why; with
   // keep_unreadable it becomes an item that fails in its turn instead.
   std::vector<TNotAdded> AddFiles(const std::vector<std::string>& files,
-                                  const std::function<bool()>& go_on,
-                                  bool keep_unreadable = false);
+                                  const std::function<bool()>& go_on, bool keep_unreadable = false);
   // Ends the adding under way (the window closes).
   void EndAdding();
   TProbePool& ProbePool() { return *probe_pool_; }
@@ -127,6 +126,9 @@ class TQueue {
   std::function<void(const std::string& message)> report_missing;
 
   // --- Running ---
+  // Jobs at once is the most encodes under way: a long file job that
+  // starts when no item waits takes the free slots too, for its segments
+  // side by side, and holds them until it ends.
   void SetJobsAtOnce(int jobs) { jobs_at_once_ = std::max(1, jobs); }
   int JobsAtOnce() const { return jobs_at_once_; }
   // The stall limit of every slot's runner.
@@ -169,6 +171,7 @@ class TQueue {
   // Ends the slot's item on the output an earlier run of its job made.
   void LaunchDone(TQueueSlot& slot, const std::string& output);
   TTakenNames PlannedOutputs(const TQueueSlot& except) const;
+  int SpareWorkers(const TQueueSlot& slot) const;
   void SlotProgress(TQueueSlot& slot, int points);
   void RowProgress(TQueueSlot& slot, int row, int points);
   void SlotTimeDone(TQueueSlot& slot, int64_t seconds);

@@ -34,6 +34,10 @@ struct TQueueItem {
   std::vector<std::string> details;  // why it failed, the most telling line last
   std::string output;        // the file it made
   bool done_before = false;  // found Finished: an earlier run of the same job made output
+  // Finished with its share of the segments that several runs of its job
+  // make together (a cluster's tasks); the run that makes the last one
+  // joins them into output.
+  bool left_to_others = false;
   std::string note;          // what the job told before it started (a name shortened)
   double took = 0;           // seconds its last job ran
 };

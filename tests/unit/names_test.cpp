@@ -359,6 +359,14 @@ TEST(JobKey, TheSameSourceAndChoicesAreOneJob) {
   std::vector<std::string> other = args;
   other.back() = "900";
   EXPECT_NE(JobKey(other), key) << "another choice";
+  // How it is run is no choice: its segments side by side, its record kept.
+  for (const std::vector<std::string>& run : {std::vector<std::string>{"-segworkers", "4"},
+                                              {"-jobrecord"},
+                                              {"-jobrecord", "-segworkers", "2"}}) {
+    std::vector<std::string> ran = args;
+    ran.insert(ran.begin() + 3, run.begin(), run.end());
+    EXPECT_EQ(JobKey(ran), key) << run.front();
+  }
   // A byte of the head changed, the time and size kept.
   const auto time = fs::last_write_time(source);
   {

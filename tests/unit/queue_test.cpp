@@ -1,6 +1,8 @@
 // The queue on its own, with no window and no terminal: slots, stop,
 // planned names, progress over items of different lengths, items that join
 // a running queue, and items that cannot start.
+#include "core/queue.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/queue.h"
 #include "platform/tthread.h"
 #include "profiles/profile_setup.h"
 
@@ -20,8 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Probes answer with a 10 s banner (a name holding "notmedia" is refused);
-// conversions tell 5 s done, wait for "<input>.go" when the input's name
-// holds "wait", and write their output.
+// conversions are logged in commands.log beside it, tell 5 s done, wait for
+// "<input>.go" when the input's name holds "wait", end as a run that left
+// the joining of its segments to another when it holds "shared", and
+// write their output.
 constexpr const char* kFakeEncoder = R"(#!/bin/sh
 if [ "$#" -eq 2 ]; then
   case "$2" in
@@ -31,7 +34,11 @@ if [ "$#" -eq 2 ]; then
   exit 1
 fi
 for last; do :; done
+printf '%s\n' "$*" >> "${0%/*}/commands.log"
 printf 'frame=1 time=5.00 bitrate=800.0kbits/s\r'
+case "$3" in
+  *shared*) printf 'another run joins the segments\r\n'; exit 75 ;;
+esac
 case "$3" in
   *wait*) while [ ! -e "$3.go" ]; do sleep 0.02; done ;;
 esac
@@ -234,6 +241,86 @@ TEST_F(QueueTest, AnItemThatCannotStartFailsWithWhyAndTheNextGoesOn) {
   const std::vector<TNotAdded> missed = other.AddFiles({Item("notmedia.mp4").path}, {});
   ASSERT_EQ(missed.size(), 1u);
   EXPECT_EQ(other.Count(), 0);
+}
+
+// A long job that starts when no item waits takes the free slots for its
+// segments side by side; never more than the jobs at once in all.
+TEST_F(QueueTest, SegmentsSideBySideTakeOnlySlotsNoItemWaitsFor) {
+  setenv("FRAMEPRESS_SEGMENT_SECONDS", "3", 1);
+  const struct {
+    int jobs;
+    std::vector<const char*> durations;
+    std::vector<int> workers;  // each item's, in order
+  } cases[] = {
+      {2, {"00:00:12"}, {2}},
+      {4, {"00:00:10"}, {3}},                 // no more than its segments
+      {3, {"00:00:10", "00:00:10"}, {1, 2}},  // the first leaves them to the item waiting
+      {2, {"00:00:05"}, {1}},                 // one segment: encoded in one piece
+      {1, {"00:00:30"}, {1}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    queue_.Clear();
+    fs::remove(program_.path().toStdString() + "/commands.log");
+    for (const char* duration : c.durations)
+      queue_.Append(Item("case" + std::to_string(n++) + ".mp4", duration));
+    queue_.SetJobsAtOnce(c.jobs);
+    queue_.Start();
+    ASSERT_TRUE(WaitIdle());
+    // Side by side, the jobs log in any order: each item's line by its input.
+    std::ifstream log(program_.path().toStdString() + "/commands.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.durations.size());
+    std::vector<int> workers;
+    for (const TQueueItem& item : queue_.Items())
+      for (const std::string& line : lines) {
+        if (line.find(item.path) == std::string::npos) continue;
+        const size_t at = line.find("-segworkers ");
+        workers.push_back(at == std::string::npos ? 1 : std::atoi(line.c_str() + at + 12));
+      }
+    EXPECT_EQ(workers, c.workers) << c.jobs << " jobs at once";
+    for (const TQueueItem& item : queue_.Items()) EXPECT_EQ(item.state, TItemState::Finished);
+  }
+  unsetenv("FRAMEPRESS_SEGMENT_SECONDS");
+}
+
+// The slots a job took stay taken: an item added meanwhile waits for it.
+TEST_F(QueueTest, ItemsAddedWhileALongJobHoldsTheSlotsWait) {
+  setenv("FRAMEPRESS_SEGMENT_SECONDS", "3", 1);
+  TRecorder recorder(queue_);
+  queue_.Append(Item("wait long.mp4", "00:00:12"));
+  queue_.SetJobsAtOnce(2);
+  queue_.Start();
+  ASSERT_TRUE(PumpEventsUntil([&] { return queue_.Item(0).points > 0; }, 5000));
+  queue_.Append(Item("later.mp4"));
+  PumpEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(queue_.Item(1).state, TItemState::Waiting);
+  Release(0);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(queue_.Item(1).state, TItemState::Finished);
+  EXPECT_EQ(recorder.running, 1);
+  unsetenv("FRAMEPRESS_SEGMENT_SECONDS");
+}
+
+// A run that made its share of a job's segments, another run joining
+// them, ends well but names no file of its own; the batch's jobs ask the
+// encoder to record the job on the output before it is named.
+TEST_F(QueueTest, ARunThatLeftTheJoinToAnotherEndsWell) {
+  queue_.skip_done = true;
+  queue_.Append(Item("shared.mp4"));
+  queue_.Start();
+  ASSERT_TRUE(WaitIdle());
+  const TQueueItem& item = queue_.Item(0);
+  EXPECT_EQ(item.state, TItemState::Finished);
+  EXPECT_TRUE(item.left_to_others);
+  EXPECT_EQ(fs::path(item.output).filename(), "shared.avi");
+  EXPECT_FALSE(fs::exists(item.output));
+  EXPECT_EQ(queue_.ConvertedCount(), 1);
+  std::ifstream log(program_.path().toStdString() + "/commands.log");
+  std::string line;
+  std::getline(log, line);
+  EXPECT_NE(line.find(" -jobrecord"), std::string::npos) << line;
 }
 
 // A failed item tells why in one plain sentence: the programs' names left
