@@ -74,7 +74,7 @@ class TProbePool {
   int lookahead_ = 0;
   bool running_ = false;
   bool ending_ = false;
-  int gone_starts_ = 0;        // of the servers of slots given up
+  int gone_starts_ = 0;       // of the servers of slots given up
   std::vector<TSlot> slots_;  // last: its servers go first, while the rest still is
 };
 

@@ -58,15 +58,14 @@ struct TProbeServer::TRun {
 };
 
 TProbeServer::TProbeServer(std::function<void(const std::string&)> report_missing)
-    : report_missing_(std::move(report_missing)),
-      deadline_ms_(TEncoderRunner::kProbeDeadlineMs) {}
+    : report_missing_(std::move(report_missing)), deadline_ms_(TEncoderRunner::kProbeDeadlineMs) {}
 
 TProbeServer::~TProbeServer() {
   Close();
   PumpEventsUntil(
       [this] {
         return !run_ && std::all_of(retired_.begin(), retired_.end(),
-                           [](const auto& run) { return run->ended; });
+                                    [](const auto& run) { return run->ended; });
       },
       -1);
   retired_.clear();

@@ -29,8 +29,7 @@ class TProbeServer {
   // results are in. Every result is cleared first. The process is started
   // first when none runs, or when the one running came from another
   // encoder or folder.
-  void Probe(const std::string& path, const std::string& encoder_path,
-             const std::string& work_dir);
+  void Probe(const std::string& path, const std::string& encoder_path, const std::string& work_dir);
   std::atomic<bool> probing{false};
   TProbeResults probe;
   const TProbeOutcome& LastProbe() const { return outcome_; }

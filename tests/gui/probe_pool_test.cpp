@@ -264,7 +264,8 @@ TEST_F(ProbePoolTest, AFileThatEndsTheProcessFailsAloneAndTheNextStartsAnother) 
     if (kind == "crash") {
       // Only the lines it finished count.
       EXPECT_EQ(failed.outcome.output, "Input #0, avi:\r\n");
-      EXPECT_EQ(NotAddedReason(failed.outcome, 35), "it holds no video or audio that can be converted");
+      EXPECT_EQ(NotAddedReason(failed.outcome, 35),
+                "it holds no video or audio that can be converted");
     } else {
       EXPECT_EQ(NotAddedReason(failed.outcome, 35), "reading it took longer than 35 seconds");
     }
@@ -286,9 +287,9 @@ while IFS= read -r -d '' path; do
   printf 'Input #0, avi:\r\n  Duration: 00:00:01.00, start: 0.0, bitrate: 900 kb/s\r\n\0'
 done
 )sh";
-  const std::vector<std::string> paths = {"/v/two\nlines.avi", "/v/latin1 \xE9t\xE9.avi",
-                                          " /v/ spaced .avi ",  "-i",
-                                          "",                   "/v/plain.avi"};
+  const std::vector<std::string> paths = {
+      "/v/two\nlines.avi", "/v/latin1 \xE9t\xE9.avi", " /v/ spaced .avi ", "-i", "",
+      "/v/plain.avi"};
   TProbePool pool(2, nullptr);
   std::vector<std::string> taken;
   pool.ProbeEach(paths, Encoder(), Dir(), [&](TProbed& probed) {
