@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/queue.h"
+#include "fixtures/processes.h"
 #include "platform/tthread.h"
 #include "profiles/profile_setup.h"
 
@@ -77,7 +78,7 @@ class QueueTest : public ::testing::Test {
     queue_.job.encoder_path = folder + "/register.dat";
     queue_.job.work_dir = folder + "/";
     queue_.job.format_opt = format_opt_;
-    std::ofstream(queue_.job.encoder_path) << kFakeEncoder;
+    std::ofstream(queue_.job.encoder_path) << fixtures::AnsweringEachProbe(kFakeEncoder);
     chmod(queue_.job.encoder_path.c_str(), 0755);
     queue_.choices = [this](const TQueueItem& item) {
       return TJobChoices{{103, ".avi", true, &lists_, &slots_, &item.source, '.'}};
