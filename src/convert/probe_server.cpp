@@ -62,6 +62,9 @@ TProbeServer::TProbeServer(std::function<void(const std::string&)> report_missin
 
 TProbeServer::~TProbeServer() {
   Close();
+  // Nobody is left to wait for one that does not go by itself.
+  for (const auto& run : retired_)
+    if (!run->ended) run->process.Terminate();
   PumpEventsUntil(
       [this] {
         return !run_ && std::all_of(retired_.begin(), retired_.end(),
@@ -103,13 +106,20 @@ void TProbeServer::Probe(const std::string& path, const std::string& encoder_pat
   outcome_ = TProbeOutcome{};
   started_ = std::chrono::steady_clock::now();
   if (run_ && (run_->encoder_path != encoder_path || run_->work_dir != work_dir)) Close();
-  if (!run_ && !StartRun(encoder_path, work_dir)) return;
-  outcome_.started = true;
-  probing = true;
+  if (run_ && run_->process.Exited()) Retire();
   std::string request = path;
   request.push_back('\0');
-  // A process that has ended cannot take it: its end makes the probe fail.
-  run_->process.WriteInput(request.data(), request.size());
+  for (int attempt = 1;; ++attempt) {
+    if (!run_ && !StartRun(encoder_path, work_dir)) return;
+    outcome_.started = true;
+    probing = true;
+    // One that has gone while it waited (killed, say) cannot take the file:
+    // a new one does. Should that one refuse it too, its end fails the file.
+    if (run_->process.WriteInput(request.data(), request.size()) || attempt == 2) return;
+    probing = false;
+    run_->process.Terminate();
+    Retire();
+  }
 }
 
 void TProbeServer::TakeText(std::string& text) {

@@ -278,6 +278,23 @@ TEST_F(ProbePoolTest, AFileThatEndsTheProcessFailsAloneAndTheNextStartsAnother) 
   }
 }
 
+// A process that went while it waited for the next file (here it stops
+// reading after one) costs that file nothing: another one reads it.
+TEST_F(ProbePoolTest, AProcessGoneWhileIdleIsReplacedForTheNextFile) {
+  std::ofstream(Encoder()) << R"sh(#!/bin/bash
+IFS= read -r -d '' path
+exec 0<&-
+printf 'Input #0, avi:\r\n  Duration: 00:00:01.00, start: 0.0, bitrate: 900 kb/s\r\n\0'
+sleep 0.3
+)sh";
+  TProbePool pool(1, nullptr);
+  ProbeEach(pool, {"1.avi", "2.avi", "3.avi"});
+  ASSERT_EQ(taken_.size(), 3u);
+  for (const TProbed& probed : taken_)
+    EXPECT_EQ(probed.probe.probe_total_kbps, "900") << probed.path;
+  EXPECT_EQ(pool.ProcessStarts(), 3);
+}
+
 // Paths travel as bytes: a newline, a byte that is no UTF-8, spaces at the
 // ends, a name that looks like an option.
 TEST_F(ProbePoolTest, PathsReachTheEncoderByteForByte) {
