@@ -1,6 +1,7 @@
 #include "add_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 #include "platform/program_info.h"
 #include "timing.h"
 
@@ -17,8 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kClips = 500;
-constexpr double kLimit = 0.6;
-constexpr int kPairs = 5;
+constexpr double kLimit = 0.15;
+constexpr int kPairs = 3;
+
+std::string ClipName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/clip%03d.mp4", i);
+  return name;
+}
 
 // One short clip under 500 names: hard links where the file system has them.
 bool MakeFolder(const std::string& folder) {
@@ -26,11 +34,10 @@ bool MakeFolder(const std::string& folder) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   for (int i = 0; i < kClips; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/clip%03d.mp4", i);
+    const std::string path = folder + ClipName(i);
     std::error_code error;
-    fs::create_hard_link(clip, folder + name, error);
-    if (error && !fs::copy_file(clip, folder + name, error)) return false;
+    fs::create_hard_link(clip, path, error);
+    if (error && !fs::copy_file(clip, path, error)) return false;
   }
   return true;
 }
@@ -46,6 +53,22 @@ double AddSeconds(const std::string& app_probe, const std::string& folder, int a
   if (std::fscanf(pipe, "%lf %d", &seconds, &rows) != 2 || rows != kClips) seconds = -1;
   if (pclose(pipe) != 0) seconds = -1;
   return seconds;
+}
+
+// Seconds of ffprobe reading every clip of the folder, one after another,
+// as a user's script would; negative when one failed.
+double FfprobeSeconds(const std::string& folder) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kClips; ++i) {
+    fixtures::TSpawn how;
+    how.args = {"ffprobe", "-hide_banner", folder + ClipName(i)};
+    try {
+      if (fixtures::WaitExit(fixtures::Spawn(how)) != 0) return -1;
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The machine's load over the last minute, as the kernel tells it.
@@ -68,42 +91,42 @@ bool CompareAddFiles(const std::string& app_probe) {
     std::printf("add %d clips: the folder could not be made\n", kClips);
     return false;
   }
-  std::vector<double> ratios, parallel, serial;
+  std::vector<double> ratios, ours, theirs;
   for (int i = 0; i < kPairs; ++i) {
     // Alternate which side goes first.
     double a, b;
     if (i % 2 == 0) {
       a = AddSeconds(app_probe, folder, cores);
-      b = AddSeconds(app_probe, folder, 1);
+      b = FfprobeSeconds(folder);
     } else {
-      b = AddSeconds(app_probe, folder, 1);
+      b = FfprobeSeconds(folder);
       a = AddSeconds(app_probe, folder, cores);
     }
     if (a < 0 || b <= 0) {
-      std::printf("add %d clips: a run failed\n", kClips);
+      std::printf("adding %d clips: a run failed\n", kClips);
       fs::remove_all(folder);
       return false;
     }
-    std::printf("  add %d clips: %.2f s and %.2f s (%.2f), load %s\n", kClips, a, b, a / b,
+    std::printf("  adding %d clips: %.2f s, ffprobe %.2f s (%.3f), load %s\n", kClips, a, b, a / b,
                 LoadAverage().c_str());
     std::fflush(stdout);
-    parallel.push_back(a);
-    serial.push_back(b);
+    ours.push_back(a);
+    theirs.push_back(b);
     ratios.push_back(a / b);
   }
   fs::remove_all(folder);
-  // Every probe is a process that mostly loads libav: pure processor work, so
-  // other work on the machine slows either side several times over; each
-  // pair's two runs follow each other, and the median of their ratios counts.
+  // Both sides are processor work, so other work on the machine slows
+  // either; each pair's two runs follow each other, and the median of their
+  // ratios counts.
   const double ratio = Median(ratios);
   std::printf(
-      "add %d clips, %d probes at once/one at a time: %.2f (limit %.2f on 2 cores; medians "
-      "%.2f s and %.2f s, fastest %.2f s and %.2f s, over %d pairs; %d cores)\n",
-      kClips, cores, ratio, kLimit, Median(parallel), Median(serial),
-      *std::min_element(parallel.begin(), parallel.end()),
-      *std::min_element(serial.begin(), serial.end()), kPairs, cores);
+      "adding %d clips in the window (%d probes at once)/ffprobe over them one after another: "
+      "%.3f (limit %.2f; medians %.2f s and %.2f s, fastest %.2f s and %.2f s, over %d pairs)\n",
+      kClips, cores, ratio, kLimit, Median(ours), Median(theirs),
+      *std::min_element(ours.begin(), ours.end()), *std::min_element(theirs.begin(), theirs.end()),
+      kPairs);
   std::fflush(stdout);
-  return cores < 2 || ratio <= kLimit;
+  return ratio <= kLimit;
 }
 
 }  // namespace fp::bench

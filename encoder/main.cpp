@@ -1,5 +1,6 @@
 // register.dat: the encoder program beside framepress. Given "-i PATH" alone
-// it prints a probe banner; otherwise it converts through ffmpeg.
+// it prints a probe banner, given "--probe-each" it prints one for each path
+// it reads on stdin; otherwise it converts through ffmpeg.
 #include <cstdlib>
 #include <fcntl.h>
 
@@ -9,6 +10,7 @@
 #include "child_process.h"
 #include "convert.h"
 #include "probe.h"
+#include "probe_each.h"
 
 // Started with standard input, output or error closed, the first file we
 // open would take its number, and our messages would land in it.
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
   setenv("SVT_LOG", "1", 0);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "-i") return encoder::RunProbe(args[1]);
+  if (args.size() == 1 && args[0] == encoder::kProbeEachFlag) return encoder::RunProbeEach();
   return encoder::RunConvert(args);
 }

@@ -28,8 +28,8 @@ constexpr int64_t kSampleBytes = 8 << 20;
 
 const TLibav* av = nullptr;
 
-// A damaged file must never hang the probe: the program waits for us. The
-// time runs from our start, loading the libraries included.
+// A damaged file must never hang the probe: the program waits for us. For
+// one file the time runs from our start, loading the libraries included.
 constexpr auto kProbeDeadline = std::chrono::seconds(30);
 const auto kStarted = std::chrono::steady_clock::now();
 
@@ -261,6 +261,14 @@ bool HasMedia(const AVFormatContext* ic) {
 }  // namespace
 
 int RunProbe(const std::string& path) {
+  return ProbeFile(path, kStarted + kProbeDeadline);
+}
+
+std::chrono::steady_clock::duration ProbeTimeLimit() {
+  return kProbeDeadline;
+}
+
+int ProbeFile(const std::string& path, std::chrono::steady_clock::time_point deadline) {
   // A FIFO or a device would block the open, or never end.
   if (std::string why = NotARegularFile(path); !why.empty()) {
     PrintError(why);
@@ -275,7 +283,6 @@ int RunProbe(const std::string& path) {
   // libav's own messages would reach the program's parsers, path and all.
   av->av_log_set_level(AV_LOG_QUIET);
 
-  auto deadline = kStarted + kProbeDeadline;
   AVFormatContext* ic = av->avformat_alloc_context();
   ic->interrupt_callback = {InterruptAfterDeadline, &deadline};
   if (int err = av->avformat_open_input(&ic, path.c_str(), nullptr, nullptr); err < 0) {

@@ -2,6 +2,7 @@
 // libavformat and prints a banner in ffmpeg's dialect for the program's parsers.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace encoder {
 // Prints the banner (or one error line) and returns the exit status, which is
 // 1 either way, as ffmpeg's is when it is given an input and no output.
 int RunProbe(const std::string& path);
+// The same for one file of many: the time to read it runs until deadline.
+int ProbeFile(const std::string& path, std::chrono::steady_clock::time_point deadline);
+// The constant time a file may take, counted from when it is asked for.
+std::chrono::steady_clock::duration ProbeTimeLimit();
 
 struct TSubtitleFacts {
   int index = 0;         // the stream's number in the file

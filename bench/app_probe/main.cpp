@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  // Nor the user's list: a window of theirs would hold its journal.
+  QTemporaryDir state;
+  setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
   setenv("FRAMEPRESS_PREVIEW_MPV", "ao=null", 1);
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");

@@ -29,10 +29,6 @@ constexpr size_t kTailLines = 20;
 // Output still held open by a grandchild must not hold up the completion.
 constexpr auto kDrainLimit = std::chrono::seconds(1);
 
-std::string CannotStart(const std::string& encoder_path, const std::string& error) {
-  return "The encoder program could not be started: " + encoder_path + ": " + error;
-}
-
 // Reads the child's output and hands each chunk to the UI thread.
 class TReader : public TThread {
  public:
@@ -121,6 +117,10 @@ long long WrittenBytes(pid_t pid, const std::string& output, const std::string& 
 }
 
 }  // namespace
+
+std::string CannotStart(const std::string& encoder_path, const std::string& error) {
+  return "The encoder program could not be started: " + encoder_path + ": " + error;
+}
 
 int StallLimitMs(const char* seconds_text) {
   if (!seconds_text || !*seconds_text) return TEncoderRunner::kStallLimitMs;

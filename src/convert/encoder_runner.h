@@ -148,6 +148,9 @@ class TEncoderRunner {
   bool closing_ = false;
 };
 
+// What the user is told when the encoder program cannot be started.
+std::string CannotStart(const std::string& encoder_path, const std::string& error);
+
 // The stall limit in milliseconds for FRAMEPRESS_STALL_SECONDS's text:
 // between a second and a day; the default when unset or not a number of
 // seconds above 0.

@@ -24,13 +24,15 @@ TProbePool::TProbePool(int at_once, std::function<void(const std::string&)> repo
 void TProbePool::SetSlots(int at_once) {
   if (running_) return;
   at_once = std::max(1, at_once);
-  slots_.resize(std::min<size_t>(slots_.size(), at_once));
+  while (Slots() > at_once) {
+    gone_starts_ += slots_.back().server->Starts();
+    slots_.pop_back();
+  }
   while (Slots() < at_once) {
-    TRunnerHooks hooks;
-    hooks.ReportMissing = [this](const std::string& message) { Report(message); };
     TSlot& slot = slots_.emplace_back();
-    slot.runner = std::make_unique<TEncoderRunner>(std::move(hooks));
-    slot.runner->SetProbeDeadline(probe_deadline_ms_);
+    slot.server =
+        std::make_unique<TProbeServer>([this](const std::string& message) { Report(message); });
+    slot.server->SetProbeDeadline(probe_deadline_ms_);
   }
 }
 
@@ -44,7 +46,12 @@ void TProbePool::Report(const std::string& message) {
 
 void TProbePool::ForgetReports() {
   reported_.clear();
-  for (TSlot& slot : slots_) slot.runner->ForgetReports();
+}
+
+int TProbePool::ProcessStarts() const {
+  int starts = gone_starts_;
+  for (const TSlot& slot : slots_) starts += slot.server->Starts();
+  return starts;
 }
 
 int TProbePool::Busy() const {
@@ -58,31 +65,31 @@ int TProbePool::Lookahead() const {
 
 void TProbePool::SetProbeDeadline(int ms) {
   probe_deadline_ms_ = ms;
-  for (TSlot& slot : slots_) slot.runner->SetProbeDeadline(ms);
+  for (TSlot& slot : slots_) slot.server->SetProbeDeadline(ms);
 }
 
 void TProbePool::End() {
   ending_ = true;
   for (TSlot& slot : slots_)
-    if (slot.index >= 0) slot.runner->EndProbe();
+    if (slot.index >= 0) slot.server->EndProbe();
 }
 
 void TProbePool::WaitForAny() {
   int wait = -1;  // until a completion, when every deadline has been dealt with
   for (const TSlot& slot : slots_) {
     if (slot.index < 0) continue;
-    const int left = slot.runner->ProbeTimeLeft();
+    const int left = slot.server->ProbeTimeLeft();
     if (left >= 0) wait = wait < 0 ? left : std::min(wait, left);
   }
   PumpEventsUntil(
       [this] {
         return ending_ || std::any_of(slots_.begin(), slots_.end(), [](const TSlot& slot) {
-                 return slot.index >= 0 && !slot.runner->probing.load();
+                 return slot.index >= 0 && !slot.server->probing.load();
                });
       },
       wait);
   for (TSlot& slot : slots_)
-    if (slot.index >= 0) slot.runner->EndProbeIfOverdue();
+    if (slot.index >= 0) slot.server->EndProbeIfOverdue();
 }
 
 void TProbePool::ProbeEach(const std::vector<std::string>& paths, const std::string& encoder_path,
@@ -95,9 +102,9 @@ void TProbePool::ProbeEach(const std::vector<std::string>& paths, const std::str
   size_t next = 0, started = 0;
   while (next < paths.size() && !ending_) {
     for (TSlot& slot : slots_) {
-      if (slot.index < 0 || slot.runner->probing.load()) continue;
+      if (slot.index < 0 || slot.server->probing.load()) continue;
       held[slot.index - next] =
-          TProbed{paths[slot.index], slot.runner->probe, slot.runner->LastProbe()};
+          TProbed{paths[slot.index], slot.server->probe, slot.server->LastProbe()};
       slot.index = -1;
     }
     // The freed slots go on at once, before the result is taken.
@@ -106,7 +113,7 @@ void TProbePool::ProbeEach(const std::vector<std::string>& paths, const std::str
       if (started == paths.size() || started - next >= static_cast<size_t>(Lookahead())) break;
       slot.index = static_cast<long>(started);
       held.emplace_back();
-      slot.runner->ProbeMedia(paths[started], encoder_path, work_dir);
+      slot.server->Probe(paths[started], encoder_path, work_dir);
       ++started;
     }
     if (!held.front()) {
@@ -123,10 +130,13 @@ void TProbePool::ProbeEach(const std::vector<std::string>& paths, const std::str
   PumpEventsUntil(
       [this] {
         return std::none_of(slots_.begin(), slots_.end(),
-                            [](const TSlot& slot) { return slot.runner->probing.load(); });
+                            [](const TSlot& slot) { return slot.server->probing.load(); });
       },
       -1);
-  for (TSlot& slot : slots_) slot.index = -1;
+  for (TSlot& slot : slots_) {
+    slot.index = -1;
+    slot.server->Close();
+  }
   running_ = false;
   ending_ = false;
 }

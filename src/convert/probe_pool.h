@@ -1,7 +1,7 @@
 // Probes many files, several at a time, and hands their results over one by
-// one in the order the files were given. Each probe is a runner's probe (its
-// own process, deadline and results); the UI thread only waits on them,
-// dispatching its events meanwhile.
+// one in the order the files were given. Each slot keeps one encoder process
+// that reads its files one after another, each with its own deadline and
+// results; the UI thread only waits on them, dispatching its events meanwhile.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/encoder_runner.h"
+#include "convert/probe_server.h"
 #include "sources/probe_results.h"
 
 namespace fp {
@@ -33,7 +34,8 @@ class TProbePool {
 
   // Probes every path and calls take with each result in the order of paths,
   // returning once every result was taken (or take answered false, or End was
-  // called: then the probes under way are ended first). Results wait only
+  // called: then the probes under way are ended first). The processes go
+  // with it. Results wait only
   // for the files ahead of them: no probe starts more than the lookahead past
   // the next file to take. Not to be called again while it runs.
   void ProbeEach(const std::vector<std::string>& paths, const std::string& encoder_path,
@@ -54,10 +56,12 @@ class TProbePool {
   void SetProbeDeadline(int ms);
   // A missing part is reported once per action: the next action reports it again.
   void ForgetReports();
+  // Encoder processes started for probes so far.
+  int ProcessStarts() const;
 
  private:
   struct TSlot {
-    std::unique_ptr<TEncoderRunner> runner;
+    std::unique_ptr<TProbeServer> server;
     long index = -1;  // the file it probes, -1 when free
   };
   void Report(const std::string& message);
@@ -70,7 +74,8 @@ class TProbePool {
   int lookahead_ = 0;
   bool running_ = false;
   bool ending_ = false;
-  std::vector<TSlot> slots_;  // last: its runners go first, while the rest still is
+  int gone_starts_ = 0;       // of the servers of slots given up
+  std::vector<TSlot> slots_;  // last: its servers go first, while the rest still is
 };
 
 }  // namespace fp

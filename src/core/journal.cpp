@@ -204,8 +204,7 @@ std::string TJournal::PathFor(const std::string& edition) {
 TJournal::TJournal(TQueue& queue, std::string path, std::function<bool()> title_view)
     : queue_(queue), path_(std::move(path)), title_view_(std::move(title_view)) {
   timer_.setSingleShot(true);
-  timer_.setInterval(0);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Write(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] { WriteWhenDue(); });
 }
 
 TJournal::~TJournal() {
@@ -236,12 +235,27 @@ bool TJournal::ReadLeft(TJournalState& state) const {
 }
 
 void TJournal::Schedule() {
-  if (lock_fd_ >= 0 && !timer_.isActive()) timer_.start();
+  if (lock_fd_ >= 0 && !timer_.isActive()) timer_.start(0);
+}
+
+void TJournal::WriteWhenDue() {
+  // Each added row would rewrite the whole list: adding many files costs
+  // the square of their number, so while files are added the journal keeps
+  // at most this far behind.
+  constexpr auto kWhileAdding = std::chrono::milliseconds(250);
+  const auto since = std::chrono::steady_clock::now() - written_;
+  if (queue_.Adding() && since < kWhileAdding) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kWhileAdding - since);
+    timer_.start(static_cast<int>(left.count()) + 1);
+    return;
+  }
+  Write();
 }
 
 void TJournal::Write() {
   timer_.stop();
   if (lock_fd_ < 0) return;
+  written_ = std::chrono::steady_clock::now();
   TJournalDvd dvd;
   for (int i = 0; i < queue_.dvd.source_count; ++i)
     dvd.sources.push_back(queue_.dvd.sources[i].path);

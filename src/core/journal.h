@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class TJournal : public IQueueListener {
   bool Taken() const { return lock_fd_ >= 0; }
   // The list a window that ended without Exit left; false when there is none.
   bool ReadLeft(TJournalState& state) const;
-  // The list is written at once, or (Schedule) once the current event is done.
+  // The list is written at once, or (Schedule) once the current event is
+  // done; while files are added, at most every quarter of a second.
   void Write();
   void Schedule();
   // Exit or Clear: the list ends, and so does its journal.
@@ -70,7 +72,10 @@ class TJournal : public IQueueListener {
   TQueue& queue_;
   const std::string path_;
   std::function<bool()> title_view_;
+  void WriteWhenDue();
+
   QTimer timer_;
+  std::chrono::steady_clock::time_point written_;
   int lock_fd_ = -1;
   bool told_ = false;
 };

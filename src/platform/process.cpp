@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,6 +125,40 @@ long TProcess::ReadOutput(char* buffer, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+bool TProcess::WriteInput(const char* bytes, size_t size) {
+  if (state_->input_write < 0) return false;
+  // A child that has gone would raise SIGPIPE in the whole program: it is
+  // held back on this thread, and one that came of our write is taken.
+  sigset_t pipe_signal, before;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  bool written = true;
+  while (size > 0) {
+    const ssize_t n = write(state_->input_write, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now = {0, 0};
+        while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+      }
+      written = false;
+      break;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return written;
+}
+
+void TProcess::CloseInput() {
+  if (state_->input_write < 0) return;
+  close(state_->input_write);
+  state_->input_write = -1;
 }
 
 void TProcess::CancelRead() {

@@ -1,5 +1,6 @@
 // A child process in a process group of its own, its standard output and
-// standard error on one pipe, its standard input on a pipe nobody writes to.
+// standard error on one pipe, its standard input on a pipe that only a
+// caller of WriteInput writes to.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +29,12 @@ class TProcess {
   long ReadOutput(char* buffer, size_t size);
   // Makes a blocked or later ReadOutput return 0 (from any thread).
   void CancelRead();
+
+  // Writes all of bytes to the child's input; false when it could not (the
+  // child has ended or closed its input). Never raises SIGPIPE.
+  bool WriteInput(const char* bytes, size_t size);
+  // Closes the child's input: it reads its end.
+  void CloseInput();
 
   // Waits for the child to end (without a time limit) and returns its
   // waitpid status; returns at once when it never started.

@@ -723,7 +723,8 @@ echo converted > "$last"
 // interrupt while reading ends the run with a word for every file named.
 TEST_F(BatchTest, ConvertsAsItReadsAndAnInterruptWhileReadingIsTold) {
   QTemporaryDir program, sources;
-  const std::string framepress = OwnProgram(program, "", kSlowProbeEncoder);
+  const std::string framepress =
+      OwnProgram(program, "", fixtures::AnsweringEachProbe(kSlowProbeEncoder));
   std::vector<std::string> files;
   for (const char* name : {"a.mp4", "b slowprobe.mp4", "c.mp4"}) {
     files.push_back(sources.path().toStdString() + "/" + name);

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "convert/probe_pool.h"
 #include "encoder_support.h"
 #include "fixtures/clips.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/rates.h"
 
 namespace fp::e2e {
 namespace {
@@ -194,6 +196,50 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EncoderProbeBadInput,
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// Files read one after another by the processes of the probe pool answer
+// exactly as each read by a program of its own, whatever bytes their names
+// hold and whatever failed before them.
+TEST(EncoderProbeEach, ManyFilesThroughOneProcessPerSlotReadAsEachAlone) {
+  TScratchDir dir;
+  const std::vector<std::pair<std::string, std::string>> sources = {
+      {fixtures::RateClip("counted_60.mp4"), "two\nlines.mp4"},
+      {fixtures::Clip("notes.txt"), "notes.mp4"},
+      {fixtures::RateClip("counted_24000_1001.mkv"), "caf\xE9 \xFF.mkv"},
+      {fixtures::Clip("truncated.mp4"), "-i"},
+      {fixtures::RateClip("counted_vfr.mp4"), " spaced .mp4 "},
+      {fixtures::Clip("tone.mp3"), "bitrate: 9 kb\rs Video: 12x34.mp3"},
+      {fixtures::RateClip("counted_30000_1001.mp4"), "plain.mp4"}};
+  std::vector<std::string> paths;
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [source, name] : sources) {
+      const std::string path = dir / (std::to_string(round) + name);
+      fs::copy_file(source, path);
+      paths.push_back(path);
+    }
+  paths.insert(paths.begin() + 4, dir / "missing.mp4");
+
+  TProbePool pool(2, nullptr);
+  std::vector<TProbed> taken;
+  pool.ProbeEach(paths, fixtures::EncoderPath(), fixtures::BinDir(), [&](TProbed& probed) {
+    taken.push_back(probed);
+    return true;
+  });
+  ASSERT_EQ(taken.size(), paths.size());
+  EXPECT_EQ(pool.ProcessStarts(), 2);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(taken[i].path, paths[i]);
+    EXPECT_TRUE(taken[i].outcome.started);
+    EXPECT_FALSE(taken[i].outcome.timed_out);
+    EXPECT_EQ(taken[i].outcome.output, Probe(paths[i]).out);
+  }
+  // The names fooled nobody: the clips read as clips, the rest as nothing.
+  EXPECT_EQ(taken[0].probe.probe_size, "160x96");
+  EXPECT_EQ(taken[1].probe.probe_total_kbps, "");
+  EXPECT_EQ(taken[4].outcome.output.rfind("register.dat: cannot read the input", 0), 0u);
+  EXPECT_NE(taken[6].probe.probe_total_kbps, "9");
+}
 
 }  // namespace
 }  // namespace fp::e2e

@@ -113,7 +113,7 @@ class FileEditionTest : public ::testing::Test {
       qel << "b\n176x144 320x240 480x320 640x480 1280x720\n300 500 800 1200 1600\n -f avi\n";
     qel.close();
     const std::string encoder = folder.toStdString() + "/register.dat";
-    std::ofstream(encoder) << kFakeEncoder;
+    std::ofstream(encoder) << fixtures::AnsweringEachProbe(kFakeEncoder);
     chmod(encoder.c_str(), 0755);
     window_ = std::make_unique<TQueueMain>(dialogs_, shell_, "framepress", folder);
     window_->show();

@@ -14,21 +14,28 @@
 #include <fstream>
 
 #include "fixtures/processes.h"
+#include "sources/file_sources.h"
 
 namespace fp {
 namespace {
 
-// Each probe writes its pid to pids, leaves a mark in run/ while it lives
-// and logs "start NAME RUNNING" as it begins, RUNNING being the probes alive
-// then. A name's digits are its duration's seconds. Names holding
+// The encoder reads one path after another, each ended by a zero byte, and
+// answers each with a banner ended by a zero byte. Each probe writes its
+// process's pid to pids, leaves a mark in run/ while it lasts and logs
+// "start NAME RUNNING" as it begins, RUNNING being the probes under way then.
+// A name's digits are its duration's seconds. Names holding
 //   waitlast  wait until a name holding "last" has been probed;
 //   wave      wait until one of them has seen three probes run at once;
 //   gate      wait until gate.open exists;
 //   hang      never end by themselves;
+//   crash     end the process half-way through the banner;
 //   broken    are no media.
-constexpr const char* kRecordingEncoder = R"sh(#!/bin/sh
+constexpr const char* kRecordingEncoder = R"sh(#!/bin/bash
 dir="${0%/*}"
-name="${2##*/}"
+[ "$1" = --probe-each ] || exit 2
+echo $$ >> "$dir/processes"
+while IFS= read -r -d '' path; do
+name="${path##*/}"
 echo $$ >> "$dir/pids"
 : > "$dir/run/$$"
 echo "start $name $(ls "$dir/run" | wc -l)" >> "$dir/log"
@@ -43,12 +50,13 @@ case "$name" in
     done ;;
   *gate*) while [ ! -e "$dir/gate.open" ]; do sleep 0.02; done ;;
   *hang*) sleep 60 ;;
-  *broken*) rm "$dir/run/$$"; printf 'register.dat: not a media file\r\n'; exit 1 ;;
+  *crash*) rm "$dir/run/$$"; printf 'Input #0, avi:\r\n  Duration: 00:00:09.00, start'; kill -SEGV $$ ;;
+  *broken*) rm "$dir/run/$$"; printf 'register.dat: not a media file\r\n\0'; continue ;;
 esac
 seconds=$(echo "$name" | tr -cd 0-9)
 rm "$dir/run/$$"
-printf 'Input #0, avi:\r\n  Duration: 00:00:%02d.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 800 kb/s, 25 fps\r\n' "$seconds"
-exit 1
+printf 'Input #0, avi:\r\n  Duration: 00:00:%02d.00, start: 0.0, bitrate: 900 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 640x480, 800 kb/s, 25 fps\r\n\0' "$((10#${seconds:-0}))"
+done
 )sh";
 
 class ProbePoolTest : public ::testing::Test {
@@ -87,12 +95,15 @@ class ProbePoolTest : public ::testing::Test {
     return starts;
   }
 
-  std::vector<pid_t> Pids() const {
+  // The process of each probe, in the order the probes began.
+  std::vector<pid_t> Pids(const char* file_name = "pids") const {
     std::vector<pid_t> pids;
-    std::ifstream file(Dir() + "/pids");
+    std::ifstream file(Dir() + "/" + file_name);
     for (pid_t pid; file >> pid;) pids.push_back(pid);
     return pids;
   }
+  // The encoder processes that were started.
+  std::vector<pid_t> Processes() const { return Pids("processes"); }
 
   QTemporaryDir dir_;
   std::vector<TProbed> taken_;
@@ -210,6 +221,107 @@ TEST_F(ProbePoolTest, StoppingEndsEveryProbeUnderWay) {
           PumpEventsUntil([&] { return fixtures::LiveProcessesInGroup(pid).empty(); }, 5000))
           << pid;
   }
+}
+
+TEST_F(ProbePoolTest, ManyFilesGoThroughOneProcessPerSlotThatEndsWithTheAdding) {
+  TProbePool pool(2, nullptr);
+  std::vector<std::string> names;
+  for (int n = 1; n <= 30; ++n) names.push_back(std::to_string(n % 60) + ".avi");
+  names[7] = "8broken.avi";
+  ProbeEach(pool, names);
+  EXPECT_EQ(TakenNames(), names);
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(taken_[i].probe.probe_total_kbps, i == 7 ? "" : "900") << names[i];
+  EXPECT_EQ(taken_[7].outcome.output, "register.dat: not a media file\r\n");
+  EXPECT_EQ(taken_[29].probe.probe_duration, "00:00:30");
+  EXPECT_EQ(pool.ProcessStarts(), 2);
+  const std::vector<pid_t> processes = Processes();
+  ASSERT_EQ(processes.size(), 2u);
+  // Nothing is left waiting for files that will not come.
+  for (pid_t pid : processes)
+    EXPECT_TRUE(PumpEventsUntil([&] { return !fixtures::ProcessAlive(pid); }, 5000)) << pid;
+  // The next adding starts its own.
+  ProbeEach(pool, {"31.avi"});
+  EXPECT_EQ(pool.ProcessStarts(), 3);
+}
+
+// A file that ends the encoder (a crash in the reader, or the deadline) fails
+// alone with what was said of it; a new process reads the files after it.
+TEST_F(ProbePoolTest, AFileThatEndsTheProcessFailsAloneAndTheNextStartsAnother) {
+  for (const std::string kind : {"crash", "hang"}) {
+    SCOPED_TRACE(kind);
+    taken_.clear();
+    TProbePool pool(1, nullptr);
+    pool.SetProbeDeadline(kind == "hang" ? 500 : 20000);
+    const std::vector<std::string> names = {"1.avi", "2" + kind + ".avi", "3.avi", "4.avi"};
+    ProbeEach(pool, names);
+    ASSERT_EQ(TakenNames(), names);
+    const TProbed& failed = taken_[1];
+    EXPECT_TRUE(failed.outcome.started);
+    EXPECT_EQ(failed.outcome.timed_out, kind == "hang");
+    EXPECT_EQ(failed.probe.probe_total_kbps, "");
+    EXPECT_FALSE(SourceFromProbe(failed.path, failed.probe));
+    if (kind == "crash") {
+      // Only the lines it finished count.
+      EXPECT_EQ(failed.outcome.output, "Input #0, avi:\r\n");
+      EXPECT_EQ(NotAddedReason(failed.outcome, 35),
+                "it holds no video or audio that can be converted");
+    } else {
+      EXPECT_EQ(NotAddedReason(failed.outcome, 35), "reading it took longer than 35 seconds");
+    }
+    for (size_t i : {0u, 2u, 3u}) {
+      EXPECT_FALSE(taken_[i].outcome.timed_out) << i;
+      EXPECT_EQ(taken_[i].probe.probe_total_kbps, "900") << i;
+      EXPECT_EQ(taken_[i].probe.probe_duration, "00:00:0" + std::to_string(i + 1)) << i;
+    }
+    EXPECT_EQ(pool.ProcessStarts(), 2);
+  }
+}
+
+// A process that went while it waited for the next file (here it stops
+// reading after one) costs that file nothing: another one reads it.
+TEST_F(ProbePoolTest, AProcessGoneWhileIdleIsReplacedForTheNextFile) {
+  std::ofstream(Encoder()) << R"sh(#!/bin/bash
+IFS= read -r -d '' path
+exec 0<&-
+printf 'Input #0, avi:\r\n  Duration: 00:00:01.00, start: 0.0, bitrate: 900 kb/s\r\n\0'
+sleep 0.3
+)sh";
+  TProbePool pool(1, nullptr);
+  ProbeEach(pool, {"1.avi", "2.avi", "3.avi"});
+  ASSERT_EQ(taken_.size(), 3u);
+  for (const TProbed& probed : taken_)
+    EXPECT_EQ(probed.probe.probe_total_kbps, "900") << probed.path;
+  EXPECT_EQ(pool.ProcessStarts(), 3);
+}
+
+// Paths travel as bytes: a newline, a byte that is no UTF-8, spaces at the
+// ends, a name that looks like an option.
+TEST_F(ProbePoolTest, PathsReachTheEncoderByteForByte) {
+  std::ofstream(Encoder()) << R"sh(#!/bin/bash
+while IFS= read -r -d '' path; do
+  printf '%s\0' "$path" >> "${0%/*}/paths"
+  printf 'Input #0, avi:\r\n  Duration: 00:00:01.00, start: 0.0, bitrate: 900 kb/s\r\n\0'
+done
+)sh";
+  const std::vector<std::string> paths = {
+      "/v/two\nlines.avi", "/v/latin1 \xE9t\xE9.avi", " /v/ spaced .avi ", "-i", "",
+      "/v/plain.avi"};
+  TProbePool pool(2, nullptr);
+  std::vector<std::string> taken;
+  pool.ProbeEach(paths, Encoder(), Dir(), [&](TProbed& probed) {
+    EXPECT_EQ(probed.probe.probe_total_kbps, "900") << probed.path;
+    taken.push_back(probed.path);
+    return true;
+  });
+  EXPECT_EQ(taken, paths);
+  std::ifstream file(Dir() + "/paths");
+  std::vector<std::string> received;
+  for (std::string path; std::getline(file, path, '\0');) received.push_back(path);
+  std::sort(received.begin(), received.end());
+  std::vector<std::string> sent = paths;
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(received, sent);
 }
 
 TEST_F(ProbePoolTest, AMissingEncoderIsReportedOnceForAllItsProbes) {

@@ -4,14 +4,19 @@
 #include "core/queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/journal.h"
+#include "fixtures/processes.h"
 #include "platform/tthread.h"
 #include "profiles/profile_setup.h"
 
@@ -84,7 +89,7 @@ class QueueTest : public ::testing::Test {
     queue_.job.encoder_path = folder + "/register.dat";
     queue_.job.work_dir = folder + "/";
     queue_.job.format_opt = format_opt_;
-    std::ofstream(queue_.job.encoder_path) << kFakeEncoder;
+    std::ofstream(queue_.job.encoder_path) << fixtures::AnsweringEachProbe(kFakeEncoder);
     chmod(queue_.job.encoder_path.c_str(), 0755);
     queue_.choices = [this](const TQueueItem& item) {
       return TJobChoices{{103, ".avi", true, &lists_, &slots_, &item.source, '.'}};
@@ -321,6 +326,50 @@ TEST_F(QueueTest, ARunThatLeftTheJoinToAnotherEndsWell) {
   std::string line;
   std::getline(log, line);
   EXPECT_NE(line.find(" -jobrecord"), std::string::npos) << line;
+}
+
+// Rows added one by one would each rewrite the whole journal: while files
+// are added it keeps a few moments behind instead, and catches up once the
+// adding ends, with no further change to set it off.
+TEST_F(QueueTest, AddingManyFilesRewritesTheJournalByTheMomentNotByTheRow) {
+  QTemporaryDir state;
+  const std::string journal_path = state.path().toStdString() + "/queue.json";
+  TJournal journal(queue_, journal_path, [] { return true; });
+  ASSERT_TRUE(journal.Take());
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, state.path().toUtf8().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  // How often the journal was put in place, by rename or by a write of its own.
+  int seen = 0;
+  const auto rewrites = [&] {
+    alignas(inotify_event) char events[8192];
+    for (long n; (n = read(watch, events, sizeof events)) > 0;)
+      for (long at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name) == "queue.json") ++seen;
+        at += static_cast<long>(sizeof(inotify_event) + event->len);
+      }
+    return seen;
+  };
+
+  std::vector<std::string> files;
+  for (int n = 0; n < 120; ++n) files.push_back(Item("clip" + std::to_string(n) + ".mp4").path);
+  const auto start = std::chrono::steady_clock::now();
+  queue_.AddFiles(files, {});
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(queue_.Count(), 120);
+  EXPECT_LE(rewrites(), spent.count() / 250 + 3) << spent.count() << " ms";
+
+  TJournalState left;
+  EXPECT_TRUE(PumpEventsUntil(
+      [&] {
+        left = {};
+        return journal.ReadLeft(left) && left.items.size() == 120u;
+      },
+      2000))
+      << left.items.size();
+  close(watch);
 }
 
 // A failed item tells why in one plain sentence: the programs' names left
