@@ -36,6 +36,11 @@ QWidget* TProfilePicker::Panel(const QString& name) const {
   return panels_->Panel(name.toStdString());
 }
 
+QPixmap TProfilePicker::Picture(QWidget* image) const {
+  auto* label = qobject_cast<QLabel*>(image);
+  return label && panels_->TargetOf(label) ? TPickerPanels::Picture(label) : QPixmap();
+}
+
 QWidget* TProfilePicker::Entry(int n) const {
   return panels_->Entry(n);
 }

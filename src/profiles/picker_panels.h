@@ -2,6 +2,7 @@
 // the category icon, with the loading of their bitmaps. No behaviour here.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -50,7 +51,10 @@ class TPickerPanels {
   const TImageTarget* TargetOf(const QObject* label) const;
 
   // Reads a bitmap of the images folder into a label; throws TImageMissing.
+  // A hidden label of the build's plain bitmaps gets its pixels as it shows.
   void Load(QLabel* label, const std::string& relative) const;
+  // What a label of the picker shows, its pixels read now if they wait.
+  static QPixmap Picture(QLabel* label);
 
   void Show(const std::string& panel) const;  // shown and brought to the front
   void Hide(const std::string& panel) const;
