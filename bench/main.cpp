@@ -70,30 +70,39 @@ bool Compare(const TComparison& c) {
   return ratio <= c.limit;
 }
 
-// The main window's start-up, through FormShow, against an empty Qt window's;
-// the limit is on our median time.
+// The main window's start-up, through FormShow, against an empty Qt window's
+// in the same program (the same libraries loaded), in pairs of runs whose
+// order alternates; the limit is on the median of the pairs' ratios.
 bool CompareStartup(const std::string& probe) {
+  constexpr double kLimit = 1.3;
+  constexpr int kPairs = 21;
   std::vector<double> ours, theirs, ratios;
   TimeRun({probe, "startup"});
   TimeRun({probe, "empty"});
-  for (int i = 0; i < 15; ++i) {
-    const double a = TimeRun({probe, "startup"});
-    const double b = TimeRun({probe, "empty"});
+  for (int i = 0; i < kPairs; ++i) {
+    double a, b;
+    if (i % 2 == 0) {
+      a = TimeRun({probe, "startup"});
+      b = TimeRun({probe, "empty"});
+    } else {
+      b = TimeRun({probe, "empty"});
+      a = TimeRun({probe, "startup"});
+    }
     if (a < 0 || b <= 0) {
-      std::printf("startup to FormShow: a run failed\n");
+      std::printf("startup to FormShow/an empty Qt window: a run failed\n");
       return false;
     }
     ours.push_back(a);
     theirs.push_back(b);
     ratios.push_back(a / b);
   }
-  const double median = Median(ours);
+  const double ratio = Median(ratios);
   std::printf(
-      "startup to FormShow: %.0f ms (limit 300 ms); ratio to an empty Qt window %.2f "
-      "(%.0f ms)\n",
-      median * 1000, Median(ratios), Median(theirs) * 1000);
+      "startup to FormShow/an empty Qt window: %.2f (limit %.2f; medians %.0f ms and %.0f ms "
+      "over %d pairs)\n",
+      ratio, kLimit, Median(ours) * 1000, Median(theirs) * 1000, kPairs);
   std::fflush(stdout);
-  return median <= 0.3;
+  return ratio <= kLimit;
 }
 
 // Applying a profile with 1,000 rows in the list, timed inside the program.
@@ -149,7 +158,8 @@ int main(int argc, char** argv) {
   // take minutes, the rest seconds; "sync" the line of pictures and sound
   // kept in time; "resume" the line of a killed job run again; "jobs" the
   // line of jobs at once,
-  // "adding" the line of adding many files.
+  // "adding" the line of adding many files, "startup" the line of the
+  // window's start, "preview" the line of the preview's cost.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
@@ -165,6 +175,8 @@ int main(int argc, char** argv) {
       fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
   if (argc > 1 && std::string(argv[1]) == "adding")
     return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "startup") return CompareStartup(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "preview") return fp::bench::ComparePreviewPlay() ? 0 : 1;
   std::string clip = fp::fixtures::Clip("long_640x480.mp4");
   std::string encoder = fp::fixtures::EncoderPath();
   std::string dir = fp::fixtures::CacheDir() + "/bench";
