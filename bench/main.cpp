@@ -1,6 +1,8 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -70,37 +72,54 @@ bool Compare(const TComparison& c) {
   return ratio <= c.limit;
 }
 
+// CPU seconds of the children waited for so far.
+double ChildrenCpu() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The main window's start-up, through FormShow, against an empty Qt window's
 // in the same program (the same libraries loaded), in pairs of runs whose
-// order alternates; the limit is on the median of the pairs' ratios.
+// order alternates; the limit is on the median of the pairs' ratios of wall
+// time. The ratio of CPU time is told beside it: on a busy machine the wall
+// time waits for the processor as well.
 bool CompareStartup(const std::string& probe) {
   constexpr double kLimit = 1.3;
   constexpr int kPairs = 21;
-  std::vector<double> ours, theirs, ratios;
+  std::vector<double> ours, theirs, ratios, cpu_ratios;
   TimeRun({probe, "startup"});
   TimeRun({probe, "empty"});
+  auto run = [&](const char* mode, double* cpu) {
+    const double before = ChildrenCpu();
+    const double wall = TimeRun({probe, mode});
+    *cpu = ChildrenCpu() - before;
+    return wall;
+  };
   for (int i = 0; i < kPairs; ++i) {
-    double a, b;
+    double a, b, a_cpu, b_cpu;
     if (i % 2 == 0) {
-      a = TimeRun({probe, "startup"});
-      b = TimeRun({probe, "empty"});
+      a = run("startup", &a_cpu);
+      b = run("empty", &b_cpu);
     } else {
-      b = TimeRun({probe, "empty"});
-      a = TimeRun({probe, "startup"});
+      b = run("empty", &b_cpu);
+      a = run("startup", &a_cpu);
     }
-    if (a < 0 || b <= 0) {
+    if (a < 0 || b <= 0 || b_cpu <= 0) {
       std::printf("startup to FormShow/an empty Qt window: a run failed\n");
       return false;
     }
     ours.push_back(a);
     theirs.push_back(b);
     ratios.push_back(a / b);
+    cpu_ratios.push_back(a_cpu / b_cpu);
   }
   const double ratio = Median(ratios);
   std::printf(
       "startup to FormShow/an empty Qt window: %.2f (limit %.2f; medians %.0f ms and %.0f ms "
-      "over %d pairs)\n",
-      ratio, kLimit, Median(ours) * 1000, Median(theirs) * 1000, kPairs);
+      "over %d pairs; CPU time %.2f)\n",
+      ratio, kLimit, Median(ours) * 1000, Median(theirs) * 1000, kPairs, Median(cpu_ratios));
   std::fflush(stdout);
   return ratio <= kLimit;
 }

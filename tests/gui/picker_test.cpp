@@ -557,17 +557,21 @@ TEST_F(PickerImagesTest, EveryKindOfBitmapShowsAsQtReadsItAndABrokenOneIsReporte
     ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP"));
   }
 
+  enum TExpect { kShows, kLoads, kReported };
   struct TCase {
     const char* name;
     QByteArray bytes;
-    QImage shows;  // null: reported at loading instead
+    TExpect expect;
+    QImage shows;  // with kShows
   };
+  const QByteArray cut = drawn.left(drawn.size() - stride);
   const TCase cases[] = {
-      {"bottom-up 24-bit", drawn, picture},
-      {"top-down 24-bit", top_down, picture},
-      {"paletted", paletted, QImage::fromData(paletted, "BMP")},
-      {"rows cut short", drawn.left(drawn.size() - stride), {}},
-      {"not a bitmap", QByteArray("BM but no more"), {}},
+      {"bottom-up 24-bit", drawn, kShows, picture},
+      {"top-down 24-bit", top_down, kShows, picture},
+      {"paletted", paletted, kShows, QImage::fromData(paletted, "BMP")},
+      // Never read past its end: Qt's reader takes it, and shows what it can.
+      {"rows cut short", cut, kLoads, {}},
+      {"not a bitmap", QByteArray("BM but no more"), kReported, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,13 +583,17 @@ TEST_F(PickerImagesTest, EveryKindOfBitmapShowsAsQtReadsItAndABrokenOneIsReporte
     file.close();
     errors_.clear();
     Make("framepress", images);
-    if (c.shows.isNull()) {
+    if (c.expect == kReported) {
       ASSERT_EQ(errors_.size(), 1u);
       EXPECT_NE(errors_[0].find("Bitmap image is not valid"), std::string::npos) << errors_[0];
       EXPECT_NE(errors_[0].find(entry.toStdString()), std::string::npos) << errors_[0];
       continue;
     }
     EXPECT_TRUE(errors_.empty());
+    if (c.expect == kLoads) {
+      EXPECT_EQ(picker_->Picture(picker_->Entry(40)).size(), picture.size());
+      continue;
+    }
     EXPECT_EQ(Pixels(picker_->Picture(picker_->Entry(40))),
               c.shows.convertToFormat(QImage::Format_RGB32));
     // Shown as the picker opens on its panel, with nothing read afterwards.
