@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ui/main_layout.h"
@@ -145,7 +146,22 @@ TPickerPanels::TPickerPanels(QWidget* window, QObject* filter, const QString& im
   icon_->setCursor(Qt::PointingHandCursor);
   icon_->raise();
   owned_.emplace_back(icon_);
+}
 
+void TPickerPanels::Build() const {
+  if (built_) return;
+  built_ = true;
+  // Made on first asking, from const calls as well: a cache of this object,
+  // which is never itself const.
+  const_cast<TPickerPanels*>(this)->BuildPanels();
+  // Where the window has grown meanwhile, and what was loaded meanwhile.
+  for (const auto& [name, frame] : panels_) frame->move(frame->pos() + offset_);
+  std::vector<std::function<void()>> later;
+  later.swap(later_);
+  for (const std::function<void()>& load : later) load();
+}
+
+void TPickerPanels::BuildPanels() {
   MakePanel("pl_main", layout::kPickerColumn);
   QWidget* column = clients_.at("pl_main");
   for (const picker::TCategoryDef& category : picker::Categories()) {
@@ -214,21 +230,25 @@ QLabel* TPickerPanels::MakeImage(QWidget* parent, const QRect& place, const QStr
 }
 
 QFrame* TPickerPanels::Panel(const std::string& name) const {
+  Build();
   const auto found = panels_.find(name);
   return found == panels_.end() ? nullptr : found->second;
 }
 
 QLabel* TPickerPanels::Entry(int n) const {
+  Build();
   const auto found = entries_.find(n);
   return found == entries_.end() ? nullptr : found->second;
 }
 
 QLabel* TPickerPanels::Category(int k) const {
+  Build();
   const auto found = categories_.find(k);
   return found == categories_.end() ? nullptr : found->second;
 }
 
 QLabel* TPickerPanels::PageSwitch(const std::string& panel) const {
+  Build();
   const auto found = page_switches_.find(panel);
   return found == page_switches_.end() ? nullptr : found->second;
 }
@@ -238,7 +258,7 @@ const TImageTarget* TPickerPanels::TargetOf(const QObject* label) const {
   return found == targets_.end() ? nullptr : &found->second;
 }
 
-void TPickerPanels::Load(QLabel* label, const std::string& relative) const {
+std::function<void(QLabel*)> TPickerPanels::Prepare(const std::string& relative) const {
   const QString path = folder_ + "/" + QString::fromStdString(relative);
   const QFileInfo file(path);
   if (!file.isFile())
@@ -249,7 +269,6 @@ void TPickerPanels::Load(QLabel* label, const std::string& relative) const {
                           .arg(path)
                           .arg(file.lastModified().toMSecsSinceEpoch())
                           .arg(file.size());
-  auto* lazy = static_cast<TBitmapLabel*>(label);
   QPixmap pixmap;
   if (!QPixmapCache::find(key, &pixmap)) {
     QFile in(path);
@@ -257,22 +276,43 @@ void TPickerPanels::Load(QLabel* label, const std::string& relative) const {
     TPlainBitmap plain;
     if (in.open(QIODevice::ReadOnly) &&
         in.read(reinterpret_cast<char*>(head), sizeof head) == qint64(sizeof head) &&
-        ReadPlainHeader(head, in.size(), plain)) {
-      lazy->SetPending(path, key, plain);
-      // The icon is cleared as well as loaded: it never waits.
-      if (label == icon_) lazy->Realize();
-      return;
-    }
+        ReadPlainHeader(head, in.size(), plain))
+      return [this, path, key, plain](QLabel* label) {
+        auto* lazy = static_cast<TBitmapLabel*>(label);
+        lazy->SetPending(path, key, plain);
+        // The icon is cleared as well as loaded: it never waits.
+        if (label == icon_) lazy->Realize();
+      };
     if (!pixmap.load(path, "BMP"))
       throw TImageMissing("Bitmap image is not valid: \"" + path.toStdString() + "\".");
     QPixmapCache::insert(key, pixmap);
   }
-  lazy->SetNow(pixmap);
+  return [pixmap](QLabel* label) { static_cast<TBitmapLabel*>(label)->SetNow(pixmap); };
+}
+
+void TPickerPanels::Load(QLabel* label, const std::string& relative) const {
+  Prepare(relative)(label);
+}
+
+void TPickerPanels::LoadWhenMade(std::function<QLabel*()> label,
+                                 const std::string& relative) const {
+  std::function<void(QLabel*)> load = Prepare(relative);
+  if (built_)
+    load(label());
+  else
+    later_.push_back([label = std::move(label), load = std::move(load)] {
+      if (QLabel* made = label()) load(made);
+    });
 }
 
 QPixmap TPickerPanels::Picture(QLabel* label) {
   static_cast<TBitmapLabel*>(label)->Realize();
   return label->pixmap();
+}
+
+QLabel* TPickerPanels::Decor() const {
+  Build();
+  return decor_;
 }
 
 void TPickerPanels::Show(const std::string& panel) const {
@@ -283,6 +323,7 @@ void TPickerPanels::Show(const std::string& panel) const {
 }
 
 void TPickerPanels::Hide(const std::string& panel) const {
+  if (!built_) return;  // everything is made hidden
   if (QFrame* frame = Panel(panel)) frame->hide();
 }
 
@@ -291,6 +332,7 @@ void TPickerPanels::HideAll() const {
 }
 
 void TPickerPanels::HideSubPanels() const {
+  if (!built_) return;
   for (const picker::TPanelDef& def : picker::Panels())
     if (def.group != 0) Hide(def.name);
 }
