@@ -1,6 +1,8 @@
 // make bench: register.dat against the tools it stands in front of, run side
 // by side (alternating, medians of the pairs' ratios, so that load from other
 // work on the machine falls on both sides alike).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -71,30 +73,56 @@ bool Compare(const TComparison& c) {
   return ratio <= c.limit;
 }
 
-// The main window's start-up, through FormShow, against an empty Qt window's;
-// the limit is on our median time.
+// CPU seconds of the children waited for so far.
+double ChildrenCpu() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The main window's start-up, through FormShow, against an empty Qt window's
+// in the same program (the same libraries loaded), in pairs of runs whose
+// order alternates; the limit is on the median of the pairs' ratios of wall
+// time. The ratio of CPU time is told beside it: on a busy machine the wall
+// time waits for the processor as well.
 bool CompareStartup(const std::string& probe) {
-  std::vector<double> ours, theirs, ratios;
+  constexpr double kLimit = 1.3;
+  constexpr int kPairs = 21;
+  std::vector<double> ours, theirs, ratios, cpu_ratios;
   TimeRun({probe, "startup"});
   TimeRun({probe, "empty"});
-  for (int i = 0; i < 15; ++i) {
-    const double a = TimeRun({probe, "startup"});
-    const double b = TimeRun({probe, "empty"});
-    if (a < 0 || b <= 0) {
-      std::printf("startup to FormShow: a run failed\n");
+  auto run = [&](const char* mode, double* cpu) {
+    const double before = ChildrenCpu();
+    const double wall = TimeRun({probe, mode});
+    *cpu = ChildrenCpu() - before;
+    return wall;
+  };
+  for (int i = 0; i < kPairs; ++i) {
+    double a, b, a_cpu, b_cpu;
+    if (i % 2 == 0) {
+      a = run("startup", &a_cpu);
+      b = run("empty", &b_cpu);
+    } else {
+      b = run("empty", &b_cpu);
+      a = run("startup", &a_cpu);
+    }
+    if (a < 0 || b <= 0 || b_cpu <= 0) {
+      std::printf("startup to FormShow/an empty Qt window: a run failed\n");
       return false;
     }
     ours.push_back(a);
     theirs.push_back(b);
     ratios.push_back(a / b);
+    cpu_ratios.push_back(a_cpu / b_cpu);
   }
-  const double median = Median(ours);
+  const double ratio = Median(ratios);
   std::printf(
-      "startup to FormShow: %.0f ms (limit 300 ms); ratio to an empty Qt window %.2f "
-      "(%.0f ms)\n",
-      median * 1000, Median(ratios), Median(theirs) * 1000);
+      "startup to FormShow/an empty Qt window: %.2f (limit %.2f; medians %.0f ms and %.0f ms "
+      "over %d pairs; CPU time %.2f)\n",
+      ratio, kLimit, Median(ours) * 1000, Median(theirs) * 1000, kPairs, Median(cpu_ratios));
   std::fflush(stdout);
-  return median <= 0.3;
+  return ratio <= kLimit;
 }
 
 // Applying a profile with 1,000 rows in the list, timed inside the program.
@@ -151,7 +179,8 @@ int main(int argc, char** argv) {
   // kept in time; "resume" the line of a killed job run again; "side" the
   // lines of segments side by side; "jobs" the
   // line of jobs at once,
-  // "adding" the line of adding many files.
+  // "adding" the line of adding many files, "startup" the line of the
+  // window's start, "preview" the line of the preview's cost.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
@@ -168,6 +197,8 @@ int main(int argc, char** argv) {
       fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
   if (argc > 1 && std::string(argv[1]) == "adding")
     return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "startup") return CompareStartup(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "preview") return fp::bench::ComparePreviewPlay() ? 0 : 1;
   std::string clip = fp::fixtures::Clip("long_640x480.mp4");
   std::string encoder = fp::fixtures::EncoderPath();
   std::string dir = fp::fixtures::CacheDir() + "/bench";

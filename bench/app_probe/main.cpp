@@ -10,6 +10,7 @@
 //                       N probes at a time, and the number of rows added
 //   app_probe preview CLIP SECONDS   the preview library playing CLIP
 //   app_probe null CLIP SECONDS      mpv playing CLIP to no output
+//   app_probe mpv CLIP SECONDS       mpv drawing CLIP at the pane's size alone
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -133,7 +134,10 @@ int main(int argc, char** argv) {
   if (argc > 3 && !std::strcmp(mode, "preview"))
     return probe::PreviewPlay(argv[2], std::atof(argv[3]));
   if (argc > 3 && !std::strcmp(mode, "null")) return probe::NullPlay(argv[2], std::atof(argv[3]));
-  std::fprintf(stderr,
-               "usage: app_probe empty|startup|apply|dvdlist folder|add folder n|preview|null\n");
+  if (argc > 3 && !std::strcmp(mode, "mpv"))
+    return probe::SoftwarePlay(argv[2], std::atof(argv[3]));
+  std::fprintf(
+      stderr,
+      "usage: app_probe empty|startup|apply|dvdlist folder|add folder n|preview|null|mpv\n");
   return 2;
 }

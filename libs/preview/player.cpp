@@ -62,6 +62,12 @@ constexpr TSet kOptions[] = {
     {"config", "no"},
     {"load-scripts", "no"},
     {"ytdl", "no"},
+    // mpv's built-in scripts (statistics page, console, conditional
+    // profiles) answer keys and profiles we never give; left on, each runs
+    // a script thread through the whole playback.
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
     {"terminal", "no"},
     {"input-default-bindings", "no"},
     {"osd-level", "0"},

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSysInfo>
 #include <cstdlib>
 
 namespace preview {
@@ -14,6 +15,19 @@ constexpr int kAlign = 64;
 
 int AlignedStride(int width) {
   return (width * 4 + kAlign - 1) / kAlign * kAlign;
+}
+
+// mpv's layout of QImage::Format_RGB32 (0xffRRGGBB in the machine's order),
+// so that a frame goes into the window as it is, not converted each time.
+constexpr const char* kMpvFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
+
+// mpv leaves the padding byte 0; Qt takes the format's alpha as opaque only
+// when it is 0xff.
+void MakeOpaque(unsigned char* pixels, int stride, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<quint32*>(pixels + size_t(stride) * y);
+    for (int x = 0; x < width; ++x) line[x] |= 0xff000000u;
+  }
 }
 
 }  // namespace
@@ -78,20 +92,21 @@ void TVideoView::Render() {
   const int stride = AlignedStride(w);
   if (frame_.width() != w || frame_.height() != h) {
     pixels_.reset(static_cast<unsigned char*>(std::aligned_alloc(kAlign, size_t(stride) * h)));
-    frame_ = QImage(pixels_.get(), w, h, stride, QImage::Format_RGBX8888);
+    frame_ = QImage(pixels_.get(), w, h, stride, QImage::Format_RGB32);
   }
   int size[2] = {w, h};
   size_t line = static_cast<size_t>(stride);
   int block = 0;  // on the UI thread: never wait for the frame's time
   mpv_render_param params[] = {
       {MPV_RENDER_PARAM_SW_SIZE, size},
-      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(kMpvFormat)},
       {MPV_RENDER_PARAM_SW_STRIDE, &line},
       {MPV_RENDER_PARAM_SW_POINTER, pixels_.get()},
       {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   if (mpv_render_context_render(render_, params) < 0) return;
+  MakeOpaque(pixels_.get(), stride, w, h);
   if (overlay_) overlay_(frame_);
   has_frame_ = true;
   ++frames_shown_;

@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 
 #include "app/fm_main.h"
 #include "platform/paths.h"
+#include "ui/deferred_icon.h"
 #include "ui/fm_about.h"
 #include "ui/fm_set.h"
 #include "ui/help_icon.h"
@@ -106,8 +108,11 @@ void TFmMain::CreateMenus() {
        {QStyle::SP_FileIcon, QStyle::SP_TrashIcon, QStyle::SP_MediaPlay,
         QStyle::SP_MessageBoxInformation, QStyle::SP_DialogHelpButton, QStyle::SP_DriveDVDIcon,
         QStyle::SP_DialogApplyButton})
-    image_list_.push_back(pixmap == QStyle::SP_DialogHelpButton ? HelpIcon(QColor(0x2f6feb))
-                                                                : style()->standardIcon(pixmap));
+    // Made when a menu first shows them, by the style the window has now.
+    image_list_.push_back(DeferredIcon([pixmap, style = QPointer<QStyle>(style())] {
+      if (pixmap == QStyle::SP_DialogHelpButton) return HelpIcon(QColor(0x2f6feb));
+      return style ? style->standardIcon(pixmap) : QIcon();
+    }));
 
   struct TItem {
     const char* text;  // "-" is a separator

@@ -36,6 +36,11 @@ QWidget* TProfilePicker::Panel(const QString& name) const {
   return panels_->Panel(name.toStdString());
 }
 
+QPixmap TProfilePicker::Picture(QWidget* image) const {
+  auto* label = qobject_cast<QLabel*>(image);
+  return label && panels_->TargetOf(label) ? TPickerPanels::Picture(label) : QPixmap();
+}
+
 QWidget* TProfilePicker::Entry(int n) const {
   return panels_->Entry(n);
 }
@@ -57,16 +62,24 @@ void TProfilePicker::Guarded(const std::function<void()>& handler) {
 }
 
 void TProfilePicker::LoadEntryImages() {
-  Guarded([this] {
-    for (int n = 1; n <= picker::kEntryCount; ++n) RestoreEntry(n);
+  // Checked now; the panels, hidden until the picker opens, get them when made.
+  const TPickerPanels* panels = panels_.get();
+  Guarded([panels] {
+    for (int n = 1; n <= picker::kEntryCount; ++n) {
+      if (picker::IsGroupEntry(n)) panels->Hide(picker::SubPanelOfGroup(n)->name);
+      panels->LoadWhenMade([panels, n] { return panels->Entry(n); },
+                           picker::EntryImagePath(n, false));
+    }
     for (const picker::TCategoryDef& category : picker::Categories())
-      panels_->Load(panels_->Category(category.number),
-                    picker::CategoryImagePath(category.key, false));
-    panels_->Load(panels_->Decor(), picker::DecorPath());
+      panels->LoadWhenMade([panels, k = category.number] { return panels->Category(k); },
+                           picker::CategoryImagePath(category.key, false));
+    panels->LoadWhenMade([panels] { return panels->Decor(); }, picker::DecorPath());
     for (const picker::TPanelDef& def : picker::Panels())
       for (const picker::TPanelImage& image : def.images)
         if (image.entry == 0)
-          panels_->Load(panels_->PageSwitch(def.name), picker::PageSwitchPath(image.kind));
+          panels->LoadWhenMade(
+              [panels, name = std::string(def.name)] { return panels->PageSwitch(name); },
+              picker::PageSwitchPath(image.kind));
   });
 }
 

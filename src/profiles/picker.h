@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -72,6 +73,8 @@ class TProfilePicker : public QObject {
   QWidget* Category(int k) const;
   // The next- or previous-page image of a panel that has one, or null.
   QWidget* PageSwitch(const QString& panel) const;
+  // What an image of the picker shows (an entry's, a category's, ...).
+  QPixmap Picture(QWidget* image) const;
   // From Open until a click or Close.
   bool IsOpen() const { return open_; }
 

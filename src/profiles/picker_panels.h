@@ -2,9 +2,11 @@
 // the category icon, with the loading of their bitmaps. No behaviour here.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -36,7 +38,9 @@ struct TImageTarget {
 
 class TPickerPanels {
  public:
-  // Builds everything hidden but the icon; filter receives the labels' mouse events.
+  // Makes the icon; the column and the panels, hidden, are made when first
+  // asked for (the window's start polishes no widget nobody has seen).
+  // filter receives the labels' mouse events.
   TPickerPanels(QWidget* window, QObject* filter, const QString& images_folder);
   // Takes its widgets off the window, unless the window took them first.
   ~TPickerPanels();
@@ -46,14 +50,20 @@ class TPickerPanels {
   QLabel* Category(int k) const;                 // 1..13, or null
   QLabel* PageSwitch(const std::string& panel) const;
   QLabel* Icon() const { return icon_; }
-  QLabel* Decor() const { return decor_; }
+  QLabel* Decor() const;
   const TImageTarget* TargetOf(const QObject* label) const;
 
   // Reads a bitmap of the images folder into a label; throws TImageMissing.
+  // A hidden label of the build's plain bitmaps gets its pixels as it shows.
   void Load(QLabel* label, const std::string& relative) const;
+  // The same for a label that may not be made yet: the file is checked now
+  // (throwing as Load does) and goes into the label when it is made.
+  void LoadWhenMade(std::function<QLabel*()> label, const std::string& relative) const;
+  // What a label of the picker shows, its pixels read now if they wait.
+  static QPixmap Picture(QLabel* label);
 
   void Show(const std::string& panel) const;  // shown and brought to the front
-  void Hide(const std::string& panel) const;
+  void Hide(const std::string& panel) const;  // nothing when not made yet
   void HideAll() const;
   void HideSubPanels() const;
   // A panel at the edition's place and look.
@@ -63,6 +73,10 @@ class TPickerPanels {
   void MoveBy(const QPoint& offset);
 
  private:
+  void Build() const;
+  void BuildPanels();
+  // Checks a bitmap of the images folder; throws TImageMissing.
+  std::function<void(QLabel*)> Prepare(const std::string& relative) const;
   QFrame* MakePanel(const std::string& name, const QRect& place, const QString& spoken);
   QLabel* MakeImage(QWidget* parent, const QRect& place, const QString& name,
                     const TImageTarget& target);
@@ -73,6 +87,8 @@ class TPickerPanels {
   QString folder_;
   QLabel* icon_ = nullptr;
   QLabel* decor_ = nullptr;
+  mutable bool built_ = false;
+  mutable std::vector<std::function<void()>> later_;  // loads waiting for Build
   std::map<std::string, QFrame*> panels_;
   std::map<std::string, QWidget*> clients_;
   std::map<int, QLabel*> entries_;

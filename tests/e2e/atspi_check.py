@@ -58,15 +58,9 @@ for role, name in [("tree", "Files to convert"), ("text", "Output folder"),
     find(app, role, name)
     print("%s %r" % (role, name))
 
-column = find(app, "list", "Profile categories")
-items = [column.getChildAtIndex(i) for i in range(column.childCount)]
-named = [item.name for item in items if item.getRoleName() == "list item"]
-if named != categories:
-    fail("categories %r" % named)
-print("categories:", len(named))
-
-# The picker opened from its button; the arrows move the focus, which is
-# told as focus events of named list items in named lists.
+# The picker opened from its button shows its categories; the arrows move
+# the focus, which is told as focus events of named list items in named
+# lists.
 heard = []
 
 
@@ -79,9 +73,19 @@ def on_focus(event):
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 
 
+def check_column():
+    column = find(app, "list", "Profile categories")
+    items = [column.getChildAtIndex(i) for i in range(column.childCount)]
+    named = [item.name for item in items if item.getRoleName() == "list item"]
+    if named != categories:
+        fail("categories %r" % named)
+    print("categories:", len(named))
+
+
 def press():
     find(app, "push button", "Output profile").queryAction().doAction(0)
     time.sleep(0.5)
+    check_column()
     subprocess.run(["xdotool", "key", "--delay", "200"] + sys.argv[3].split(), check=True)
     GLib.timeout_add(1500, pyatspi.Registry.stop)
     return False

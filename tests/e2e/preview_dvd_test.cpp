@@ -148,6 +148,15 @@ QImage Frame(const std::string& address, double at, QSize size = {kWidth, kHeigh
     EXPECT_TRUE(
         PumpEventsUntil([&] { return preview::FramesShown() > 0 && position >= at; }, 10000));
     frame = pane.grab().toImage();
+    // Drawn over a see-through surface (as on a desktop whose windows carry
+    // alpha), the picture still covers it all.
+    QImage over(size, QImage::Format_ARGB32_Premultiplied);
+    over.fill(Qt::transparent);
+    pane.render(&over);
+    int see_through = 0;
+    for (int y = 0; y < over.height(); ++y)
+      for (int x = 0; x < over.width(); ++x) see_through += qAlpha(over.pixel(x, y)) != 255;
+    EXPECT_EQ(see_through, 0);
     preview::Stop();
   });
   EXPECT_EQ(preview::Play(address.c_str()), "");

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,8 +106,8 @@ class PickerTest : public ::testing::Test {
 
   bool Shows(QWidget* image, const QString& file) const {
     const QImage expected(images_ + "/" + file + ".bmp");
-    return !expected.isNull() && Pixels(static_cast<QLabel*>(image)->pixmap()) ==
-                                     expected.convertToFormat(QImage::Format_RGB32);
+    return !expected.isNull() &&
+           Pixels(picker_->Picture(image)) == expected.convertToFormat(QImage::Format_RGB32);
   }
 
   QWidget window_;
@@ -490,8 +492,8 @@ TEST_F(PickerTest, TheIconShowsTheSelectedCategoryAndOpensThePicker) {
 class PickerImagesTest : public PickerTest {
  protected:
   // The program's images, linked into a folder, with one file taken away.
-  QString ImagesWithout(const QString& file) {
-    const QString root = folder_.path() + "/images";
+  QString ImagesWithout(const QString& file, const QString& folder = {}) {
+    const QString root = (folder.isEmpty() ? folder_.path() : folder) + "/images";
     QDirIterator files(kImages, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString from = files.next();
@@ -523,6 +525,84 @@ TEST_F(PickerImagesTest, AMissingEntryImageIsReportedOnceAtLoading) {
   Make("framepress", images);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("/sub/general/40.bmp"), std::string::npos) << errors_[0];
+}
+
+// The bitmaps the build draws are read straight into pixels; any other kind
+// goes to Qt's reader, and a broken one is reported when it is loaded.
+TEST_F(PickerImagesTest, EveryKindOfBitmapShowsAsQtReadsItAndABrokenOneIsReported) {
+  const QString entry = "sub/general/40.bmp";
+  QFile original(kImages + "/" + entry);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray drawn = original.readAll();
+  const QImage picture(kImages + "/" + entry);
+  ASSERT_FALSE(picture.isNull());
+  auto field = [](const QByteArray& bytes, int at) {
+    return qFromLittleEndian<qint32>(bytes.constData() + at);
+  };
+
+  // The same picture stored top row first, as a negative height says.
+  QByteArray top_down = drawn;
+  const int offset = field(drawn, 10), width = field(drawn, 18), height = field(drawn, 22);
+  const int stride = (width * 3 + 3) / 4 * 4;
+  for (int y = 0; y < height; ++y)
+    top_down.replace(offset + y * stride, stride,
+                     drawn.mid(offset + (height - 1 - y) * stride, stride));
+  qToLittleEndian<qint32>(-height, top_down.data() + 22);
+
+  // A paletted bitmap, which Qt's reader takes.
+  QByteArray paletted;
+  {
+    QBuffer buffer(&paletted);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP"));
+  }
+
+  enum TExpect { kShows, kLoads, kReported };
+  struct TCase {
+    const char* name;
+    QByteArray bytes;
+    TExpect expect;
+    QImage shows;  // with kShows
+  };
+  const QByteArray cut = drawn.left(drawn.size() - stride);
+  const TCase cases[] = {
+      {"bottom-up 24-bit", drawn, kShows, picture},
+      {"top-down 24-bit", top_down, kShows, picture},
+      {"paletted", paletted, kShows, QImage::fromData(paletted, "BMP")},
+      // Never read past its end: Qt's reader takes it, and shows what it can.
+      {"rows cut short", cut, kLoads, {}},
+      {"not a bitmap", QByteArray("BM but no more"), kReported, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QString images = ImagesWithout(entry, folder.path());
+    QFile file(images + "/" + entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.bytes);
+    file.close();
+    errors_.clear();
+    Make("framepress", images);
+    if (c.expect == kReported) {
+      ASSERT_EQ(errors_.size(), 1u);
+      EXPECT_NE(errors_[0].find("Bitmap image is not valid"), std::string::npos) << errors_[0];
+      EXPECT_NE(errors_[0].find(entry.toStdString()), std::string::npos) << errors_[0];
+      continue;
+    }
+    EXPECT_TRUE(errors_.empty());
+    if (c.expect == kLoads) {
+      EXPECT_EQ(picker_->Picture(picker_->Entry(40)).size(), picture.size());
+      continue;
+    }
+    EXPECT_EQ(Pixels(picker_->Picture(picker_->Entry(40))),
+              c.shows.convertToFormat(QImage::Format_RGB32));
+    // Shown as the picker opens on its panel, with nothing read afterwards.
+    Open(36);
+    ASSERT_TRUE(picker_->Entry(40)->isVisible());
+    EXPECT_EQ(Pixels(static_cast<QLabel*>(picker_->Entry(40))->pixmap()),
+              c.shows.convertToFormat(QImage::Format_RGB32));
+    picker_->Close();
+  }
 }
 
 }  // namespace

@@ -151,6 +151,21 @@ TEST_P(WindowGrowsTest, ASizeBelowTheLeastIsRefused) {
   EXPECT_EQ(window->size(), QSize(750, 900));
 }
 
+// The picker's panels are made when first asked for: made in a window that
+// has grown by then, they sit where they would have moved to.
+TEST_P(WindowGrowsTest, APickerFirstMadeInAGrownWindowSitsBesideItsButton) {
+  auto least = Make(GetParam());
+  auto grown = Make(GetParam());
+  grown->resize(kLarge);
+  Pump();
+  const int moved = grown->Picker().im_mainico->x() - least->Picker().im_mainico->x();
+  ASSERT_GT(moved, 0);
+  for (const char* name : {"pl_main", "pl_formats1", "pl_avi"})
+    EXPECT_EQ(grown->Picker().Panel(name)->geometry(),
+              least->Picker().Panel(name)->geometry().translated(moved, 0))
+        << name;
+}
+
 // The picker keeps its size and opens beside its button, the category icon,
 // at the list's top; the settings window and About keep their size, centred.
 TEST_P(WindowGrowsTest, ThePickerStaysBesideItsButtonAndTheSmallWindowsCentred) {
