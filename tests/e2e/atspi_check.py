@@ -4,6 +4,7 @@ Run by screen_reader_test.cpp inside a private session bus, with the program
 shown on a private X server: prints what it finds and exits 1 on the first
 wrong thing. Keys go through xdotool, as a person's would.
 """
+import os
 import subprocess
 import sys
 import time
@@ -13,8 +14,9 @@ from gi.repository import GLib
 
 
 def fail(text):
-    print("FAIL:", text)
-    sys.exit(1)
+    # Also from inside the event loop, whose callbacks' exceptions are only printed.
+    print("FAIL:", text, flush=True)
+    os._exit(1)
 
 
 def find_app(name):
