@@ -173,7 +173,7 @@ int RunConvert(const std::vector<std::string>& args) {
   }
 
   CatchStopSignals();
-  if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
+  if (!MakePicturesWhole(job, source, facts)) return 128 + StopSignal();
   // Fitted after the look: a crop changes the shape that is fitted.
   KeepShape(job, source);
   FitFrameRate(job, source, facts);

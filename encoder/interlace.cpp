@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "bars_look.h"
 #include "child_process.h"
 #include "console.h"
 #include "crop.h"
 #include "dvd_input.h"
 #include "ffmpeg_run.h"
+#include "field_chance.h"
 #include "pump.h"
 
 namespace encoder {
@@ -132,6 +134,8 @@ bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& co
   return true;
 }
 
+std::string Pictures(int n) { return std::to_string(n) + (n == 1 ? " picture" : " pictures"); }
+
 // The filter goes first: before a burnt-in sub-picture is laid over the
 // picture, and before the picture is fitted or scaled.
 void PutInFront(TEncodeJob& job, TInputSource& source, const std::string& filter) {
@@ -217,7 +221,7 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
   return {};
 }
 
-bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts) {
   if (job.no_video) return true;
   if (source.feed ? source.video_map.empty() : !OutputTakesPicture(job)) return true;
   // Bars go only where the size is free: not from a disc target's fixed
@@ -225,12 +229,35 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
   bool disc_target = false;
   for (const TOption& o : job.options)
     if (o.name == "-target") disc_target = true;
-  const bool bars = job.crop != TCropMode::None && !disc_target;
-  const bool scan = job.deinterlace != TDeinterlace::Never;
+  bool bars = job.crop != TCropMode::None && !disc_target;
+  int width = 0, height = 0;
+  if (bars && !source.feed && !job.keep_shape && UprightSize(facts, width, height)) {
+    TCropLook size;
+    size.width = width, size.height = height;
+    bars = SizeFollowsSource(job, size);
+  }
+  bool scan = job.deinterlace != TDeinterlace::Never;
+  // A disc's title is MPEG-2 at a television size: always looked at.
+  if (scan && job.deinterlace == TDeinterlace::Auto && !source.feed) {
+    const TFieldChance chance = ChanceOfFields(facts);
+    PrintLine(chance.why);
+    scan = chance.look;
+  }
   if (!scan && !bars) return true;
   TScanCounts counts;
   TCropLook crop;
-  if (!Look(source, seconds, bars, counts, crop)) return false;
+  int pictures = 0;
+  if (!scan && !source.feed &&
+      LookForBars(job.input, facts, job.crop == TCropMode::Auto, crop, pictures)) {
+    if (job.crop == TCropMode::Auto)
+      PrintLine("Looked for black bars in " + Pictures(pictures));
+  } else {
+    crop = {};
+    if (!Look(source, facts.seconds, bars, counts, crop)) return false;
+    if (scan)
+      PrintLine("Looked for fields in " +
+                Pictures(counts.flagged_interlaced + counts.flagged_progressive));
+  }
   std::string filter;
   if (scan) {
     TScan judged = JudgeScan(counts);

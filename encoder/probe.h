@@ -31,6 +31,9 @@ struct TSourceFacts {
   int audio_streams = 0;
   std::vector<TSubtitleFacts> subtitles;  // in file order
   TRotation rotation;                     // of the video stream
+  std::string video_codec;                // its decoder's name ("h264"); "" unknown
+  int width = 0, height = 0;              // its stored size; 0 unknown
+  AVFieldOrder field_order = AV_FIELD_UNKNOWN;  // what its flags say of fields
   bool hdr = false;                       // PQ or HLG
   double peak_nits = 0;                   // from the stream's metadata; 0: none
   TRate frame_rate;                       // of video_stream; unknown when not told
