@@ -15,6 +15,7 @@
 #include "preview_play.h"
 #include "quality.h"
 #include "resume.h"
+#include "small_batch.h"
 #include "sync.h"
 #include "timing.h"
 #include "vts_read.h"
@@ -126,9 +127,18 @@ bool CompareJobsAtOnce(const std::string& dir) {
   }
   const std::string out = dir + "/jobs_out";
   auto batch = [&](const char* jobs) {
-    std::vector<std::string> args = {"env", "-u", "DISPLAY", "XDG_CONFIG_HOME=" + dir + "/config",
-                                     fp::fixtures::BinDir() + "/framepress", "--convert",
-                                     "--profile", "27", "--jobs", jobs, "--output", out};
+    std::vector<std::string> args = {"env",
+                                     "-u",
+                                     "DISPLAY",
+                                     "XDG_CONFIG_HOME=" + dir + "/config",
+                                     fp::fixtures::BinDir() + "/framepress",
+                                     "--convert",
+                                     "--profile",
+                                     "27",
+                                     "--jobs",
+                                     jobs,
+                                     "--output",
+                                     out};
     for (int i = 0; i < 8; ++i) args.push_back(source);
     return args;
   };
@@ -149,11 +159,12 @@ int main(int argc, char** argv) {
   // take minutes, the rest seconds; "sync" the line of pictures and sound
   // kept in time; "resume" the line of a killed job run again; "jobs" the
   // line of jobs at once,
-  // "adding" the line of adding many files.
+  // "adding" the line of adding many files; "batch" the line of many short clips.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "resume") return fp::bench::CompareResume() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "batch") return fp::bench::CompareSmallBatch() ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "jobs") {
     const std::string dir = fp::fixtures::CacheDir() + "/bench";
     fs::create_directories(dir);
@@ -196,6 +207,7 @@ int main(int argc, char** argv) {
        ok;
   ok = CompareJobsAtOnce(dir) && ok;
   fs::remove_all(dir);
+  ok = fp::bench::CompareSmallBatch() && ok;
   const std::string& probe = app_probe;
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;

@@ -9,11 +9,13 @@ namespace {
 
 // Codecs that code whole pictures only, and whose sources (the web,
 // screen captures, animations) were never woven from fields.
-constexpr const char* kProgressiveOnly[] = {"vp8",  "vp9", "av1",   "theora", "vp6",
-                                            "vp6f", "vp6a", "flv1", "h263",   "gif",
+constexpr const char* kProgressiveOnly[] = {"vp8",  "vp9",  "av1",  "theora",    "vp6",
+                                            "vp6f", "vp6a", "flv1", "h263",      "gif",
                                             "apng", "png",  "webp", "mpeg1video"};
 
-bool Near(TRate rate, double value) { return std::abs(rate.Value() - value) < 0.01; }
+bool Near(TRate rate, double value) {
+  return std::abs(rate.Value() - value) < 0.01;
+}
 
 // A stored size and frame rate that interlaced television and its tapes
 // and discs use. 30 and 60 exactly are a phone's or a computer's rates.
@@ -28,8 +30,8 @@ bool FieldSystem(int width, int height, TRate rate) {
 
 std::string Shape(const TSourceFacts& f) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s %dx%d at %.5g fps", f.video_codec.c_str(), f.width,
-                f.height, f.frame_rate.Value());
+  std::snprintf(text, sizeof text, "%s %dx%d at %.5g fps", f.video_codec.c_str(), f.width, f.height,
+                f.frame_rate.Value());
   return text;
 }
 

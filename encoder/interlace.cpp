@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 #include "bars_look.h"
@@ -35,6 +36,8 @@ constexpr double kCombedUnflagged = 0.15;
 constexpr double kOneOrder = 0.8;
 // 3:2 pulldown repeats a field in two pictures of five.
 constexpr double kPulldownLow = 0.2, kPulldownHigh = 0.6;
+// A first window this clear ends the look.
+constexpr double kClearCombed = 0.02, kClearRepeated = 0.05, kClearOneOrder = 0.6;
 
 int CountAfter(const std::string& line, const std::string& key) {
   const size_t at = line.find(key);
@@ -108,6 +111,24 @@ bool RunLooks(const std::vector<std::vector<std::string>>& commands,
   return true;
 }
 
+// A window of progressive pictures: flagged so, no field repeated in a
+// telecine's rhythm, and hardly one combed, or combed in both orders alike
+// (idet's errors on fine detail, never two fields a moment apart).
+bool Clear(const TScanCounts& c) {
+  const int judged = c.tff + c.bff + c.progressive;
+  const int combed = c.tff + c.bff;
+  const int fields = c.repeated + c.not_repeated;
+  if (judged < kFewestJudged || c.flagged_interlaced > 0 || c.flagged_progressive == 0 ||
+      c.repeated > fields * kClearRepeated)
+    return false;
+  return combed <= judged * kClearCombed || std::max(c.tff, c.bff) < combed * kClearOneOrder;
+}
+
+// The box reaches every edge: no bar is left to find.
+bool NoBars(const TCropLook& c) {
+  return c.x1 >= 0 && c.x1 < 2 && c.y1 < 2 && c.x2 >= c.width - 2 && c.y2 >= c.height - 2;
+}
+
 bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& counts,
           TCropLook& crop) {
   const std::string filters =
@@ -117,9 +138,16 @@ bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& co
     if (seconds < kWholeBelowSeconds)
       return RunLooks({LookCommand(source, false, 0, kWindowFrames * 3, filters)}, {nullptr},
                       counts, crop);
+    // The first window alone: where it shows no sign of fields (and no
+    // bar that more pictures could undo), the others would not change the
+    // verdict.
+    if (!RunLooks({LookCommand(source, false, kWindows[0] * seconds, kWindowFrames, filters)},
+                  {nullptr}, counts, crop))
+      return false;
+    if (Clear(counts) && (!bars || NoBars(crop))) return true;
     std::vector<std::vector<std::string>> commands;
-    for (double at : kWindows)
-      commands.push_back(LookCommand(source, false, at * seconds, kWindowFrames, filters));
+    for (size_t i = 1; i < std::size(kWindows); ++i)
+      commands.push_back(LookCommand(source, false, kWindows[i] * seconds, kWindowFrames, filters));
     return RunLooks(commands, std::vector<std::shared_ptr<TInputFeed>>(commands.size()), counts,
                     crop);
   }
@@ -134,7 +162,9 @@ bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& co
   return true;
 }
 
-std::string Pictures(int n) { return std::to_string(n) + (n == 1 ? " picture" : " pictures"); }
+std::string Pictures(int n) {
+  return std::to_string(n) + (n == 1 ? " picture" : " pictures");
+}
 
 // The filter goes first: before a burnt-in sub-picture is laid over the
 // picture, and before the picture is fitted or scaled.
@@ -249,8 +279,7 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
   int pictures = 0;
   if (!scan && !source.feed &&
       LookForBars(job.input, facts, job.crop == TCropMode::Auto, crop, pictures)) {
-    if (job.crop == TCropMode::Auto)
-      PrintLine("Looked for black bars in " + Pictures(pictures));
+    if (job.crop == TCropMode::Auto) PrintLine("Looked for black bars in " + Pictures(pictures));
   } else {
     crop = {};
     if (!Look(source, facts.seconds, bars, counts, crop)) return false;
