@@ -152,6 +152,28 @@ bool CompareJobsAtOnce(const std::string& dir) {
   return Compare({"eight jobs --jobs 2/--jobs 1", 0.75, 3, batch("2"), batch("1"), true, {out}});
 }
 
+// One job through register.dat against the same conversion by plain ffmpeg.
+bool CompareConvert(const std::string& dir) {
+  const std::string clip = fp::fixtures::Clip("long_640x480.mp4");
+  const std::string encoder = fp::fixtures::EncoderPath();
+  const std::string ours_out = dir + "/ours.mp4", theirs_out = dir + "/theirs.mp4";
+
+  // A typical job, long enough (a few seconds) that load from other work on
+  // the machine evens out: an MP4 profile's options as the program writes
+  // them, and the same conversion in today's spellings.
+  std::vector<std::string> ours = {
+      encoder,   "-y",   "-i",      clip,      "-r",     "25",  "-b",      "1500000", "-ab",
+      "128000",  "-ac",  "2",       "-aspect", "1.3333", "-s",  "640x480", "-ar",     "44100",
+      "-vcodec", "h264", "-acodec", "aac",     "-f",     "mp4", ours_out};
+  std::vector<std::string> theirs = {
+      "ffmpeg",  "-hide_banner", "-nostdin", "-loglevel", "error",   "-y",     "-i",   clip,
+      "-r",      "25",           "-b:v",     "1500000",   "-b:a",    "128000", "-ac",  "2",
+      "-aspect", "1.3333",       "-s",       "640x480",   "-ar",     "44100",  "-c:v", "libx264",
+      "-c:a",    "aac",          "-f",       "mp4",       theirs_out};
+  return Compare(
+      {"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true, {ours_out, theirs_out}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +181,8 @@ int main(int argc, char** argv) {
   // take minutes, the rest seconds; "sync" the line of pictures and sound
   // kept in time; "resume" the line of a killed job run again; "jobs" the
   // line of jobs at once,
-  // "adding" the line of adding many files; "batch" the line of many short clips.
+  // "adding" the line of adding many files; "batch" the line of many short
+  // clips; "convert" the line of one job against plain ffmpeg.
   if (argc > 1 && std::string(argv[1]) == "quality")
     return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
   if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
@@ -176,26 +199,16 @@ int main(int argc, char** argv) {
       fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
   if (argc > 1 && std::string(argv[1]) == "adding")
     return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
-  std::string clip = fp::fixtures::Clip("long_640x480.mp4");
-  std::string encoder = fp::fixtures::EncoderPath();
-  std::string dir = fp::fixtures::CacheDir() + "/bench";
+  const std::string clip = fp::fixtures::Clip("long_640x480.mp4");
+  const std::string encoder = fp::fixtures::EncoderPath();
+  const std::string dir = fp::fixtures::CacheDir() + "/bench";
   fs::create_directories(dir);
-  std::string ours_out = dir + "/ours.mp4", theirs_out = dir + "/theirs.mp4";
-
-  // A typical job, long enough (a few seconds) that load from other work on
-  // the machine evens out: an MP4 profile's options as the program writes
-  // them, and the same conversion in today's spellings.
-  std::vector<std::string> ours = {
-      encoder,   "-y",   "-i",      clip,      "-r",     "25",  "-b",      "1500000", "-ab",
-      "128000",  "-ac",  "2",       "-aspect", "1.3333", "-s",  "640x480", "-ar",     "44100",
-      "-vcodec", "h264", "-acodec", "aac",     "-f",     "mp4", ours_out};
-  std::vector<std::string> theirs = {
-      "ffmpeg",  "-hide_banner", "-nostdin", "-loglevel", "error",   "-y",     "-i",   clip,
-      "-r",      "25",           "-b:v",     "1500000",   "-b:a",    "128000", "-ac",  "2",
-      "-aspect", "1.3333",       "-s",       "640x480",   "-ar",     "44100",  "-c:v", "libx264",
-      "-c:a",    "aac",          "-f",       "mp4",       theirs_out};
-  bool ok =
-      Compare({"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true, {ours_out, theirs_out}});
+  if (argc > 1 && std::string(argv[1]) == "convert") {
+    const bool ok = CompareConvert(dir);
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+  }
+  bool ok = CompareConvert(dir);
   // Both end with status 1 by design, so only a start failure counts.
   ok = Compare({"probe register.dat/ffprobe",
                 1.5,
