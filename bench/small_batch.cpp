@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kClips = 12;
-constexpr int kPairs = 3;
+constexpr int kPairs = 5;  // the machine is shared: short runs vary
 constexpr double kGoal = 1.15;
 // An MP4 profile at its default choices, stretched as plain ffmpeg's is.
 constexpr const char* kProfile = "122";
