@@ -37,19 +37,23 @@ std::string Shape(const TSourceFacts& f) {
 
 }  // namespace
 
-TFieldChance ChanceOfFields(const TSourceFacts& f) {
-  const std::string look = "Looking for fields: ", skip = "Not looking for fields: ";
-  if (!f.read || f.video_stream < 0 || f.video_codec.empty())
-    return {true, look + "the picture's stream could not be read beforehand"};
+bool FlaggedInterlaced(const TSourceFacts& f) {
   switch (f.field_order) {
     case AV_FIELD_TT:
     case AV_FIELD_BB:
     case AV_FIELD_TB:
     case AV_FIELD_BT:
-      return {true, look + "the picture is flagged interlaced"};
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+TFieldChance ChanceOfFields(const TSourceFacts& f) {
+  const std::string look = "Looking for fields: ", skip = "Not looking for fields: ";
+  if (!f.read || f.video_stream < 0 || f.video_codec.empty())
+    return {true, look + "the picture's stream could not be read beforehand"};
+  if (FlaggedInterlaced(f)) return {true, look + "the picture is flagged interlaced"};
   if (std::find(std::begin(kProgressiveOnly), std::end(kProgressiveOnly), f.video_codec) !=
       std::end(kProgressiveOnly))
     return {false, skip + f.video_codec + " codes whole pictures only"};

@@ -20,4 +20,7 @@ struct TFieldChance {
 
 TFieldChance ChanceOfFields(const TSourceFacts& facts);
 
+// The decoder's flags say the pictures are fields woven together.
+bool FlaggedInterlaced(const TSourceFacts& facts);
+
 }  // namespace encoder

@@ -111,16 +111,14 @@ bool RunLooks(const std::vector<std::vector<std::string>>& commands,
   return true;
 }
 
-// A window of progressive pictures: flagged so, no field repeated in a
-// telecine's rhythm, and hardly one combed, or combed in both orders alike
-// (idet's errors on fine detail, never two fields a moment apart).
+// A window of progressive pictures: no field repeated in a telecine's
+// rhythm, and hardly one combed, or combed in both orders alike (idet's
+// errors on fine detail, never two fields a moment apart).
 bool Clear(const TScanCounts& c) {
   const int judged = c.tff + c.bff + c.progressive;
   const int combed = c.tff + c.bff;
   const int fields = c.repeated + c.not_repeated;
-  if (judged < kFewestJudged || c.flagged_interlaced > 0 || c.flagged_progressive == 0 ||
-      c.repeated > fields * kClearRepeated)
-    return false;
+  if (judged < kFewestJudged || c.repeated > fields * kClearRepeated) return false;
   return combed <= judged * kClearCombed || std::max(c.tff, c.bff) < combed * kClearOneOrder;
 }
 
@@ -129,8 +127,11 @@ bool NoBars(const TCropLook& c) {
   return c.x1 >= 0 && c.x1 < 2 && c.y1 < 2 && c.x2 >= c.width - 2 && c.y2 >= c.height - 2;
 }
 
-bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& counts,
-          TCropLook& crop) {
+// stop_when_clear: a first window that is plainly progressive ends the
+// look (not where the decoder's flags say interlaced: there a film's
+// opening may be whole pictures and the rest fields).
+bool Look(const TInputSource& source, double seconds, bool bars, bool stop_when_clear,
+          TScanCounts& counts, TCropLook& crop) {
   const std::string filters =
       std::string("idet,") + (bars ? CropDetectFilter() + "," : "") + "showinfo=checksum=0";
   if (!source.feed) {
@@ -144,7 +145,7 @@ bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& co
     if (!RunLooks({LookCommand(source, false, kWindows[0] * seconds, kWindowFrames, filters)},
                   {nullptr}, counts, crop))
       return false;
-    if (Clear(counts) && (!bars || NoBars(crop))) return true;
+    if (stop_when_clear && Clear(counts) && (!bars || NoBars(crop))) return true;
     std::vector<std::vector<std::string>> commands;
     for (size_t i = 1; i < std::size(kWindows); ++i)
       commands.push_back(LookCommand(source, false, kWindows[i] * seconds, kWindowFrames, filters));
@@ -282,7 +283,7 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
     if (job.crop == TCropMode::Auto) PrintLine("Looked for black bars in " + Pictures(pictures));
   } else {
     crop = {};
-    if (!Look(source, facts.seconds, bars, counts, crop)) return false;
+    if (!Look(source, facts.seconds, bars, !FlaggedInterlaced(facts), counts, crop)) return false;
     if (scan)
       PrintLine("Looked for fields in " +
                 Pictures(counts.flagged_interlaced + counts.flagged_progressive));

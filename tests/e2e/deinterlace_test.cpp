@@ -185,6 +185,46 @@ TEST(Deinterlace, OnlyPicturesThatCanHoldFieldsAreLookedAt) {
   }
 }
 
+// A long file is looked at in three windows of 100 pictures; where the
+// first shows plainly progressive pictures the other two are not decoded,
+// and where it shows fields (a file flagged progressive that is woven from
+// fields all the same) all three are.
+TEST(Deinterlace, ALongFileIsLookedAtFurtherOnlyWhereItsFirstWindowShowsFields) {
+  struct TCase {
+    const char* what;
+    const char* picture;
+    bool woven;
+  };
+  const TCase cases[] = {
+      {"progressive", "testsrc2=size=720x576:rate=25:duration=31", false},
+      {"woven, flagged progressive",
+       "testsrc2=size=720x576:rate=50:duration=31,tinterlace=mode=interleave_top", true},
+  };
+  TScratchDir dir;
+  for (const TCase& c : cases) {
+    const std::string source = dir / "long.mp4";
+    ASSERT_EQ(e2e::Run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i", c.picture,
+                        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", source})
+                  .status,
+              0)
+        << c.what;
+    const TRunResult run =
+        Convert(source, {"-t", "2", "-vcodec", "libx264", "-preset", "ultrafast", "-an"},
+                dir / (std::string(c.woven ? "woven" : "progressive") + ".mkv"));
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    const size_t looked = run.out.find("Looked for fields in ");
+    ASSERT_NE(looked, std::string::npos) << c.what << "\n" << run.out;
+    const int pictures = std::atoi(run.out.c_str() + looked + 21);
+    if (c.woven) {
+      EXPECT_GT(pictures, 250) << c.what;
+      EXPECT_NE(run.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << run.out;
+    } else {
+      EXPECT_LE(pictures, 101) << c.what;
+      EXPECT_EQ(run.out.find("deinterlaced"), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST(Deinterlace, TelecinedFilmComesOutAtFilmRateWhereTheOutputLeavesTheRateFree) {
   TScratchDir out;
   const std::string source = fixtures::Interlaced("ntsc_telecined.mp4");
