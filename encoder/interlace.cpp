@@ -59,7 +59,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// ffmpeg over one window: the picture stream alone, through idet, showinfo
+// ffmpeg over one window: the picture stream alone, through showinfo, idet
 // and (when bars are looked for) cropdetect into nothing.
 std::vector<std::string> LookCommand(const TInputSource& source, bool fed, double start_seconds,
                                      int frames, const std::string& filters) {
@@ -132,8 +132,10 @@ bool NoBars(const TCropLook& c) {
 // opening may be whole pictures and the rest fields).
 bool Look(const TInputSource& source, double seconds, bool bars, bool stop_when_clear,
           TScanCounts& counts, TCropLook& crop) {
+  // showinfo first: idet rewrites each picture's field flags with its own
+  // verdict, and the decoder's flags are what showinfo is to tell.
   const std::string filters =
-      std::string("idet,") + (bars ? CropDetectFilter() + "," : "") + "showinfo=checksum=0";
+      std::string("showinfo=checksum=0,idet") + (bars ? "," + CropDetectFilter() : "");
   if (!source.feed) {
     // A file seeks to each window itself: the three decode at once.
     if (seconds < kWholeBelowSeconds)

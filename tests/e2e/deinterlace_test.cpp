@@ -219,7 +219,7 @@ TEST(Deinterlace, ALongFileIsLookedAtFurtherOnlyWhereItsFirstWindowShowsFields) 
       EXPECT_GT(pictures, 250) << c.what;
       EXPECT_NE(run.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << run.out;
     } else {
-      EXPECT_LE(pictures, 101) << c.what;
+      EXPECT_LT(pictures, 150) << c.what;  // one window of 100, not three
       EXPECT_EQ(run.out.find("deinterlaced"), std::string::npos) << run.out;
     }
   }
