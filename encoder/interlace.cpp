@@ -8,7 +8,6 @@
 
 #include "bars_look.h"
 #include "child_process.h"
-#include "console.h"
 #include "crop.h"
 #include "dvd_input.h"
 #include "ffmpeg_run.h"
@@ -254,7 +253,8 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
   return {};
 }
 
-bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts) {
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts,
+                       std::vector<std::string>& told) {
   if (job.no_video) return true;
   if (source.feed ? source.video_map.empty() : !OutputTakesPicture(job)) return true;
   // Bars go only where the size is free: not from a disc target's fixed
@@ -273,7 +273,7 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
   // A disc's title is MPEG-2 at a television size: always looked at.
   if (scan && job.deinterlace == TDeinterlace::Auto && !source.feed) {
     const TFieldChance chance = ChanceOfFields(facts);
-    PrintLine(chance.why);
+    told.push_back(chance.why);
     scan = chance.look;
   }
   if (!scan && !bars) return true;
@@ -282,13 +282,14 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
   int pictures = 0;
   if (!scan && !source.feed &&
       LookForBars(job.input, facts, job.crop == TCropMode::Auto, crop, pictures)) {
-    if (job.crop == TCropMode::Auto) PrintLine("Looked for black bars in " + Pictures(pictures));
+    if (job.crop == TCropMode::Auto)
+      told.push_back("Looked for black bars in " + Pictures(pictures));
   } else {
     crop = {};
     if (!Look(source, facts.seconds, bars, !FlaggedInterlaced(facts), counts, crop)) return false;
     if (scan)
-      PrintLine("Looked for fields in " +
-                Pictures(counts.flagged_interlaced + counts.flagged_progressive));
+      told.push_back("Looked for fields in " +
+                     Pictures(counts.flagged_interlaced + counts.flagged_progressive));
   }
   std::string filter;
   if (scan) {
@@ -298,8 +299,8 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
     filter = ScanFilter(judged, counts.tff >= counts.bff);
     if (!filter.empty()) {
       job.film_restored = judged == TScan::Telecined;
-      PrintLine(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
-                                           : "Interlaced pictures: deinterlaced");
+      told.push_back(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
+                                                : "Interlaced pictures: deinterlaced");
     }
   }
   if (bars && (job.keep_shape || SizeFollowsSource(job, crop))) {
@@ -309,10 +310,10 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
     if (cut.Any() && crop.width > 0 && kept_width >= 16 && kept_height >= 16) {
       job.crop_bars = cut;
       PutCropInFront(job, source, filter, cut, crop);
-      PrintLine("Black bars cropped: " + std::to_string(cut.top) + ":" +
-                std::to_string(cut.bottom) + ":" + std::to_string(cut.left) + ":" +
-                std::to_string(cut.right) + ", picture " + std::to_string(kept_width) + "x" +
-                std::to_string(kept_height));
+      told.push_back("Black bars cropped: " + std::to_string(cut.top) + ":" +
+                     std::to_string(cut.bottom) + ":" + std::to_string(cut.left) + ":" +
+                     std::to_string(cut.right) + ", picture " + std::to_string(kept_width) + "x" +
+                     std::to_string(kept_height));
       return true;
     }
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "input_source.h"
 #include "options.h"
@@ -37,7 +38,8 @@ std::string ScanFilter(TScan scan, bool top_field_first);
 // filters in front of the job's picture filters. A file is looked at for
 // fields only where its facts say that fields can be there (field_chance.h),
 // and for bars alone in process (bars_look.h); the choice and its reason go
-// to the log. False when a stop signal came first.
-bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts);
+// to told, for the log. False when a stop signal came first.
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts,
+                       std::vector<std::string>& told);
 
 }  // namespace encoder
