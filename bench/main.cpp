@@ -18,6 +18,7 @@
 #include "quality.h"
 #include "resume.h"
 #include "side_by_side.h"
+#include "small_batch.h"
 #include "sync.h"
 #include "timing.h"
 #include "vts_read.h"
@@ -155,9 +156,18 @@ bool CompareJobsAtOnce(const std::string& dir) {
   }
   const std::string out = dir + "/jobs_out";
   auto batch = [&](const char* jobs) {
-    std::vector<std::string> args = {"env", "-u", "DISPLAY", "XDG_CONFIG_HOME=" + dir + "/config",
-                                     fp::fixtures::BinDir() + "/framepress", "--convert",
-                                     "--profile", "27", "--jobs", jobs, "--output", out};
+    std::vector<std::string> args = {"env",
+                                     "-u",
+                                     "DISPLAY",
+                                     "XDG_CONFIG_HOME=" + dir + "/config",
+                                     fp::fixtures::BinDir() + "/framepress",
+                                     "--convert",
+                                     "--profile",
+                                     "27",
+                                     "--jobs",
+                                     jobs,
+                                     "--output",
+                                     out};
     for (int i = 0; i < 8; ++i) args.push_back(source);
     return args;
   };
@@ -171,39 +181,11 @@ bool CompareJobsAtOnce(const std::string& dir) {
   return Compare({"eight jobs --jobs 2/--jobs 1", 0.75, 3, batch("2"), batch("1"), true, {out}});
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // "quality" runs the quality lines alone ("quality h265": that one): they
-  // take minutes, the rest seconds; "sync" the line of pictures and sound
-  // kept in time; "resume" the line of a killed job run again; "side" the
-  // lines of segments side by side; "jobs" the
-  // line of jobs at once,
-  // "adding" the line of adding many files, "startup" the line of the
-  // window's start, "preview" the line of the preview's cost.
-  if (argc > 1 && std::string(argv[1]) == "quality")
-    return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "resume") return fp::bench::CompareResume() ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "side") return fp::bench::CompareSideBySide() ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "jobs") {
-    const std::string dir = fp::fixtures::CacheDir() + "/bench";
-    fs::create_directories(dir);
-    const bool ok = CompareJobsAtOnce(dir);
-    fs::remove_all(dir);
-    return ok ? 0 : 1;
-  }
-  const std::string app_probe =
-      fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
-  if (argc > 1 && std::string(argv[1]) == "adding")
-    return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "startup") return CompareStartup(app_probe) ? 0 : 1;
-  if (argc > 1 && std::string(argv[1]) == "preview") return fp::bench::ComparePreviewPlay() ? 0 : 1;
-  std::string clip = fp::fixtures::Clip("long_640x480.mp4");
-  std::string encoder = fp::fixtures::EncoderPath();
-  std::string dir = fp::fixtures::CacheDir() + "/bench";
-  fs::create_directories(dir);
-  std::string ours_out = dir + "/ours.mp4", theirs_out = dir + "/theirs.mp4";
+// One job through register.dat against the same conversion by plain ffmpeg.
+bool CompareConvert(const std::string& dir) {
+  const std::string clip = fp::fixtures::Clip("long_640x480.mp4");
+  const std::string encoder = fp::fixtures::EncoderPath();
+  const std::string ours_out = dir + "/ours.mp4", theirs_out = dir + "/theirs.mp4";
 
   // A typical job, long enough (a few seconds) that load from other work on
   // the machine evens out: an MP4 profile's options as the program writes
@@ -217,8 +199,50 @@ int main(int argc, char** argv) {
       "-r",      "25",           "-b:v",     "1500000",   "-b:a",    "128000", "-ac",  "2",
       "-aspect", "1.3333",       "-s",       "640x480",   "-ar",     "44100",  "-c:v", "libx264",
       "-c:a",    "aac",          "-f",       "mp4",       theirs_out};
-  bool ok =
-      Compare({"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true, {ours_out, theirs_out}});
+  return Compare(
+      {"convert register.dat/ffmpeg", 1.03, 9, ours, theirs, true, {ours_out, theirs_out}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // "quality" runs the quality lines alone ("quality h265": that one): they
+  // take minutes, the rest seconds; "sync" the line of pictures and sound
+  // kept in time; "resume" the line of a killed job run again; "side" the
+  // lines of segments side by side; "jobs" the line of jobs at once;
+  // "adding" the line of adding many files; "startup" the line of the
+  // window's start; "preview" the line of the preview's cost; "batch" the
+  // line of many short clips; "convert" the line of one job against plain
+  // ffmpeg.
+  if (argc > 1 && std::string(argv[1]) == "quality")
+    return fp::bench::CompareQuality(argc > 2 ? argv[2] : "") ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "sync") return fp::bench::CompareSync() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "resume") return fp::bench::CompareResume() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "side") return fp::bench::CompareSideBySide() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "batch") return fp::bench::CompareSmallBatch() ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "jobs") {
+    const std::string dir = fp::fixtures::CacheDir() + "/bench";
+    fs::create_directories(dir);
+    const bool ok = CompareJobsAtOnce(dir);
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+  }
+  const std::string app_probe =
+      fs::path(fp::fixtures::BinDir()).parent_path() / "bench" / "app_probe";
+  if (argc > 1 && std::string(argv[1]) == "adding")
+    return fp::bench::CompareAddFiles(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "startup") return CompareStartup(app_probe) ? 0 : 1;
+  if (argc > 1 && std::string(argv[1]) == "preview") return fp::bench::ComparePreviewPlay() ? 0 : 1;
+  const std::string clip = fp::fixtures::Clip("long_640x480.mp4");
+  const std::string encoder = fp::fixtures::EncoderPath();
+  const std::string dir = fp::fixtures::CacheDir() + "/bench";
+  fs::create_directories(dir);
+  if (argc > 1 && std::string(argv[1]) == "convert") {
+    const bool ok = CompareConvert(dir);
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+  }
+  bool ok = CompareConvert(dir);
   // Both end with status 1 by design, so only a start failure counts.
   ok = Compare({"probe register.dat/ffprobe",
                 1.5,
@@ -230,6 +254,7 @@ int main(int argc, char** argv) {
        ok;
   ok = CompareJobsAtOnce(dir) && ok;
   fs::remove_all(dir);
+  ok = fp::bench::CompareSmallBatch() && ok;
   const std::string& probe = app_probe;
   ok = CompareStartup(probe) && ok;
   ok = ApplyProfileTime(probe) && ok;

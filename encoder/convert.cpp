@@ -196,7 +196,10 @@ int RunConvert(const std::vector<std::string>& args) {
   if (job.record_job) job.record_key = names::JobKeyOfCommand(args);
   const std::string record_key = job.record_key;
   CatchStopSignals();
-  if (!MakePicturesWhole(job, source, facts.seconds)) return 128 + StopSignal();
+  // What the look found is told once the output has a place: a job that
+  // cannot write says that alone.
+  std::vector<std::string> looked;
+  if (!MakePicturesWhole(job, source, facts, looked)) return 128 + StopSignal();
   // Fitted after the look: a crop changes the shape that is fitted.
   KeepShape(job, source);
   FitFrameRate(job, source, facts);
@@ -216,6 +219,7 @@ int RunConvert(const std::vector<std::string>& args) {
                strerror(err));
     return kExitFailed;
   }
+  for (const std::string& line : looked) PrintLine(line);
   // ffmpeg writes through the descriptor, whose name tells no container.
   if (job.format.empty()) out.muxer = MuxerFor(job.output);
   out.by_descriptor = !job.format.empty() || !out.muxer.empty();

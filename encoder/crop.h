@@ -1,8 +1,8 @@
 // Black bars: a letterboxed or pillarboxed source loses its bars where the
-// output's size is free. The bars are found by ffmpeg's cropdetect over the
-// same samples that the interlace look reads (three windows of 100 pictures
+// output's size is free. Where the interlace look runs, the bars are found
+// by ffmpeg's cropdetect over the same samples (windows of 100 pictures
 // spread over the input, or its first 300 pictures when it is short), in the
-// same ffmpeg run.
+// same ffmpeg run; elsewhere in process (bars_look.h).
 #pragma once
 
 #include <string>

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
+#include "bars_look.h"
 #include "child_process.h"
-#include "console.h"
 #include "crop.h"
 #include "dvd_input.h"
 #include "ffmpeg_run.h"
+#include "field_chance.h"
 #include "pump.h"
 
 namespace encoder {
@@ -33,6 +35,8 @@ constexpr double kCombedUnflagged = 0.15;
 constexpr double kOneOrder = 0.8;
 // 3:2 pulldown repeats a field in two pictures of five.
 constexpr double kPulldownLow = 0.2, kPulldownHigh = 0.6;
+// A first window this clear ends the look.
+constexpr double kClearCombed = 0.02, kClearRepeated = 0.05, kClearOneOrder = 0.6;
 
 int CountAfter(const std::string& line, const std::string& key) {
   const size_t at = line.find(key);
@@ -54,7 +58,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// ffmpeg over one window: the picture stream alone, through idet, showinfo
+// ffmpeg over one window: the picture stream alone, through showinfo, idet
 // and (when bars are looked for) cropdetect into nothing.
 std::vector<std::string> LookCommand(const TInputSource& source, bool fed, double start_seconds,
                                      int frames, const std::string& filters) {
@@ -106,18 +110,46 @@ bool RunLooks(const std::vector<std::vector<std::string>>& commands,
   return true;
 }
 
-bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& counts,
-          TCropLook& crop) {
+// A window of progressive pictures: no field repeated in a telecine's
+// rhythm, and hardly one combed, or combed in both orders alike (idet's
+// errors on fine detail, never two fields a moment apart).
+bool Clear(const TScanCounts& c) {
+  const int judged = c.tff + c.bff + c.progressive;
+  const int combed = c.tff + c.bff;
+  const int fields = c.repeated + c.not_repeated;
+  if (judged < kFewestJudged || c.repeated > fields * kClearRepeated) return false;
+  return combed <= judged * kClearCombed || std::max(c.tff, c.bff) < combed * kClearOneOrder;
+}
+
+// The box reaches every edge: no bar is left to find.
+bool NoBars(const TCropLook& c) {
+  return c.x1 >= 0 && c.x1 < 2 && c.y1 < 2 && c.x2 >= c.width - 2 && c.y2 >= c.height - 2;
+}
+
+// stop_when_clear: a first window that is plainly progressive ends the
+// look (not where the decoder's flags say interlaced: there a film's
+// opening may be whole pictures and the rest fields).
+bool Look(const TInputSource& source, double seconds, bool bars, bool stop_when_clear,
+          TScanCounts& counts, TCropLook& crop) {
+  // showinfo first: idet rewrites each picture's field flags with its own
+  // verdict, and the decoder's flags are what showinfo is to tell.
   const std::string filters =
-      std::string("idet,") + (bars ? CropDetectFilter() + "," : "") + "showinfo=checksum=0";
+      std::string("showinfo=checksum=0,idet") + (bars ? "," + CropDetectFilter() : "");
   if (!source.feed) {
     // A file seeks to each window itself: the three decode at once.
     if (seconds < kWholeBelowSeconds)
       return RunLooks({LookCommand(source, false, 0, kWindowFrames * 3, filters)}, {nullptr},
                       counts, crop);
+    // The first window alone: where it shows no sign of fields (and no
+    // bar that more pictures could undo), the others would not change the
+    // verdict.
+    if (!RunLooks({LookCommand(source, false, kWindows[0] * seconds, kWindowFrames, filters)},
+                  {nullptr}, counts, crop))
+      return false;
+    if (stop_when_clear && Clear(counts) && (!bars || NoBars(crop))) return true;
     std::vector<std::vector<std::string>> commands;
-    for (double at : kWindows)
-      commands.push_back(LookCommand(source, false, at * seconds, kWindowFrames, filters));
+    for (size_t i = 1; i < std::size(kWindows); ++i)
+      commands.push_back(LookCommand(source, false, kWindows[i] * seconds, kWindowFrames, filters));
     return RunLooks(commands, std::vector<std::shared_ptr<TInputFeed>>(commands.size()), counts,
                     crop);
   }
@@ -130,6 +162,10 @@ bool Look(const TInputSource& source, double seconds, bool bars, TScanCounts& co
       return false;
   }
   return true;
+}
+
+std::string Pictures(int n) {
+  return std::to_string(n) + (n == 1 ? " picture" : " pictures");
 }
 
 // The filter goes first: before a burnt-in sub-picture is laid over the
@@ -217,7 +253,8 @@ std::string ScanFilter(TScan scan, bool top_field_first) {
   return {};
 }
 
-bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts,
+                       std::vector<std::string>& told) {
   if (job.no_video) return true;
   if (source.feed ? source.video_map.empty() : !OutputTakesPicture(job)) return true;
   // Bars go only where the size is free: not from a disc target's fixed
@@ -225,12 +262,35 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
   bool disc_target = false;
   for (const TOption& o : job.options)
     if (o.name == "-target") disc_target = true;
-  const bool bars = job.crop != TCropMode::None && !disc_target;
-  const bool scan = job.deinterlace != TDeinterlace::Never;
+  bool bars = job.crop != TCropMode::None && !disc_target;
+  int width = 0, height = 0;
+  if (bars && !source.feed && !job.keep_shape && UprightSize(facts, width, height)) {
+    TCropLook size;
+    size.width = width, size.height = height;
+    bars = SizeFollowsSource(job, size);
+  }
+  bool scan = job.deinterlace != TDeinterlace::Never;
+  // A disc's title is MPEG-2 at a television size: always looked at.
+  if (scan && job.deinterlace == TDeinterlace::Auto && !source.feed) {
+    const TFieldChance chance = ChanceOfFields(facts);
+    told.push_back(chance.why);
+    scan = chance.look;
+  }
   if (!scan && !bars) return true;
   TScanCounts counts;
   TCropLook crop;
-  if (!Look(source, seconds, bars, counts, crop)) return false;
+  int pictures = 0;
+  if (!scan && !source.feed &&
+      LookForBars(job.input, facts, job.crop == TCropMode::Auto, crop, pictures)) {
+    if (job.crop == TCropMode::Auto)
+      told.push_back("Looked for black bars in " + Pictures(pictures));
+  } else {
+    crop = {};
+    if (!Look(source, facts.seconds, bars, !FlaggedInterlaced(facts), counts, crop)) return false;
+    if (scan)
+      told.push_back("Looked for fields in " +
+                     Pictures(counts.flagged_interlaced + counts.flagged_progressive));
+  }
   std::string filter;
   if (scan) {
     TScan judged = JudgeScan(counts);
@@ -239,8 +299,8 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
     filter = ScanFilter(judged, counts.tff >= counts.bff);
     if (!filter.empty()) {
       job.film_restored = judged == TScan::Telecined;
-      PrintLine(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
-                                           : "Interlaced pictures: deinterlaced");
+      told.push_back(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
+                                                : "Interlaced pictures: deinterlaced");
     }
   }
   if (bars && (job.keep_shape || SizeFollowsSource(job, crop))) {
@@ -250,10 +310,10 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds) {
     if (cut.Any() && crop.width > 0 && kept_width >= 16 && kept_height >= 16) {
       job.crop_bars = cut;
       PutCropInFront(job, source, filter, cut, crop);
-      PrintLine("Black bars cropped: " + std::to_string(cut.top) + ":" +
-                std::to_string(cut.bottom) + ":" + std::to_string(cut.left) + ":" +
-                std::to_string(cut.right) + ", picture " + std::to_string(kept_width) + "x" +
-                std::to_string(kept_height));
+      told.push_back("Black bars cropped: " + std::to_string(cut.top) + ":" +
+                     std::to_string(cut.bottom) + ":" + std::to_string(cut.left) + ":" +
+                     std::to_string(cut.right) + ", picture " + std::to_string(kept_width) + "x" +
+                     std::to_string(kept_height));
       return true;
     }
   }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "input_source.h"
 #include "options.h"
+#include "probe.h"
 
 namespace encoder {
 
@@ -32,9 +34,12 @@ TScan JudgeScan(const TScanCounts& counts);
 // frame rate, or field matching and decimation for telecined film.
 std::string ScanFilter(TScan scan, bool top_field_first);
 
-// Looks at the input (of seconds, negative when unknown) as the job's
-// -deinterlace asks and puts the filter in front of the job's picture
-// filters. False when a stop signal came first.
-bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, double seconds);
+// Looks at the input as the job's -deinterlace and -crop ask and puts the
+// filters in front of the job's picture filters. A file is looked at for
+// fields only where its facts say that fields can be there (field_chance.h),
+// and for bars alone in process (bars_look.h); the choice and its reason go
+// to told, for the log. False when a stop signal came first.
+bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts& facts,
+                       std::vector<std::string>& told);
 
 }  // namespace encoder

@@ -348,6 +348,10 @@ TSourceFacts ReadSourceFacts(const std::string& path) {
             facts.video_stream = index;
             facts.video_end = StreamEnd(ic, st);
             facts.rotation = RotationOf(*av, st);
+            facts.video_codec = av->avcodec_get_name(st->codecpar->codec_id);
+            facts.width = st->codecpar->width;
+            facts.height = st->codecpar->height;
+            facts.field_order = st->codecpar->field_order;
             facts.hdr = IsHdrTransfer(st->codecpar->color_trc);
             facts.peak_nits = PeakNits(st);
             const TStreamRate look = LookAtRate(*av, ic, index);

@@ -26,25 +26,28 @@ struct TSubtitleFacts {
 };
 
 struct TSourceFacts {
-  bool has_audio = true;  // true when it cannot be told
-  double seconds = -1;    // the duration; negative when unknown
+  bool has_audio = true;         // true when it cannot be told
+  double seconds = -1;           // the duration; negative when unknown
   bool seconds_guessed = false;  // told from the bitrate and the file's size
   // The rest is known only when the streams could be read.
   bool read = false;
   int video_stream = -1;  // the first picture that is not a cover
   int cover_stream = -1;  // an attached picture (a song's cover)
   int audio_streams = 0;
-  std::vector<TSubtitleFacts> subtitles;  // in file order
-  TRotation rotation;                     // of the video stream
-  bool hdr = false;                       // PQ or HLG
-  double peak_nits = 0;                   // from the stream's metadata; 0: none
-  TRate frame_rate;                       // of video_stream; unknown when not told
-  bool variable_rate = false;             // its pictures come at their own times
-  TRate peak_rate;                        // a variable rate's busiest stretch
-  bool has_date = false;                  // a creation time or date in the metadata
+  std::vector<TSubtitleFacts> subtitles;        // in file order
+  TRotation rotation;                           // of the video stream
+  std::string video_codec;                      // its decoder's name ("h264"); "" unknown
+  int width = 0, height = 0;                    // its stored size; 0 unknown
+  AVFieldOrder field_order = AV_FIELD_UNKNOWN;  // what its flags say of fields
+  bool hdr = false;                             // PQ or HLG
+  double peak_nits = 0;                         // from the stream's metadata; 0: none
+  TRate frame_rate;                             // of video_stream; unknown when not told
+  bool variable_rate = false;                   // its pictures come at their own times
+  TRate peak_rate;                              // a variable rate's busiest stretch
+  bool has_date = false;                        // a creation time or date in the metadata
   // Where each stream ends, in seconds from the file's start (which is where
   // ffmpeg's output time starts); negative when the file does not tell.
-  double video_end = -1;          // of video_stream
+  double video_end = -1;           // of video_stream
   std::vector<double> audio_ends;  // of each audio track, in file order
 };
 // What a conversion needs to know of its input file before and after.

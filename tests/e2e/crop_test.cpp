@@ -123,6 +123,91 @@ TEST(CropTest, ALetterboxedFileLosesItsBarsWhereTheSizeIsFree) {
   }
 }
 
+// Where no field is looked for, bars are found without ffmpeg: in the
+// picture as it is shown (a phone's turned one too), in deep colour as in
+// 8 bits, from a long clip's key pictures alone, and after one picture
+// where the picture fills the frame. Bars of 100, 60, 40 and 0 around a
+// 680x1120 picture, so that a side taken for another shows.
+TEST(CropTest, BarsAreFoundWhereThePictureIsShownFromFewPictures) {
+  struct TCase {
+    const char* what;
+    const char* picture;  // lavfi filters after the source
+    std::vector<std::string> codec;
+    const char* rotate;  // display rotation written by a copy, "" none
+    const char* seconds;
+    int most_pictures;  // decoded by the look at most
+  };
+  const std::string bars = ",pad=720:1280:40:100:black";
+  const std::vector<std::string> h264 = {"-c:v",      "libx264",  "-preset",
+                                         "ultrafast", "-pix_fmt", "yuv420p"};
+  const char* kCropped = "Black bars cropped: 100:60:40:0, picture 680x1120";
+  const TCase cases[] = {
+      {"upright", "", h264, "", "2", 61},
+      {"stored turned, shown at 90", ",transpose=clock", h264, "90", "2", 61},
+      {"stored upside down", ",hflip,vflip", h264, "180", "2", 61},
+      {"stored turned, shown at 270", ",transpose=cclock", h264, "270", "2", 61},
+      {"10-bit H.265",
+       "",
+       {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params",
+        "log-level=none"},
+       "",
+       "2",
+       61},
+      {"a key picture each second",
+       "",
+       {"-c:v", "libx264", "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"},
+       "",
+       "12",
+       15},
+  };
+  QTemporaryDir dir;
+  const std::string base = dir.path().toStdString();
+  int n = 0;
+  auto convert = [&](const std::string& source) {
+    return Convert(source, {"-vcodec", "libx264", "-preset", "ultrafast", "-an"},
+                   base + "/out" + std::to_string(n++) + ".mkv");
+  };
+  for (const TCase& c : cases) {
+    const std::string stored = base + "/stored.mkv", source = base + "/source.mp4";
+    std::vector<std::string> make = {
+        "ffmpeg",
+        "-hide_banner",
+        "-nostdin",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        std::string("testsrc2=size=680x1120:rate=30:duration=") + c.seconds + bars + c.picture};
+    make.insert(make.end(), c.codec.begin(), c.codec.end());
+    make.push_back(*c.rotate ? stored : source);
+    ASSERT_EQ(e2e::Run(make).status, 0) << c.what;
+    if (*c.rotate) {
+      ASSERT_EQ(e2e::Run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-i", stored, "-c", "copy",
+                          "-metadata:s:v:0", std::string("rotate=") + c.rotate, source})
+                    .status,
+                0)
+          << c.what;
+    }
+    const TRunResult run = convert(source);
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.find(kCropped), std::string::npos) << c.what << "\n" << run.out;
+    const size_t looked = run.out.find("Looked for black bars in ");
+    ASSERT_NE(looked, std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_LE(std::atoi(run.out.c_str() + looked + 25), c.most_pictures) << c.what;
+  }
+  // A picture that fills its frame ends the look at once.
+  const std::string full = base + "/full.mp4";
+  ASSERT_EQ(e2e::Run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i",
+                      "testsrc2=size=1920x1080:rate=60:duration=2", "-c:v", "libx264", "-preset",
+                      "ultrafast", full})
+                .status,
+            0);
+  const TRunResult run = convert(full);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Looked for black bars in 1 picture\r"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Black bars cropped"), std::string::npos) << run.out;
+}
+
 TEST(CropTest, ABadCropIsRefusedAtOnce) {
   QTemporaryDir out;
   for (const char* bad : {"40:40:0", "41:40:0:0", "a:b:c:d", "", "-2:0:0:0"}) {

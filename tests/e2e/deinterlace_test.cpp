@@ -105,6 +105,126 @@ TEST(Deinterlace, AProgressiveClipConvertsToTheSameBytesOnAutoAsOnNever) {
   EXPECT_NE(always.out.find("Interlaced pictures: deinterlaced"), std::string::npos);
 }
 
+// The look for fields decodes hundreds of pictures: it runs only where
+// fields can be, and says so either way. Counted by the ffmpeg runs a job
+// makes: the conversion alone, or the conversion and the look's.
+TEST(Deinterlace, OnlyPicturesThatCanHoldFieldsAreLookedAt) {
+  struct TCase {
+    const char* what;
+    const char* size;
+    const char* rate;
+    std::vector<std::string> codec;
+    const char* rotate;  // a display rotation, "" for none
+    bool looked;
+    const char* why;  // in the log line that tells the choice
+  };
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast"};
+  const TCase cases[] = {
+      {"a phone's upright picture", "1080x1920", "30", h264, "", false, "no size and rate"},
+      {"a phone's picture turned for showing", "1920x1080", "30", h264, "90", false, "turned"},
+      {"720p at 60", "1280x720", "60", h264, "", false, "no size and rate"},
+      {"1080 lines at 30 exactly", "1920x1080", "30", h264, "", false, "no size and rate"},
+      {"VP9 at a PAL size",
+       "720x576",
+       "25",
+       {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"},
+       "",
+       false,
+       "whole pictures only"},
+      // Flagged progressive, yet a size and rate that fields come in.
+      {"PAL H.264", "720x576", "25", h264, "", true, "can carry fields"},
+      {"1080 lines at 29.97", "1920x1080", "30000/1001", h264, "", true, "can carry fields"},
+  };
+  TScratchDir dir;
+  const std::string runs = dir / "runs", counter = dir / "ffmpeg";
+  std::ofstream(counter) << "#!/bin/sh\necho run >> '" << runs << "'\nexec ffmpeg \"$@\"\n";
+  std::filesystem::permissions(counter, std::filesystem::perms::owner_all);
+  int n = 0;
+  for (const TCase& c : cases) {
+    // Matroska keeps no display rotation; MP4 does.
+    const std::string name = "source" + std::to_string(n) + (*c.rotate ? ".mp4" : ".mkv");
+    const std::string source = dir / name;
+    const std::string picture =
+        std::string("testsrc2=size=") + c.size + ":rate=" + c.rate + ":duration=1";
+    std::vector<std::string> make = {"ffmpeg", "-hide_banner", "-nostdin", "-y",
+                                     "-f",     "lavfi",        "-i",       picture};
+    make.insert(make.end(), c.codec.begin(), c.codec.end());
+    make.insert(make.end(), {"-pix_fmt", "yuv420p"});
+    make.push_back(*c.rotate ? source + ".stored.mp4" : source);
+    TRunResult made = e2e::Run(make);
+    ASSERT_EQ(made.status, 0) << c.what << "\n" << made.out;
+    // The display rotation is written only by a copy.
+    if (*c.rotate)
+      made = e2e::Run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-i", source + ".stored.mp4",
+                       "-c", "copy", "-metadata:s:v:0", std::string("rotate=") + c.rotate, source});
+    ASSERT_EQ(made.status, 0) << c.what << "\n" << made.out;
+    std::filesystem::remove(runs);
+    const TRunResult run =
+        Convert(source, {"-vcodec", "libx264", "-preset", "ultrafast", "-an"},
+                dir / ("out" + std::to_string(n++) + ".mkv"), {{"FRAMEPRESS_FFMPEG", counter}});
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    const std::string told = c.looked ? "Looking for fields: " : "Not looking for fields: ";
+    const size_t line = run.out.find(told);
+    ASSERT_NE(line, std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.substr(line, run.out.find('\r', line) - line).find(c.why), std::string::npos)
+        << c.what << "\n"
+        << run.out;
+    const std::string counted = fixtures::ReadFileText(runs);
+    const auto ffmpeg_runs = std::count(counted.begin(), counted.end(), '\n');
+    if (c.looked) {
+      EXPECT_GT(ffmpeg_runs, 1) << c.what;
+      // A second's pictures, each decoded once.
+      const std::string pictures = std::string(c.rate) == "25" ? "25" : "30";
+      EXPECT_NE(run.out.find("Looked for fields in " + pictures + " pictures"), std::string::npos)
+          << c.what << "\n"
+          << run.out;
+    } else {
+      EXPECT_EQ(ffmpeg_runs, 1) << c.what;
+      EXPECT_EQ(run.out.find("Looked for fields"), std::string::npos) << c.what << "\n" << run.out;
+    }
+  }
+}
+
+// A long file is looked at in three windows of 100 pictures; where the
+// first shows plainly progressive pictures the other two are not decoded,
+// and where it shows fields (a file flagged progressive that is woven from
+// fields all the same) all three are.
+TEST(Deinterlace, ALongFileIsLookedAtFurtherOnlyWhereItsFirstWindowShowsFields) {
+  struct TCase {
+    const char* what;
+    const char* picture;
+    bool woven;
+  };
+  const TCase cases[] = {
+      {"progressive", "testsrc2=size=720x576:rate=25:duration=31", false},
+      {"woven, flagged progressive",
+       "testsrc2=size=720x576:rate=50:duration=31,tinterlace=mode=interleave_top", true},
+  };
+  TScratchDir dir;
+  for (const TCase& c : cases) {
+    const std::string source = dir / "long.mp4";
+    ASSERT_EQ(e2e::Run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i", c.picture,
+                        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", source})
+                  .status,
+              0)
+        << c.what;
+    const TRunResult run =
+        Convert(source, {"-t", "2", "-vcodec", "libx264", "-preset", "ultrafast", "-an"},
+                dir / (std::string(c.woven ? "woven" : "progressive") + ".mkv"));
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    const size_t looked = run.out.find("Looked for fields in ");
+    ASSERT_NE(looked, std::string::npos) << c.what << "\n" << run.out;
+    const int pictures = std::atoi(run.out.c_str() + looked + 21);
+    if (c.woven) {
+      EXPECT_GT(pictures, 250) << c.what;
+      EXPECT_NE(run.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << run.out;
+    } else {
+      EXPECT_LT(pictures, 150) << c.what;  // one window of 100, not three
+      EXPECT_EQ(run.out.find("deinterlaced"), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST(Deinterlace, TelecinedFilmComesOutAtFilmRateWhereTheOutputLeavesTheRateFree) {
   TScratchDir out;
   const std::string source = fixtures::Interlaced("ntsc_telecined.mp4");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,29 @@ void ExpectReading(const std::string& path, const TReading& r) {
   }
 }
 
+// What the run says first of its look at the picture (whether fields or
+// bars were looked for, and why), each line ended by CR LF; then the rest.
+std::string AfterTheLook(const std::string& out) {
+  static const char* const kLook[] = {"Not looking for fields: ", "Looking for fields: ",
+                                      "Looked for "};
+  size_t at = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (const char* line : kLook) {
+      const size_t end = out.find("\r\n", at);
+      if (out.compare(at, std::strlen(line), line) == 0 && end != std::string::npos) {
+        at = end + 2;
+        more = true;
+      }
+    }
+  }
+  return out.substr(at);
+}
+
 // Progress pieces hold "time=" before "bitrate=", seconds with two decimals,
-// never going back, and no line of the run ends in LF.
-void ExpectProgress(const std::string& out, double duration) {
+// never going back, and no line of the run ends in LF but the look's.
+void ExpectProgress(const std::string& run_out, double duration) {
+  const std::string out = AfterTheLook(run_out);
   EXPECT_EQ(out.find('\n'), std::string::npos) << "a successful run prints progress only";
   double last = -1;
   int lines = 0;
