@@ -15,6 +15,7 @@
 
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
+#include "timing.h"
 
 namespace fp::bench {
 namespace {
@@ -26,42 +27,25 @@ constexpr const char* kSegmentSeconds = "4";  // ten segments instead of a film'
 constexpr double kKillAt = 0.7;
 constexpr double kGoal = 0.45;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int Run(const std::vector<std::string>& args, const std::string& log,
-        const fixtures::TEnv& env = {}) {
-  fixtures::TSpawn how;
-  how.args = args;
-  how.output = log;
-  how.env = env;
-  try {
-    return fixtures::WaitExit(fixtures::Spawn(how));
-  } catch (const std::runtime_error&) {
-    return -1;
-  }
-}
-
 }  // namespace
 
 std::string ResumeClip(const std::string& dir) {
   const std::string clip = dir + "/testcard40.mp4";
   if (fs::exists(clip)) return clip;
   const std::string length = std::to_string(kSeconds);
-  if (Run({"ffmpeg",    "-hide_banner",
-           "-nostdin",  "-loglevel",
-           "error",     "-y",
-           "-f",        "lavfi",
-           "-i",        "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=4:allf=t",
-           "-f",        "lavfi",
-           "-i",        "sine=frequency=1000:sample_rate=48000:d=" + length,
-           "-c:v",      "libx264",
-           "-crf",      "16",
-           "-preset",   "veryfast",
-           "-c:a",      "aac",
-           "-shortest", clip + ".part.mp4"},
-          dir + "/clip.log") != 0)
+  if (RunLogged({"ffmpeg",    "-hide_banner",
+                 "-nostdin",  "-loglevel",
+                 "error",     "-y",
+                 "-f",        "lavfi",
+                 "-i",        "testsrc2=s=640x360:r=30:d=" + length + ",noise=alls=4:allf=t",
+                 "-f",        "lavfi",
+                 "-i",        "sine=frequency=1000:sample_rate=48000:d=" + length,
+                 "-c:v",      "libx264",
+                 "-crf",      "16",
+                 "-preset",   "veryfast",
+                 "-c:a",      "aac",
+                 "-shortest", clip + ".part.mp4"},
+                dir + "/clip.log") != 0)
     return {};
   fs::rename(clip + ".part.mp4", clip);
   return clip;
@@ -72,7 +56,8 @@ namespace {
 // SSIM (All) of path's picture against the source's; negative when it
 // cannot be told.
 double Ssim(const std::string& path, const std::string& source, const std::string& log) {
-  Run({"ffmpeg", "-hide_banner", "-nostdin", "-i", path, "-i", source, "-lavfi",
+  RunLogged(
+      {"ffmpeg", "-hide_banner", "-nostdin", "-i", path, "-i", source, "-lavfi",
        "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS[b];[a][b]ssim", "-f", "null", "-"},
       log);
   static const std::regex all(R"(SSIM .*All:([0-9.]+))");
@@ -83,9 +68,9 @@ double Ssim(const std::string& path, const std::string& source, const std::strin
 
 // Pictures and video bitrate in kbit/s.
 std::pair<int, double> Counted(const std::string& path, const std::string& log) {
-  Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-       "stream=nb_read_frames,bit_rate", "-of", "default=nw=1", path},
-      log);
+  RunLogged({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_read_frames,bit_rate", "-of", "default=nw=1", path},
+            log);
   const std::string text = fixtures::ReadFileText(log);
   std::smatch m;
   int pictures = -1;
@@ -129,7 +114,7 @@ bool CompareResume() {
   const std::string log = dir + "/run.log";
 
   double started = Now();
-  const int whole_status = Run(job(whole), log, env);
+  const int whole_status = RunLogged(job(whole), log, env);
   const double whole_seconds = Now() - started;
 
   // The same job, its group killed outright once its progress tells 70%.
@@ -148,7 +133,7 @@ bool CompareResume() {
   kill(-killed, SIGKILL);
   fixtures::WaitExit(killed);
   started = Now();
-  const int resumed_status = Run(job(resumed), log, env);
+  const int resumed_status = RunLogged(job(resumed), log, env);
   const double resumed_seconds = Now() - started;
   if (whole_status != 0 || resumed_status != 0) {
     std::printf("%s: a run failed (%d, %d)\n", label, whole_status, resumed_status);

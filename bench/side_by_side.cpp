@@ -14,6 +14,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
 #include "resume.h"
+#include "timing.h"
 
 namespace fp::bench {
 namespace {
@@ -22,27 +23,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSegmentSeconds = "4";  // ten segments of the 40 s clip
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int Run(const std::vector<std::string>& args, const std::string& log,
-        const fixtures::TEnv& env = {}) {
-  fixtures::TSpawn how;
-  how.args = args;
-  how.output = log;
-  how.env = env;
-  try {
-    return fixtures::WaitExit(fixtures::Spawn(how));
-  } catch (const std::runtime_error&) {
-    return -1;
-  }
-}
-
 int Pictures(const std::string& path, const std::string& log) {
-  Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-       "stream=nb_read_frames", "-of", "default=nw=1", path},
-      log);
+  RunLogged({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_read_frames", "-of", "default=nw=1", path},
+            log);
   std::smatch m;
   const std::string text = fixtures::ReadFileText(log);
   return std::regex_search(text, m, std::regex(R"(nb_read_frames=([0-9]+))")) ? std::stoi(m[1])
@@ -97,7 +81,7 @@ bool CompareSideBySide() {
       args.insert(args.end(), codec.options.begin(), codec.options.end());
       args.insert(args.end(), {"-segworkers", std::to_string(workers), out});
       const double started = Now(), cpu_before = ChildrenCpu();
-      status[workers - 1] = Run(args, log, env);
+      status[workers - 1] = RunLogged(args, log, env);
       seconds[workers - 1] = Now() - started;
       cpu[workers - 1] = ChildrenCpu() - cpu_before;
       pictures[workers - 1] = Pictures(out, log);

@@ -32,6 +32,26 @@ inline double TimeRun(const std::vector<std::string>& args, bool must_succeed = 
   return ok ? seconds : -1;
 }
 
+// Seconds of a steady clock, for spans.
+inline double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the command with its output appended to log; its exit status, or -1
+// when it could not start.
+inline int RunLogged(const std::vector<std::string>& args, const std::string& log,
+                     const fixtures::TEnv& env = {}) {
+  fixtures::TSpawn how;
+  how.args = args;
+  how.output = log;
+  how.env = env;
+  try {
+    return fixtures::WaitExit(fixtures::Spawn(how));
+  } catch (const std::runtime_error&) {
+    return -1;
+  }
+}
+
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
