@@ -300,7 +300,7 @@ sleep 0.3
 TEST_F(ProbePoolTest, PathsReachTheEncoderByteForByte) {
   std::ofstream(Encoder()) << R"sh(#!/bin/bash
 while IFS= read -r -d '' path; do
-  printf '%s\0' "$path" >> "${0%/*}/paths"
+  printf '%s\0' "$path" >> "${0%/*}/paths.$$"
   printf 'Input #0, avi:\r\n  Duration: 00:00:01.00, start: 0.0, bitrate: 900 kb/s\r\n\0'
 done
 )sh";
@@ -315,9 +315,14 @@ done
     return true;
   });
   EXPECT_EQ(taken, paths);
-  std::ifstream file(Dir() + "/paths");
+  // One record per process: bash may write a path with a newline in two
+  // pieces, which a shared file would interleave.
   std::vector<std::string> received;
-  for (std::string path; std::getline(file, path, '\0');) received.push_back(path);
+  for (const auto& entry : std::filesystem::directory_iterator(Dir())) {
+    if (entry.path().filename().string().rfind("paths.", 0) != 0) continue;
+    std::ifstream file(entry.path());
+    for (std::string path; std::getline(file, path, '\0');) received.push_back(path);
+  }
   std::sort(received.begin(), received.end());
   std::vector<std::string> sent = paths;
   std::sort(sent.begin(), sent.end());
