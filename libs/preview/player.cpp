@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -25,7 +26,11 @@ namespace {
 // How far before mpv's reading a newly chosen sub-picture stream is read.
 constexpr int64_t kSubPictureLead = 4 << 20;
 
-enum TReply : uint64_t { kTimePos = 1, kTrackList, kRotate };
+enum TReply : uint64_t { kTrackList = 1, kRotate };
+
+// How often the position is read while no frame is drawn (sound alone, a
+// pause): each drawn frame reads it too.
+constexpr int kPositionMs = 250;
 
 struct TSet {
   const char* name;
@@ -200,7 +205,12 @@ class TPlayer {
         subs_ = std::make_unique<TSubPictures>(dvd->address, dvd->address.subpicture_id, 0);
       view_->SetOverlay([this](QImage& frame) { DrawSubPicture(frame); });
     }
-    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    // Read rather than observed: an observed position wakes this thread
+    // once more for every frame, beside the frame itself.
+    position_timer_ = std::make_unique<QTimer>();
+    position_timer_->setInterval(kPositionMs);
+    QObject::connect(position_timer_.get(), &QTimer::timeout, [this] { ReadPosition(); });
+    position_timer_->start();
     mpv_observe_property(mpv_, kRotate, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64);
     if (dvd) mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
     mpv_set_wakeup_callback(mpv_, &TPlayer::OnWakeup, this);
@@ -231,6 +241,7 @@ class TPlayer {
     }
     subs_.reset();
     stream_start_.reset();
+    position_timer_.reset();
     if (mpv_) mpv_terminate_destroy(mpv_);
     mpv_ = nullptr;
     waker_.reset();
@@ -241,7 +252,16 @@ class TPlayer {
 
   void Woken() {
     DrainEvents();
-    if (view_) view_->RenderDue();
+    if (view_ && view_->RenderDue()) ReadPosition();
+  }
+
+  void ReadPosition() {
+    double position = 0;
+    if (!mpv_ || ended_ || mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0 ||
+        position == position_)
+      return;
+    position_ = position;
+    if (callback_) callback_(position_);
   }
 
   void DrainEvents() {
@@ -256,10 +276,7 @@ class TPlayer {
     switch (event.event_id) {
       case MPV_EVENT_PROPERTY_CHANGE: {
         auto* p = static_cast<mpv_event_property*>(event.data);
-        if (event.reply_userdata == kTimePos && p->format == MPV_FORMAT_DOUBLE) {
-          position_ = *static_cast<double*>(p->data);
-          if (callback_) callback_(position_);
-        } else if (event.reply_userdata == kRotate && p->format == MPV_FORMAT_INT64)
+        if (event.reply_userdata == kRotate && p->format == MPV_FORMAT_INT64)
           mpv_set_property_string(mpv_, "vf", UprightFilter(*static_cast<int64_t*>(p->data)));
         else if (event.reply_userdata == kTrackList && !tracks_chosen_ && dvd_)
           tracks_chosen_ = ChooseDvdTracks(mpv_, *dvd_);
@@ -297,10 +314,13 @@ class TPlayer {
       if (mpv_get_property(mpv_, "demuxer-start-time", MPV_FORMAT_DOUBLE, &start) < 0) return;
       stream_start_ = start;
     }
+    // The frame's own time: the position read last may be a frame old.
+    double position = 0;
+    if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) return;
     QImage picture;
     QRect place;
     QSize canvas;
-    if (!subs_->At(position_ + *stream_start_, picture, place, canvas)) return;
+    if (!subs_->At(position + *stream_start_, picture, place, canvas)) return;
     mpv_node osd;
     if (mpv_get_property(mpv_, "osd-dimensions", MPV_FORMAT_NODE, &osd) < 0) return;
     const auto field = [&osd](std::string_view key) {
@@ -333,6 +353,7 @@ class TPlayer {
   mpv_handle* mpv_ = nullptr;
   QEventLoop* loop_ = nullptr;
   std::unique_ptr<TWaker> waker_;
+  std::unique_ptr<QTimer> position_timer_;
   std::optional<vts::TAddress> dvd_;
   bool tracks_chosen_ = true;
   TDeinterlace deinterlace_ = TDeinterlace::Flagged;

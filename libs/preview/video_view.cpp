@@ -81,14 +81,14 @@ void TVideoView::OnUpdate(void* context) {
   view->wake_();
 }
 
-void TVideoView::RenderDue() {
-  if (!frame_due_.exchange(false) || !render_) return;
-  if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) Render();
+bool TVideoView::RenderDue() {
+  if (!frame_due_.exchange(false) || !render_) return false;
+  return (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) && Render();
 }
 
-void TVideoView::Render() {
+bool TVideoView::Render() {
   const int w = width(), h = height();
-  if (!render_ || w <= 0 || h <= 0) return;
+  if (!render_ || w <= 0 || h <= 0) return false;
   const int stride = AlignedStride(w);
   if (frame_.width() != w || frame_.height() != h) {
     pixels_.reset(static_cast<unsigned char*>(std::aligned_alloc(kAlign, size_t(stride) * h)));
@@ -105,12 +105,15 @@ void TVideoView::Render() {
       {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
-  if (mpv_render_context_render(render_, params) < 0) return;
+  if (mpv_render_context_render(render_, params) < 0) return false;
   MakeOpaque(pixels_.get(), stride, w, h);
   if (overlay_) overlay_(frame_);
   has_frame_ = true;
   ++frames_shown_;
-  update();
+  // Painted now: a posted update would take the event loop round once more
+  // for every frame.
+  repaint();
+  return true;
 }
 
 void TVideoView::paintEvent(QPaintEvent*) {

@@ -25,7 +25,8 @@ class TVideoView : public QWidget {
   bool Attach(mpv_handle* mpv, std::function<void()> wake);
   // Stops drawing; must come before the mpv handle goes.
   void Detach();
-  void RenderDue();
+  // True when it drew a new frame.
+  bool RenderDue();
   // Draws the current frame again, as after a change of what lies over it.
   void Redraw() { Render(); }
   // Paints over each frame once mpv has drawn it (the sub-pictures).
@@ -39,7 +40,7 @@ class TVideoView : public QWidget {
 
  private:
   static void OnUpdate(void* context);
-  void Render();
+  bool Render();
 
   mpv_render_context* render_ = nullptr;
   std::function<void()> wake_;

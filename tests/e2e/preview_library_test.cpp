@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "fixtures/clips.h"
 #include "fixtures/dvd_fixture.h"
@@ -63,6 +65,28 @@ TEST(PreviewLibrary, ASeekBeforePlayIsWherePlayStarts) {
   // The next playback starts at the beginning again.
   EXPECT_EQ(PlayIn(fixtures::Clip("h264_aac.mp4"), 0.3, &first), "");
   EXPECT_LT(first, 0.3);
+}
+
+// The position goes on where no frame is drawn (sound alone), and a frame
+// tells its own: the bar and the time follow both, and a stop at a position
+// ends the playback there rather than at the end.
+TEST(PreviewLibrary, ThePositionIsToldWithAndWithoutPictures) {
+  for (const char* clip : {"tone.mp3", "h264_aac.mp4"}) {
+    std::vector<double> told;
+    QWidget pane;
+    pane.resize(160, 120);
+    preview::InitPreviewWindow(&pane, 160, 120);
+    preview::SetEventFuntion([&](double p) {
+      told.push_back(p);
+      if (p >= 1.0) preview::Stop();
+    });
+    EXPECT_EQ(preview::Play(fixtures::Clip(clip).c_str()), "") << clip;
+    preview::DestroyPreviewWindow();
+    ASSERT_GE(told.size(), 3u) << clip;
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end())) << clip;
+    EXPECT_GE(told.back(), 1.0) << clip;
+    EXPECT_LT(told.back(), 1.6) << clip;
+  }
 }
 
 TEST(PreviewLibrary, SourcesThatCannotPlaySayWhy) {
