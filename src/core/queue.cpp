@@ -47,7 +47,7 @@ TQueue::TQueue() {
   });
   creep_timer_.setInterval(1000);
   QObject::connect(&creep_timer_, &QTimer::timeout, [this] { CreepTick(); });
-  AddSlot();  // the first slot's runner probes single files too
+  AddSlot();  // the first slot holds the settings (stall limit) the others copy
 }
 
 TQueue::~TQueue() {
