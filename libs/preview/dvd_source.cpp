@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "mpv_nodes.h"
+
 namespace preview {
 namespace {
 
@@ -52,28 +54,6 @@ int64_t SourceIdOf(int id) {
   return id >= 0xC0 && id <= 0xDF ? 0x100 + id : id;
 }
 
-const mpv_node* Field(const mpv_node& map, std::string_view key) {
-  if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
-  for (int i = 0; i < map.u.list->num; ++i)
-    if (key == map.u.list->keys[i]) return &map.u.list->values[i];
-  return nullptr;
-}
-
-int64_t IntField(const mpv_node& map, std::string_view key) {
-  const mpv_node* f = Field(map, key);
-  return f && f->format == MPV_FORMAT_INT64 ? f->u.int64 : -1;
-}
-
-bool Is(const mpv_node& map, std::string_view key, std::string_view value) {
-  const mpv_node* f = Field(map, key);
-  return f && f->format == MPV_FORMAT_STRING && value == f->u.string;
-}
-
-bool Selected(const mpv_node& map) {
-  const mpv_node* f = Field(map, "selected");
-  return f && f->format == MPV_FORMAT_FLAG && f->u.flag;
-}
-
 }  // namespace
 
 TDvdSource OpenDvdSource(const std::string& text) {
@@ -110,7 +90,7 @@ bool ChooseDvdTracks(mpv_handle* mpv, const vts::TAddress& address) {
       for (TWanted& w : wanted) {
         if (w.done || !Is(track, "type", w.type) || IntField(track, "src-id") != SourceIdOf(w.id))
           continue;
-        if (!Selected(track)) {
+        if (!FlagField(track, "selected")) {
           int64_t id = IntField(track, "id");
           mpv_set_property_async(mpv, 0, w.property, MPV_FORMAT_INT64, &id);
         }

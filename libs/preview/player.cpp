@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dvd_source.h"
+#include "mpv_nodes.h"
 #include "preview.h"
 #include "sub_pictures.h"
 #include "video_view.h"
@@ -26,7 +27,7 @@ namespace {
 // How far before mpv's reading a newly chosen sub-picture stream is read.
 constexpr int64_t kSubPictureLead = 4 << 20;
 
-enum TReply : uint64_t { kTrackList = 1, kRotate };
+enum TReply : uint64_t { kTrackList = 1, kRotate, kPreloaded };
 
 // How often the position is read while no frame is drawn (sound alone, a
 // pause): each drawn frame reads it too.
@@ -81,6 +82,26 @@ constexpr TSet kOptions[] = {
     {"keep-open", "no"},
     {"idle", "yes"},
 };
+
+// A picture up to this size decodes on one thread: in a pane this small,
+// handing frames between decoding threads costs more than it gives.
+constexpr int64_t kOneThreadPixels = 1280 * 720;
+
+// True when every picture track of the file is small enough for one
+// decoding thread.
+bool OneDecodingThread(mpv_handle* mpv) {
+  mpv_node tracks;
+  if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &tracks) < 0) return false;
+  bool small = tracks.format == MPV_FORMAT_NODE_ARRAY;
+  for (int i = 0; small && i < tracks.u.list->num; ++i) {
+    const mpv_node& track = tracks.u.list->values[i];
+    if (!Is(track, "type", "video") || FlagField(track, "albumart")) continue;
+    const int64_t w = IntField(track, "demux-w"), h = IntField(track, "demux-h");
+    small = w > 0 && h > 0 && w * h <= kOneThreadPixels;
+  }
+  mpv_free_node_contents(&tracks);
+  return small;
+}
 
 // The same deinterlacer as the conversions (bwdif, one picture per picture).
 const char* DeinterlaceFilter(TDeinterlace mode) {
@@ -213,6 +234,8 @@ class TPlayer {
     position_timer_->start();
     mpv_observe_property(mpv_, kRotate, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64);
     if (dvd) mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NONE);
+    // Before the decoders are made, when the tracks' sizes are known.
+    mpv_hook_add(mpv_, kPreloaded, "on_preloaded", 0);
     mpv_set_wakeup_callback(mpv_, &TPlayer::OnWakeup, this);
     const char* args[] = {"loadfile", source.c_str(), nullptr};
     if (mpv_command(mpv_, args) < 0) return "the player does not take it";
@@ -280,6 +303,13 @@ class TPlayer {
           mpv_set_property_string(mpv_, "vf", UprightFilter(*static_cast<int64_t*>(p->data)));
         else if (event.reply_userdata == kTrackList && !tracks_chosen_ && dvd_)
           tracks_chosen_ = ChooseDvdTracks(mpv_, *dvd_);
+        break;
+      }
+      case MPV_EVENT_HOOK: {
+        auto* hook = static_cast<mpv_event_hook*>(event.data);
+        if (event.reply_userdata == kPreloaded && OneDecodingThread(mpv_))
+          mpv_set_property_string(mpv_, "vd-lavc-threads", "1");
+        mpv_hook_continue(mpv_, hook->id);
         break;
       }
       case MPV_EVENT_LOG_MESSAGE: {
