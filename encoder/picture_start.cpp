@@ -86,4 +86,18 @@ double FirstPictureDelay(TInputFeed& feed, int64_t probe_bytes) {
   return delay;
 }
 
+double FileFirstPictureDelay(const std::string& path) {
+  std::string error;
+  const TLibav* av = LoadLibav(error);
+  if (!av) return 0;
+  av->av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* ic = nullptr;
+  double delay = 0;
+  if (av->avformat_open_input(&ic, ("file:" + path).c_str(), nullptr, nullptr) == 0) {
+    if (av->avformat_find_stream_info(ic, nullptr) >= 0) delay = Delay(ic);
+    av->avformat_close_input(&ic);
+  }
+  return delay;
+}
+
 }  // namespace encoder

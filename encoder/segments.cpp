@@ -106,6 +106,19 @@ std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double
   return video_map;
 }
 
+// An output that starts past its input's start (a title's first picture):
+// the joining pass moves the input back by that much and cuts the sound
+// before it at its sample, as ffmpeg's own -ss would; that -ss would also
+// drop the copied picture's first group, decoded before it starts.
+void FromOutputStart(TInputSource& input) {
+  if (input.output_start.empty()) return;
+  input.options.insert(input.options.end(), {"-itsoffset", "-" + input.output_start});
+  input.output_start.clear();
+  if (input.audio_map.size() == 2 && input.audio_map[0] == "-map")
+    input.audio_map = {"-filter_complex", "[" + input.audio_map[1] + "]atrim=start=0[fpsound]",
+                       "-map", "[fpsound]"};
+}
+
 std::string SegmentName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.mkv", index);
@@ -423,8 +436,12 @@ double SegmentSeconds() {
 }
 
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds) {
-  if (source.feed || job.no_video || !WantsVideo(job) || job.film_restored) return false;
-  if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
+  // A fed title is copied whole first (source.stage), with its output's
+  // start and its chapters.
+  const bool staged = static_cast<bool>(source.stage);
+  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) || job.film_restored)
+    return false;
+  if (!staged && (!source.output_start.empty() || !source.extra_inputs.empty())) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
   // The picture must be re-encoded from a stream of the file. A text
   // subtitle burnt in last is timed again per segment (AtSourceTime); a
@@ -443,6 +460,8 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
       return false;
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
+    // Its sound is cut by a filter of the joining pass (FromOutputStart).
+    if (staged && (o.name == "-af" || o.name == "-filter:a")) return false;
   }
   return true;
 }
@@ -544,10 +563,13 @@ class TPicturePass {
   bool Encode(int worker, int k, const std::string& name) {
     const double start = k * segment_;
     TInputSource input = source_;
-    if (k > 0) {
-      input.options.insert(input.options.end(), {"-ss", Seconds(start)});
-      input.video_map = AtSourceTime(input.video_map, start);
-    }
+    // An output that starts past the input's start (a title's first
+    // picture) has its segments cut from there.
+    const double from =
+        start + (input.output_start.empty() ? 0 : std::atof(input.output_start.c_str()));
+    input.output_start.clear();
+    if (from > 0) input.options.insert(input.options.end(), {"-ss", Seconds(from)});
+    if (k > 0) input.video_map = AtSourceTime(input.video_map, start);
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
@@ -627,8 +649,9 @@ std::vector<int> Unclaimed(const std::string& folder, const std::vector<double>&
 
 }  // namespace
 
-TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
+TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const TOutputTarget& out,
                         const std::string& key, double seconds, TJoinedSegments& joined_segments) {
+  TInputSource source = given;
   const double segment = SegmentSeconds();
   TSegmentFolder folder;
   TRunResult result;
@@ -687,6 +710,20 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
     result.status = names::kExitSegmentsLeftToOthers;
     return result;
   }
+  // A fed title: its copy in the folder is the source from here on.
+  if (source.stage) {
+    const std::string error = source.stage(folder.Path(), source);
+    if (StopSignal() != 0) {
+      if (ParentGone()) folder.Keep();
+      result.stopped = true;
+      return result;
+    }
+    if (!error.empty()) {
+      PrintError(error);
+      result.status = 1;
+      return result;
+    }
+  }
   TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
@@ -743,6 +780,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   joined.options.push_back({"-c:v", "copy", true});
   TInputSource input = source;
   const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
+  FromOutputStart(input);
   input.extra_inputs.insert(input.extra_inputs.end(),
                             {"-f", "concat", "-safe", "0", "-i", "file:" + list});
   input.video_map = {"-map", std::to_string(inputs) + ":v:0"};
