@@ -299,22 +299,19 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
   source.sample = [address](double at, int64_t bytes) { return OpenSample(address, at, bytes); };
   // A long title is encoded in segments from a copy of it (dvd_stage.h).
   // A sub-picture burnt in keeps it in one run (EncodesInSegments): the
-  // segment after a cut would miss a subtitle shown across it.
-  // The copy's output starts at its first picture as the disc's does, but
-  // its chapters are not moved back to it: given at their own times.
-  const double limit = DurationSeconds(job.duration_limit);
-  source.stage = [address, audio_id, chapters = job.chapters, limit](const std::string& folder,
-                                                                     TInputSource& fed) {
-    const TTitleOpener open = [&address, audio_id](int64_t& bytes, std::string& error) {
-      auto stream = std::make_unique<vts::TTitleStream>();
-      error = stream->Open(address);
-      bytes = stream->Size();
-      return error.empty() ? std::make_shared<TDvdFeed>(std::move(stream), audio_id) : nullptr;
+  // segment after a cut would miss a subtitle shown across it. So does
+  // LPCM sound, which no container of the copy takes.
+  if ((audio_id & 0xF8) != 0xA0) {
+    source.stage = [address, audio_id](const std::string& folder, TInputSource& fed) {
+      const TTitleOpener open = [&address, audio_id](int64_t& bytes, std::string& error) {
+        auto stream = std::make_unique<vts::TTitleStream>();
+        error = stream->Open(address);
+        bytes = stream->Size();
+        return error.empty() ? std::make_shared<TDvdFeed>(std::move(stream), audio_id) : nullptr;
+      };
+      return StageTitle(folder, open, fed);
     };
-    std::string error = StageTitle(folder, open, fed);
-    if (error.empty() && !chapters.empty()) fed.extra_inputs = ChapterInput(chapters, limit);
-    return error;
-  };
+  }
   return source;
 }
 

@@ -20,12 +20,18 @@
 namespace encoder {
 namespace {
 
-constexpr char kCopy[] = "/title.mkv";
-constexpr char kPartCopy[] = "/title.part.mkv";
+// NUT keeps the disc's 90 kHz times, so that the segments cut at the
+// pictures one run cuts at (Matroska's milliseconds would move a picture
+// on a cut or on the end to the other side).
+constexpr char kCopy[] = "/title.nut";
+constexpr char kPartCopy[] = "/title.part.nut";
 constexpr char kCopyClaim[] = "/title.claim";
 // Kept free beside the copy: the segments and the output need room too.
 constexpr int64_t kSpareBytes = 256 << 20;
 constexpr int64_t kMegabyte = 1 << 20;
+// A sample at 96 kHz, a third of the least that lies between two pictures'
+// times and a limit given in milliseconds.
+constexpr double kHair = 11e-6;
 
 // The copy's streams, in this order: the fed input's are named by their ids.
 constexpr char kCopiedAudio[] = "0:a:0";
@@ -99,7 +105,7 @@ std::string Copy(const std::string& folder, const TTitleOpener& open_title,
   copy.options = {{"-c", "copy", true},
                   {"-copyinkf", "", false},
                   {"-map_metadata", "-1", true},
-                  {"-f", "matroska", true}};
+                  {"-f", "nut", true}};
   TOutputTarget out;
   out.temp = folder + kPartCopy;
   // The job's time stays at its start while the disc is read; the frames
@@ -158,12 +164,21 @@ std::string StageTitle(const std::string& folder, const TTitleOpener& open_title
     Replace(*map, MappedStream(source.audio_map), kCopiedAudio);
     Replace(*map, MappedStream(source.subtitle_map), kCopiedSubPicture);
   }
+  // The chapters, given for the disc's output start, are moved back by it
+  // as that start moves them.
   staged.extra_inputs = source.extra_inputs;
+  if (!staged.extra_inputs.empty() && !source.output_start.empty())
+    staged.extra_inputs.insert(staged.extra_inputs.begin(),
+                               {"-itsoffset", "-" + source.output_start});
   staged.output_options = source.output_options;
   staged.no_audio = source.no_audio;
   // The output starts at the copy's first picture, as the title's at the
   // disc's: the sound before it was the title before's.
-  if (const double delay = FileFirstPictureDelay(copy); delay > 0) {
+  // The copy's sound keeps its own clock (1/48000 s), so the start that
+  // it sets may be a sample off the disc's: the pictures are put a hair
+  // late rather than early, and one that lies on a cut or on the end falls
+  // where one run puts it, on the far side.
+  if (const double delay = FileFirstPictureDelay(copy) - kHair; delay > 0) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", delay);
     staged.output_start = text;

@@ -4,7 +4,7 @@
 // a file job's do, side by side or after a kill, and a resumed run reads
 // the disc no more. ffmpeg makes the disc's time stamps continuous as it
 // copies, as it does when it converts the title in one run.
-// The copy is written as "title.part.mkv" and named "title.mkv" once whole
+// The copy is written as "title.part.nut" and named "title.nut" once whole
 // and on the disk: a killed copy is made again, a whole one kept with the
 // segments, and it goes with them.
 #pragma once

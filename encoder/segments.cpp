@@ -54,6 +54,7 @@
 #include "child_process.h"
 #include "completeness.h"
 #include "console.h"
+#include "frame_rate.h"
 #include "libav.h"
 #include "names/host_mark.h"
 #include "names/job_key.h"
@@ -486,7 +487,8 @@ class TPicturePass {
         folder_(folder),
         segment_(segment),
         count_(count),
-        limit_(limit) {}
+        limit_(limit),
+        rate_(RateOf(picture)) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -513,11 +515,29 @@ class TPicturePass {
     long long time_us = 0;
   };
 
+  // Where segment k starts in output time: k lengths, put on the picture
+  // grid of the rate the job sets, so that each cut falls on a picture. A
+  // segment begun between two would start with a gap, which a constant
+  // rate fills with a copy of its first picture.
+  double Start(int k) const {
+    const double at = k * segment_;
+    if (!rate_.Known()) return at;
+    const auto pictures = std::llround(at * static_cast<double>(rate_.num) / rate_.den);
+    return static_cast<double>(pictures * rate_.den) / static_cast<double>(rate_.num);
+  }
+
   double Length(int k) const {
-    const double start = k * segment_;
-    double length = k + 1 < count_ ? segment_ : -1;
+    const double start = Start(k);
+    double length = k + 1 < count_ ? Start(k + 1) - start : -1;
     if (limit_ > 0) length = length > 0 ? std::min(length, limit_ - start) : limit_ - start;
     return length;
+  }
+
+  static TRate RateOf(const TEncodeJob& job) {
+    TRate rate;
+    for (const TOption& o : job.options)
+      if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
+    return rate;
   }
 
   // The job's progress: the segments done, and each worker's so far.
@@ -561,7 +581,7 @@ class TPicturePass {
 
   // False once the pass must end (a failure, a stop).
   bool Encode(int worker, int k, const std::string& name) {
-    const double start = k * segment_;
+    const double start = Start(k);
     TInputSource input = source_;
     // An output that starts past the input's start (a title's first
     // picture) has its segments cut from there.
@@ -616,6 +636,7 @@ class TPicturePass {
   const double segment_;
   const int count_;
   const double limit_;
+  const TRate rate_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
