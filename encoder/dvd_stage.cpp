@@ -15,6 +15,7 @@
 #include "console.h"
 #include "ffmpeg_run.h"
 #include "picture_start.h"
+#include "progress.h"
 #include "stop_signal.h"
 
 namespace encoder {
@@ -126,13 +127,18 @@ std::string Copy(const std::string& folder, const TTitleOpener& open_title,
 }
 
 // The copy's claim: runs that share the folder copy the title once, the
-// others wait for it. False when a stop came first.
+// others wait for it, telling how far the copy has come (its megabytes as
+// the pictures told) so that nobody takes them for stalled. False when a
+// stop came first.
 bool TakeCopyClaim(const std::string& folder, int& fd) {
   fd = open((folder + kCopyClaim).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // a folder of this run's own: nobody else copies
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  for (int turn = 1; flock(fd, LOCK_EX | LOCK_NB) != 0; ++turn) {
     if (StopSignal() != 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    struct stat st;
+    if (turn % 25 == 0 && stat((folder + kPartCopy).c_str(), &st) == 0)
+      WriteAll(STDOUT_FILENO, ProgressLine(std::to_string(st.st_size / kMegabyte), 0, "N/A"));
   }
   return true;
 }

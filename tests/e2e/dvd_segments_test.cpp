@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "encoder_support.h"
@@ -266,6 +267,35 @@ TEST(DvdSegmentsSideBySide, MakeWhatOneRunMakes) {
   EXPECT_NEAR(Duration(dir / "side.mkv"), 14.4, 0.05);
   EXPECT_EQ(ChapterStarts(dir / "side.mkv"), (std::vector<double>{0, 4.8, 9.6}));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"side.mkv"});
+}
+
+// A title that cannot be copied (no room beside the output, here an ffmpeg
+// that fails the copy) is converted in one run from the disc, whole.
+TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  TScratchDir dir;
+  const std::string ffmpeg = dir / "ffmpeg";
+  std::ofstream(ffmpeg) << "#!/bin/sh\ncase \"$*\" in *title.part.nut*) exit 1;; esac\n"
+                           "exec ffmpeg \"$@\"\n";
+  fs::permissions(ffmpeg, fs::perms::owner_all);
+  const std::string out = dir / "out.mkv";
+  const TRunResult r =
+      e2e::Run(Command(c, out),
+               {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}, {"FRAMEPRESS_FFMPEG", ffmpeg}}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("converting in one run"), std::string::npos) << r.out;
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4.8, 9.6}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ffmpeg", "out.mkv"}));
 }
 
 // A sub-picture burnt into the picture keeps the title in one run: a
