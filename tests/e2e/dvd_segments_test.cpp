@@ -269,6 +269,43 @@ TEST(DvdSegmentsSideBySide, MakeWhatOneRunMakes) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"side.mkv"});
 }
 
+// A run killed while it copies the title leaves half a copy, which the
+// next run does not take for the title: it copies it again.
+TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}};
+  TScratchDir dir;
+  const std::string out = dir / "out.mkv";
+  {
+    TProcess encoder(Command(c, out), env);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool copying = false;
+    while (!copying && std::chrono::steady_clock::now() < until) {
+      for (const std::string& folder : SegmentFolders(dir))
+        copying = copying || fs::exists(folder + "/title.part.nut");
+      if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-encoder.pid(), SIGKILL);
+    encoder.Wait(10);
+    ASSERT_TRUE(copying) << encoder.Output();
+  }
+  const TRunResult again = e2e::Run(Command(c, out), env, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_TRUE(Copied(again.out)) << again.out;
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_NEAR(Duration(out), 14.4, 0.05);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.mkv"});
+}
+
 // A title that cannot be copied (no room beside the output, here an ffmpeg
 // that fails the copy) is converted in one run from the disc, whole.
 TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
