@@ -306,6 +306,53 @@ TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.mkv"});
 }
 
+// Stop while the title is copied keeps nothing, as it does later.
+TEST(DvdSegmentsCopy, AStopWhileCopyingLeavesNothing) {
+  const TDiscCase c = {"pal", "pal_chapters", "0", ".mkv", "25", "14.4", "", "4", 0, 0};
+  TScratchDir dir;
+  TProcess encoder(Command(c, dir / "out.mkv"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool copying = false;
+  while (!copying && std::chrono::steady_clock::now() < until) {
+    for (const std::string& folder : SegmentFolders(dir))
+      copying = copying || fs::exists(folder + "/title.part.nut");
+    if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(copying) << encoder.Output();
+  kill(-encoder.pid(), SIGTERM);
+  const TRunResult r = encoder.Wait(20);
+  EXPECT_EQ(r.status, 143) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// Runs that share a title's segments (a cluster's tasks) copy it once:
+// the others wait for the copy, then each makes its share.
+TEST(DvdSegmentsShared, TwoRunsCopyTheTitleOnceAndMakeOneOutput) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}, {"FRAMEPRESS_SHARED_SEGMENTS", "1"}};
+  TScratchDir dir;
+  const std::string out = dir / "film.mkv";
+  TProcess first(Command(c, out), env);
+  TProcess second(Command(c, out), env);
+  const TRunResult a = first.Wait(300), b = second.Wait(300);
+  const std::vector<int> statuses = {a.status, b.status};
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), 1) << a.out << "\n----\n" << b.out;
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 75), 1);
+  EXPECT_NE(Copied(a.out), Copied(b.out)) << a.out << "\n----\n" << b.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"film.mkv"});
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4.8, 9.6}));
+}
+
 // A title that cannot be copied (no room beside the output, here an ffmpeg
 // that fails the copy) is converted in one run from the disc, whole.
 TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
