@@ -28,6 +28,9 @@
 //   reads them whole from the source, in one run, beside the joined picture
 //   (concat demuxer with each piece's own length, copied), so nothing jumps
 //   or clicks at a join and the output holds what one run would.
+// - A DVD title is first copied whole into the folder (dvd_stage.h), and
+//   its segments and sound are read from that copy; its output starts at
+//   the copy's first picture, where the segments are cut from.
 // - Stop, a failure and success all remove the folder; a run that could
 //   not clean up (killed) or whose program died under it (the stop signal
 //   then comes from the program's end, not from Stop) leaves it, for the
