@@ -206,7 +206,8 @@ int RunConvert(const std::vector<std::string>& args) {
   RemoveLeftovers(job.output);
   RemoveOldSegments(job.output);
   std::optional<std::string> resume_key;
-  if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
+  // A disc's title is as long as its -t says.
+  if (route == TRoute::Plain && (source.stage || (facts.read && !facts.seconds_guessed)) &&
       EncodesInSegments(
           job, source,
           ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job))))

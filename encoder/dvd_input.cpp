@@ -7,6 +7,7 @@
 #include "completeness.h"
 #include "console.h"
 #include "disc_metadata.h"
+#include "dvd_stage.h"
 #include "options.h"
 #include "output_file.h"
 #include "picture_start.h"
@@ -293,8 +294,24 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
   }
   source.no_audio = !audio;
   source.ffmpeg_input = "pipe:0";
-  source.feed = std::make_shared<TDvdFeed>(std::move(stream), audio ? address.audio_id : 0);
+  const int audio_id = audio ? address.audio_id : 0;
+  source.feed = std::make_shared<TDvdFeed>(std::move(stream), audio_id);
   source.sample = [address](double at, int64_t bytes) { return OpenSample(address, at, bytes); };
+  // A long title is encoded in segments from a copy of it (dvd_stage.h).
+  // A sub-picture burnt in keeps it in one run (EncodesInSegments): the
+  // segment after a cut would miss a subtitle shown across it. So does
+  // LPCM sound, which no container of the copy takes.
+  if ((audio_id & 0xF8) != 0xA0) {
+    source.stage = [address, audio_id](const std::string& folder, TInputSource& fed) {
+      const TTitleOpener open = [&address, audio_id](int64_t& bytes, std::string& error) {
+        auto stream = std::make_unique<vts::TTitleStream>();
+        error = stream->Open(address);
+        bytes = stream->Size();
+        return error.empty() ? std::make_shared<TDvdFeed>(std::move(stream), audio_id) : nullptr;
+      };
+      return StageTitle(folder, open, fed);
+    };
+  }
   return source;
 }
 

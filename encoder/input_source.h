@@ -45,8 +45,12 @@ struct TInputSource {
   // For a fed input: a feed of up to bytes of it from the share at (0..1)
   // of its length on, to look at before converting; null when it cannot.
   std::function<std::shared_ptr<TInputFeed>(double at, int64_t bytes)> sample;
-  std::string error;                 // set when the input cannot be used
-  bool bad_command = false;          // the error lies in the command line
+  // For a fed input encoded in segments: copies it into the segment
+  // folder and makes source read the copy (dvd_stage.h); "" or why it
+  // cannot. Unset: the input is converted in one run.
+  std::function<std::string(const std::string& folder, TInputSource& source)> stage;
+  std::string error;         // set when the input cannot be used
+  bool bad_command = false;  // the error lies in the command line
 };
 
 TInputSource OpenInputSource(const TEncodeJob& job);

@@ -10,6 +10,8 @@ namespace encoder {
 namespace {
 
 constexpr int kBufferBytes = 32 << 10;
+// The sound rides ahead of the first picture by a fraction of a second.
+constexpr int kPacketsToFirstPicture = 2000;
 // Far beyond any probe size, as the conversion gives it: the size alone
 // says when to stop.
 constexpr int64_t kAnalyzeMicroseconds = 100000000000;
@@ -83,6 +85,36 @@ double FirstPictureDelay(TInputFeed& feed, int64_t probe_bytes) {
   } else {
     av->av_freep(&buffer);
   }
+  return delay;
+}
+
+double FileFirstPictureDelay(const std::string& path) {
+  std::string error;
+  const TLibav* av = LoadLibav(error);
+  if (!av) return 0;
+  av->av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* ic = nullptr;
+  if (av->avformat_open_input(&ic, ("file:" + path).c_str(), nullptr, nullptr) != 0) return 0;
+  double delay = 0;
+  AVPacket* packet = av->av_packet_alloc();
+  // ffmpeg counts from the file's start time; the first picture shown is
+  // its first key picture's (a group's leading pictures cannot be decoded).
+  if (packet && av->avformat_find_stream_info(ic, nullptr) >= 0 &&
+      ic->start_time != AV_NOPTS_VALUE) {
+    for (int read = 0; read < kPacketsToFirstPicture && av->av_read_frame(ic, packet) >= 0;
+         ++read) {
+      const AVStream* st = ic->streams[packet->stream_index];
+      const bool first = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                         (packet->flags & AV_PKT_FLAG_KEY) && packet->pts != AV_NOPTS_VALUE;
+      if (first)
+        delay = std::max(0.0, static_cast<double>(packet->pts) * av_q2d(st->time_base) -
+                                  static_cast<double>(ic->start_time) / AV_TIME_BASE);
+      av->av_packet_unref(packet);
+      if (first) break;
+    }
+  }
+  av->av_packet_free(&packet);
+  av->avformat_close_input(&ic);
   return delay;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "input_source.h"
 
@@ -16,5 +17,9 @@ namespace encoder {
 // probe_bytes of feed (read as "-f mpeg", as the conversion reads it) to
 // its first picture's; 0 when the pictures come first or it cannot be told.
 double FirstPictureDelay(TInputFeed& feed, int64_t probe_bytes);
+
+// The same for a file: seconds from its earliest time stamp to its first
+// picture's; 0 when the pictures come first or it cannot be told.
+double FileFirstPictureDelay(const std::string& path);
 
 }  // namespace encoder

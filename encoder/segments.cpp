@@ -28,6 +28,9 @@
 //   reads them whole from the source, in one run, beside the joined picture
 //   (concat demuxer with each piece's own length, copied), so nothing jumps
 //   or clicks at a join and the output holds what one run would.
+// - A DVD title is first copied whole into the folder (dvd_stage.h), and
+//   its segments and sound are read from that copy; its output starts at
+//   the copy's first picture, where the segments are cut from.
 // - Stop, a failure and success all remove the folder; a run that could
 //   not clean up (killed) or whose program died under it (the stop signal
 //   then comes from the program's end, not from Stop) leaves it, for the
@@ -54,6 +57,7 @@
 #include "child_process.h"
 #include "completeness.h"
 #include "console.h"
+#include "frame_rate.h"
 #include "libav.h"
 #include "names/host_mark.h"
 #include "names/job_key.h"
@@ -104,6 +108,19 @@ std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double
     arg.insert(at, "setpts=PTS+" + shift + ",");
   }
   return video_map;
+}
+
+// An output that starts past its input's start (a title's first picture):
+// the joining pass moves the input back by that much and cuts the sound
+// before it at its sample, as ffmpeg's own -ss would; that -ss would also
+// drop the copied picture's first group, decoded before it starts.
+void FromOutputStart(TInputSource& input) {
+  if (input.output_start.empty()) return;
+  input.options.insert(input.options.end(), {"-itsoffset", "-" + input.output_start});
+  input.output_start.clear();
+  if (input.audio_map.size() == 2 && input.audio_map[0] == "-map")
+    input.audio_map = {"-filter_complex", "[" + input.audio_map[1] + "]atrim=start=0[fpsound]",
+                       "-map", "[fpsound]"};
 }
 
 std::string SegmentName(int index) {
@@ -423,8 +440,12 @@ double SegmentSeconds() {
 }
 
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds) {
-  if (source.feed || job.no_video || !WantsVideo(job) || job.film_restored) return false;
-  if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
+  // A fed title is copied whole first (source.stage), with its output's
+  // start and its chapters.
+  const bool staged = static_cast<bool>(source.stage);
+  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) || job.film_restored)
+    return false;
+  if (!staged && (!source.output_start.empty() || !source.extra_inputs.empty())) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
   // The picture must be re-encoded from a stream of the file. A text
   // subtitle burnt in last is timed again per segment (AtSourceTime); a
@@ -443,6 +464,8 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
       return false;
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
+    // Its sound is cut by a filter of the joining pass (FromOutputStart).
+    if (staged && (o.name == "-af" || o.name == "-filter:a")) return false;
   }
   return true;
 }
@@ -467,7 +490,8 @@ class TPicturePass {
         folder_(folder),
         segment_(segment),
         count_(count),
-        limit_(limit) {}
+        limit_(limit),
+        rate_(RateOf(picture)) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -494,11 +518,29 @@ class TPicturePass {
     long long time_us = 0;
   };
 
+  // Where segment k starts in output time: k lengths, put on the picture
+  // grid of the rate the job sets, so that each cut falls on a picture. A
+  // segment begun between two would start with a gap, which a constant
+  // rate fills with a copy of its first picture.
+  double Start(int k) const {
+    const double at = k * segment_;
+    if (!rate_.Known()) return at;
+    const auto pictures = std::llround(at * static_cast<double>(rate_.num) / rate_.den);
+    return static_cast<double>(pictures * rate_.den) / static_cast<double>(rate_.num);
+  }
+
   double Length(int k) const {
-    const double start = k * segment_;
-    double length = k + 1 < count_ ? segment_ : -1;
+    const double start = Start(k);
+    double length = k + 1 < count_ ? Start(k + 1) - start : -1;
     if (limit_ > 0) length = length > 0 ? std::min(length, limit_ - start) : limit_ - start;
     return length;
+  }
+
+  static TRate RateOf(const TEncodeJob& job) {
+    TRate rate;
+    for (const TOption& o : job.options)
+      if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
+    return rate;
   }
 
   // The job's progress: the segments done, and each worker's so far.
@@ -542,12 +584,15 @@ class TPicturePass {
 
   // False once the pass must end (a failure, a stop).
   bool Encode(int worker, int k, const std::string& name) {
-    const double start = k * segment_;
+    const double start = Start(k);
     TInputSource input = source_;
-    if (k > 0) {
-      input.options.insert(input.options.end(), {"-ss", Seconds(start)});
-      input.video_map = AtSourceTime(input.video_map, start);
-    }
+    // An output that starts past the input's start (a title's first
+    // picture) has its segments cut from there.
+    const double from =
+        start + (input.output_start.empty() ? 0 : std::atof(input.output_start.c_str()));
+    input.output_start.clear();
+    if (from > 0) input.options.insert(input.options.end(), {"-ss", Seconds(from)});
+    if (k > 0) input.video_map = AtSourceTime(input.video_map, start);
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
@@ -594,6 +639,7 @@ class TPicturePass {
   const double segment_;
   const int count_;
   const double limit_;
+  const TRate rate_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -627,8 +673,9 @@ std::vector<int> Unclaimed(const std::string& folder, const std::vector<double>&
 
 }  // namespace
 
-TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
+TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const TOutputTarget& out,
                         const std::string& key, double seconds, TJoinedSegments& joined_segments) {
+  TInputSource source = given;
   const double segment = SegmentSeconds();
   TSegmentFolder folder;
   TRunResult result;
@@ -687,6 +734,20 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
     result.status = names::kExitSegmentsLeftToOthers;
     return result;
   }
+  // A fed title: its copy in the folder is the source from here on.
+  if (source.stage) {
+    const std::string error = source.stage(folder.Path(), source);
+    if (StopSignal() != 0) {
+      if (ParentGone()) folder.Keep();
+      result.stopped = true;
+      return result;
+    }
+    if (!error.empty()) {
+      PrintError(error);
+      result.status = 1;
+      return result;
+    }
+  }
   TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
@@ -743,6 +804,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   joined.options.push_back({"-c:v", "copy", true});
   TInputSource input = source;
   const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
+  FromOutputStart(input);
   input.extra_inputs.insert(input.extra_inputs.end(),
                             {"-f", "concat", "-safe", "0", "-i", "file:" + list});
   input.video_map = {"-map", std::to_string(inputs) + ":v:0"};

@@ -16,7 +16,8 @@ namespace encoder {
 // The picture time of one segment (names/segment_share.h).
 double SegmentSeconds();
 
-// Whether the job is encoded in segments: a file's picture, re-encoded,
+// Whether the job is encoded in segments: a file's picture, or a DVD
+// title's once copied into the segment folder (source.stage), re-encoded,
 // at least two segments long (seconds: the output's expected length),
 // without what a cut would change (a picture subtitle burnt in, a start
 // offset, a disc target, telecined film restored). A text subtitle burnt

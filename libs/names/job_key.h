@@ -12,9 +12,9 @@ namespace names {
 
 // arguments: the encoder's arguments after its own path, without the output
 // (the last one); the source is the one after "-i". 16 hex digits; empty
-// when the source is a file that cannot be read. A source that is no file
-// (a DVD address) is known by its text and the sizes of the files it names
-// are not looked at.
+// when the source is a file that cannot be read. A DVD address is known by
+// its text and by the sizes and times of its title set's files (or of the
+// disc image); other addresses by their text alone.
 std::string JobKey(const std::vector<std::string>& arguments);
 
 // The same, for the arguments as the encoder gets them: without argv[0],

@@ -385,5 +385,47 @@ TEST(JobKey, TheSameSourceAndChoicesAreOneJob) {
   EXPECT_EQ(JobKey({"-i", "vts://01*0*99*0x80*0*/dvd"}).size(), 16u);
 }
 
+// A DVD title's job is the disc as it is: its address alone would take
+// another disc in the same drive, or a folder authored again, for the
+// one whose segments were kept.
+TEST(JobKey, ADiscIsKnownByItsTitleSetFiles) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  fs::create_directory(root + "/VIDEO_TS");
+  const auto write = [&](const std::string& name, size_t bytes) {
+    std::ofstream(root + "/VIDEO_TS/" + name, std::ios::binary) << std::string(bytes, 'v');
+  };
+  write("VIDEO_TS.IFO", 100);
+  write("VTS_01_0.IFO", 100);
+  write("VTS_01_1.VOB", 4096);
+  write("VTS_02_1.VOB", 4096);
+  const std::vector<std::string> args = {"-i", "vts://01*0*1*0x80*0*/" + root, "-t", "9"};
+  const std::string key = JobKey(args);
+  ASSERT_EQ(key.size(), 16u);
+  EXPECT_EQ(JobKey(args), key);
+
+  write("VTS_02_1.VOB", 8192);
+  EXPECT_EQ(JobKey(args), key) << "another title set's file";
+  write("VTS_01_1.VOB", 8192);
+  EXPECT_NE(JobKey(args), key) << "the title set written again";
+  const std::string grown = JobKey(args);
+  const auto time = fs::last_write_time(root + "/VIDEO_TS/VTS_01_1.VOB");
+  fs::last_write_time(root + "/VIDEO_TS/VTS_01_1.VOB", time + std::chrono::seconds(1));
+  EXPECT_NE(JobKey(args), grown) << "another time";
+  const std::string touched = JobKey(args);
+  write("VTS_01_2.VOB", 10);
+  EXPECT_NE(JobKey(args), touched) << "one more file";
+
+  // A disc image by its size; a folder that is gone is still a key, the
+  // encoder tells what is wrong with it.
+  const std::string image = root + "/disc.iso";
+  std::ofstream(image, std::ios::binary) << std::string(4096, 'i');
+  const std::vector<std::string> imaged = {"-i", "vts://01*0*1*0x80*0*/" + image};
+  const std::string image_key = JobKey(imaged);
+  std::ofstream(image, std::ios::binary) << std::string(8192, 'i');
+  EXPECT_NE(JobKey(imaged), image_key);
+  EXPECT_EQ(JobKey({"-i", "vts://01*0*1*0x80*0*/" + root + "/gone"}).size(), 16u);
+}
+
 }  // namespace
 }  // namespace names

@@ -1,0 +1,398 @@
+// A long DVD title is encoded in segments from a copy of it beside the
+// output: a run killed outright leaves the copy and its whole segments, the
+// same job run again goes on from them without reading the disc again, and
+// what comes out is what one run makes of the title.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "encoder_support.h"
+#include "fixtures/dvd_fixture.h"
+#include "fixtures/fixtures.h"
+#include "fixtures/interlaced.h"
+#include "ifoinfo/ifoinfo.h"
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The disc's title 1 as one address, from its listing.
+std::string TitleAddress(const std::string& root, const std::string& audio,
+                         const std::string& sub) {
+  const int32_t h = ifoinfo::ifoOpen((root + "/VIDEO_TS/VIDEO_TS.IFO").c_str(), 0);
+  uint8_t time[ifoinfo::kIfoTimeSize];
+  const int n = ifoinfo::ifoGetPGCIInfo(h, 0, time);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * ifoinfo::kIfoCellRecordSize);
+  ifoinfo::ifoGetPGCICells(h, 0, records.data());
+  const auto sector = [&](int cell, int at) {
+    const uint8_t* r = records.data() + cell * ifoinfo::kIfoCellRecordSize + at;
+    return std::to_string(r[0] | r[1] << 8 | r[2] << 16 | r[3] << 24);
+  };
+  return "vts://01*" + sector(0, 0) + "*" + sector(n - 1, 4) + "*" + audio + "*" + sub + "*/" +
+         root;
+}
+
+std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
+  std::vector<std::string> folders;
+  for (const std::string& name : dir.Names())
+    if (name.starts_with(".") && name.ends_with(".seg")) folders.push_back(dir / name);
+  return folders;
+}
+
+// Starts the job and kills its whole group, as a crash or a power cut
+// would, once `segments` segments are whole. Returns the files it left in
+// its segment folder.
+std::vector<std::string> KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv,
+                                     const TEnv& env, int segments) {
+  TProcess encoder(argv, env);
+  char name[24];
+  std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  bool begun = false;
+  while (!begun && std::chrono::steady_clock::now() < until) {
+    for (const std::string& folder : SegmentFolders(dir))
+      begun = begun || fs::exists(folder + name);
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(-encoder.pid(), SIGKILL);
+  encoder.Wait(10);
+  EXPECT_TRUE(begun) << encoder.Output();
+  std::vector<std::string> left;
+  for (const std::string& folder : SegmentFolders(dir))
+    for (const auto& entry : fs::directory_iterator(folder))
+      left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+// "Resuming after N whole segments" as N; -1 when the run started afresh.
+int SegmentsKept(const std::string& out) {
+  const size_t at = out.find("Resuming after ");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 15);
+}
+
+bool Copied(const std::string& out) {
+  return out.find("Copying the title") != std::string::npos;
+}
+
+int Pictures(const std::string& path) {
+  const TRunResult r =
+      Run({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+           "stream=nb_read_packets", "-of", "csv=p=0", "file:" + path});
+  return r.out.empty() ? -1 : std::atoi(r.out.c_str());
+}
+
+// Every stream's kind, language and default flag, one line each.
+std::string StreamList(const std::string& path) {
+  return Run({"ffprobe", "-v", "error", "-show_entries",
+              "stream=codec_type:stream_tags=language:stream_disposition=default", "-of", "csv=p=0",
+              "file:" + path})
+      .out;
+}
+
+// The kept sub-pictures' times and bytes.
+std::string SubPictures(const std::string& path) {
+  const TRunResult times =
+      Run({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+           "packet=pts_time,duration_time,size", "-of", "csv=p=0", "file:" + path});
+  return times.out;
+}
+
+std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
+  const std::string raw = dir / "samples.raw";
+  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
+                            "-ac", "1", "-ar", "48000", "-f", "s16le", "file:" + raw});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string bytes = fixtures::ReadFileText(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  fs::remove(raw);
+  return samples;
+}
+
+// The sound's level in 10 ms windows past the encoders' first and last
+// frames: where one output's departs from the other's, something was lost
+// or added there (a gap or a click at a join). Returns the largest ratio
+// either way.
+double LevelApart(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  const auto level = [](const std::vector<int16_t>& s, size_t at) {
+    double sum = 0;
+    for (size_t i = at; i < at + 480; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / 480) + 1;
+  };
+  double apart = 1;
+  const size_t end = std::min(a.size(), b.size());
+  for (size_t at = 4800; at + 480 + 4800 <= end; at += 480) {
+    const double ratio = level(a, at) / level(b, at);
+    apart = std::max({apart, ratio, 1 / ratio});
+  }
+  return apart;
+}
+
+struct TDiscCase {
+  const char* name;
+  const char* disc;  // a DvdFolder name, or "ntsc_29i_dvd" (interlaced)
+  const char* sub;   // the sub-picture to keep, "0" for none
+  const char* ext;
+  const char* rate;
+  const char* limit;
+  const char* chapters;  // "" for none
+  const char* segment;   // FRAMEPRESS_SEGMENT_SECONDS
+  int pictures;
+  int kill_after;  // whole segments
+};
+
+void PrintTo(const TDiscCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<std::string> Command(const TDiscCase& c, const std::string& output,
+                                 const std::vector<std::string>& more = {}) {
+  const bool interlaced = std::string(c.disc) == "ntsc_29i_dvd";
+  const std::string root = interlaced ? fixtures::Interlaced(c.disc) : fixtures::DvdFolder(c.disc);
+  std::vector<std::string> argv = {fixtures::EncoderPath(),
+                                   "-y",
+                                   "-i",
+                                   TitleAddress(root, "0x80", c.sub),
+                                   "-vcodec",
+                                   "libx264",
+                                   "-preset",
+                                   "medium",
+                                   "-b",
+                                   "500k",
+                                   "-s",
+                                   "352x240",
+                                   "-r",
+                                   c.rate,
+                                   "-acodec",
+                                   "aac",
+                                   "-ab",
+                                   "128k",
+                                   "-t",
+                                   c.limit};
+  if (*c.chapters) argv.insert(argv.end(), {"-chapters", c.chapters});
+  argv.insert(argv.end(), more.begin(), more.end());
+  argv.push_back(output);
+  return argv;
+}
+
+class DvdSegments : public ::testing::TestWithParam<TDiscCase> {};
+
+TEST_P(DvdSegments, AKilledTitleGoesOnFromItsCopyAndSegmentsAndMatchesOneRun) {
+  const TDiscCase& c = GetParam();
+  const bool interlaced = std::string(c.disc) == "ntsc_29i_dvd";
+  const double picture = std::string(c.rate) == "25" ? 1.0 / 25 : 1001.0 / 30000;
+  const TEnv in_segments = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}};
+  TScratchDir dir;
+  const std::string whole = dir / (std::string("whole") + c.ext);
+  const std::string resumed = dir / (std::string("resumed") + c.ext);
+
+  const TRunResult once =
+      e2e::Run(Command(c, whole), {{"FRAMEPRESS_SEGMENT_SECONDS", "1000"}}, 300);
+  ASSERT_EQ(once.status, 0) << once.out;
+  EXPECT_FALSE(Copied(once.out)) << "a title shorter than two segments is one run";
+
+  const std::vector<std::string> left =
+      KilledAfter(dir, Command(c, resumed), in_segments, c.kill_after);
+  EXPECT_TRUE(std::find(left.begin(), left.end(), "title.nut") != left.end());
+  EXPECT_TRUE(std::find(left.begin(), left.end(), "00000.mkv") != left.end());
+
+  const TRunResult again = e2e::Run(Command(c, resumed), in_segments, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_GE(SegmentsKept(again.out), c.kill_after) << again.out;
+  EXPECT_FALSE(Copied(again.out)) << "the copy is kept, the disc not read again";
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{fs::path(resumed).filename(), fs::path(whole).filename()}))
+      << "neither the copy, the segments nor the temporary file stay";
+  if (interlaced) {
+    // The look at the disc still decides, on the disc.
+    EXPECT_NE(once.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << once.out;
+    EXPECT_NE(again.out.find("Interlaced pictures: deinterlaced"), std::string::npos) << again.out;
+  }
+
+  EXPECT_EQ(Pictures(whole), c.pictures);
+  EXPECT_EQ(Pictures(resumed), c.pictures);
+  EXPECT_NEAR(Duration(resumed), Duration(whole), picture);
+  EXPECT_EQ(ChapterStarts(resumed), ChapterStarts(whole));
+  EXPECT_EQ(StreamList(resumed), StreamList(whole));
+  EXPECT_EQ(SubPictures(resumed), SubPictures(whole));
+
+  const std::vector<int16_t> a = Samples(dir, resumed), b = Samples(dir, whole);
+  ASSERT_GT(a.size(), 48000u * 3);
+  EXPECT_NEAR(double(a.size()), double(b.size()), 1024);
+  EXPECT_LT(LevelApart(a, b), 1.25) << "the sound as one run gives it, no gap at a join";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DvdSegments,
+    ::testing::Values(
+        // 40 s in five segments, three chapters, two of them across joins.
+        TDiscCase{"ntsc_mp4_chapters", "ntsc_chapters", "0", ".mp4", "30000/1001", "40.04",
+                  "0,13.3467,26.6933", "8", 3 * fixtures::kNtscChapterPictures, 2},
+        // The sub-pictures kept as a stream of their own, one shown across a join.
+        TDiscCase{"pal_mkv_subpictures", "subtitled_chapters", "0x20", ".mkv", "25", "9",
+                  "0,3.6,6.6", "3", 225, 1},
+        TDiscCase{"ntsc_interlaced", "ntsc_29i_dvd", "0", ".mkv", "30000/1001", "4", "", "2", 120,
+                  1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Segments side by side make what one run makes.
+TEST(DvdSegmentsSideBySide, MakeWhatOneRunMakes) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  TScratchDir dir;
+  const TRunResult r = e2e::Run(Command(c, dir / "side.mkv", {"-segworkers", "2"}),
+                                {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Copied(r.out)) << r.out;
+  EXPECT_EQ(Pictures(dir / "side.mkv"), c.pictures);
+  EXPECT_NEAR(Duration(dir / "side.mkv"), 14.4, 0.05);
+  EXPECT_EQ(ChapterStarts(dir / "side.mkv"), (std::vector<double>{0, 4.8, 9.6}));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"side.mkv"});
+}
+
+// A run killed while it copies the title leaves half a copy, which the
+// next run does not take for the title: it copies it again.
+TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}};
+  TScratchDir dir;
+  const std::string out = dir / "out.mkv";
+  {
+    TProcess encoder(Command(c, out), env);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool copying = false;
+    while (!copying && std::chrono::steady_clock::now() < until) {
+      for (const std::string& folder : SegmentFolders(dir))
+        copying = copying || fs::exists(folder + "/title.part.nut");
+      if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-encoder.pid(), SIGKILL);
+    encoder.Wait(10);
+    ASSERT_TRUE(copying) << encoder.Output();
+  }
+  const TRunResult again = e2e::Run(Command(c, out), env, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_TRUE(Copied(again.out)) << again.out;
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_NEAR(Duration(out), 14.4, 0.05);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.mkv"});
+}
+
+// Stop while the title is copied keeps nothing, as it does later.
+TEST(DvdSegmentsCopy, AStopWhileCopyingLeavesNothing) {
+  const TDiscCase c = {"pal", "pal_chapters", "0", ".mkv", "25", "14.4", "", "4", 0, 0};
+  TScratchDir dir;
+  TProcess encoder(Command(c, dir / "out.mkv"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool copying = false;
+  while (!copying && std::chrono::steady_clock::now() < until) {
+    for (const std::string& folder : SegmentFolders(dir))
+      copying = copying || fs::exists(folder + "/title.part.nut");
+    if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(copying) << encoder.Output();
+  kill(-encoder.pid(), SIGTERM);
+  const TRunResult r = encoder.Wait(20);
+  EXPECT_EQ(r.status, 143) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// Runs that share a title's segments (a cluster's tasks) copy it once:
+// the others wait for the copy, then each makes its share.
+TEST(DvdSegmentsShared, TwoRunsCopyTheTitleOnceAndMakeOneOutput) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}, {"FRAMEPRESS_SHARED_SEGMENTS", "1"}};
+  TScratchDir dir;
+  const std::string out = dir / "film.mkv";
+  TProcess first(Command(c, out), env);
+  TProcess second(Command(c, out), env);
+  const TRunResult a = first.Wait(300), b = second.Wait(300);
+  const std::vector<int> statuses = {a.status, b.status};
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), 1) << a.out << "\n----\n" << b.out;
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 75), 1);
+  EXPECT_NE(Copied(a.out), Copied(b.out)) << a.out << "\n----\n" << b.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"film.mkv"});
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4.8, 9.6}));
+}
+
+// A title that cannot be copied (no room beside the output, here an ffmpeg
+// that fails the copy) is converted in one run from the disc, whole.
+TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
+  const TDiscCase c = {"pal",
+                       "pal_chapters",
+                       "0",
+                       ".mkv",
+                       "25",
+                       "14.4",
+                       "0,4.8,9.6",
+                       "4",
+                       3 * fixtures::kPalChapterPictures,
+                       0};
+  TScratchDir dir;
+  const std::string ffmpeg = dir / "ffmpeg";
+  std::ofstream(ffmpeg) << "#!/bin/sh\ncase \"$*\" in *title.part.nut*) exit 1;; esac\n"
+                           "exec ffmpeg \"$@\"\n";
+  fs::permissions(ffmpeg, fs::perms::owner_all);
+  const std::string out = dir / "out.mkv";
+  const TRunResult r =
+      e2e::Run(Command(c, out),
+               {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}, {"FRAMEPRESS_FFMPEG", ffmpeg}}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("converting in one run"), std::string::npos) << r.out;
+  EXPECT_EQ(Pictures(out), c.pictures);
+  EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4.8, 9.6}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ffmpeg", "out.mkv"}));
+}
+
+// A sub-picture burnt into the picture keeps the title in one run: a
+// subtitle shown across a cut would be missing from the segment after it.
+TEST(DvdSegmentsOneRun, ABurntInSubPictureKeepsTheTitleWhole) {
+  const TDiscCase c = {"burnt", "subtitled_chapters", "0x20", ".mp4", "25", "9", "", "3", 225, 0};
+  TScratchDir dir;
+  const TRunResult r =
+      e2e::Run(Command(c, dir / "burnt.mp4"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Copied(r.out)) << r.out;
+  EXPECT_EQ(Pictures(dir / "burnt.mp4"), c.pictures);
+}
+
+}  // namespace
+}  // namespace fp::e2e
