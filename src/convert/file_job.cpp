@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "names/segment_share.h"
 #include "names/temporary_name.h"
 #include "names/utf8.h"
 
@@ -23,7 +24,11 @@ bool Exists(const std::string& path) {
 
 std::string Numbered(const std::string& first, const std::string& folder, const std::string& stem,
                      const std::string& extension, const TTakenNames& taken) {
-  const TOutputsBeingWritten writing = OutputsBeingWritten(folder);
+  // Runs that share a film's segments must all plan the one output whose
+  // segments they share, whichever of them started writing first; its
+  // publishing never replaces a file.
+  const TOutputsBeingWritten writing =
+      names::SharedSegments() ? TOutputsBeingWritten{} : OutputsBeingWritten(folder);
   const auto free = [&](const std::string& name) {
     return !Exists(name) && !taken.contains(name) && !writing.Contains(name);
   };

@@ -11,6 +11,7 @@
 
 #include "convert/file_job.h"
 #include "names/host_mark.h"
+#include "names/segment_share.h"
 #include "names/temporary_name.h"
 
 namespace fp {
@@ -180,6 +181,13 @@ TEST_F(OutputNameTest, NamesOfJobsUnderWayAreTaken) {
   EXPECT_FALSE(writing.Contains("/elsewhere/trip.mpg"));
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_2.mpg");
   EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".avi"), folder + "trip.avi");
+  // Runs that share a film's segments plan the output another of them is
+  // writing: the one whose segments they share. A finished file still counts.
+  setenv(names::kSharedSegmentsVariable, "1", 1);
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip.mpg");
+  Touch("trip.mpg");
+  EXPECT_EQ(FileJobOutput(folder, "/v/trip.avi", "trip", ".mpg"), folder + "trip_1.mpg");
+  unsetenv(names::kSharedSegmentsVariable);
 }
 
 // Another machine's run (another host mark) is taken while its lock is
