@@ -152,6 +152,18 @@ struct TDiscCase {
   int kill_after;  // whole segments
 };
 
+// The PAL disc of three chapters, to mkv in 4 s segments.
+const TDiscCase kPal = {"pal",
+                        "pal_chapters",
+                        "0",
+                        ".mkv",
+                        "25",
+                        "14.4",
+                        "0,4.8,9.6",
+                        "4",
+                        3 * fixtures::kPalChapterPictures,
+                        0};
+
 void PrintTo(const TDiscCase& c, std::ostream* os) {
   *os << c.name;
 }
@@ -248,16 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Segments side by side make what one run makes.
 TEST(DvdSegmentsSideBySide, MakeWhatOneRunMakes) {
-  const TDiscCase c = {"pal",
-                       "pal_chapters",
-                       "0",
-                       ".mkv",
-                       "25",
-                       "14.4",
-                       "0,4.8,9.6",
-                       "4",
-                       3 * fixtures::kPalChapterPictures,
-                       0};
+  const TDiscCase c = kPal;
   TScratchDir dir;
   const TRunResult r = e2e::Run(Command(c, dir / "side.mkv", {"-segworkers", "2"}),
                                 {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
@@ -272,16 +275,7 @@ TEST(DvdSegmentsSideBySide, MakeWhatOneRunMakes) {
 // A run killed while it copies the title leaves half a copy, which the
 // next run does not take for the title: it copies it again.
 TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
-  const TDiscCase c = {"pal",
-                       "pal_chapters",
-                       "0",
-                       ".mkv",
-                       "25",
-                       "14.4",
-                       "0,4.8,9.6",
-                       "4",
-                       3 * fixtures::kPalChapterPictures,
-                       0};
+  const TDiscCase c = kPal;
   const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}};
   TScratchDir dir;
   const std::string out = dir / "out.mkv";
@@ -328,16 +322,7 @@ TEST(DvdSegmentsCopy, AStopWhileCopyingLeavesNothing) {
 // Runs that share a title's segments (a cluster's tasks) copy it once:
 // the others wait for the copy, then each makes its share.
 TEST(DvdSegmentsShared, TwoRunsCopyTheTitleOnceAndMakeOneOutput) {
-  const TDiscCase c = {"pal",
-                       "pal_chapters",
-                       "0",
-                       ".mkv",
-                       "25",
-                       "14.4",
-                       "0,4.8,9.6",
-                       "4",
-                       3 * fixtures::kPalChapterPictures,
-                       0};
+  const TDiscCase c = kPal;
   const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}, {"FRAMEPRESS_SHARED_SEGMENTS", "1"}};
   TScratchDir dir;
   const std::string out = dir / "film.mkv";
@@ -356,16 +341,7 @@ TEST(DvdSegmentsShared, TwoRunsCopyTheTitleOnceAndMakeOneOutput) {
 // A title that cannot be copied (no room beside the output, here an ffmpeg
 // that fails the copy) is converted in one run from the disc, whole.
 TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
-  const TDiscCase c = {"pal",
-                       "pal_chapters",
-                       "0",
-                       ".mkv",
-                       "25",
-                       "14.4",
-                       "0,4.8,9.6",
-                       "4",
-                       3 * fixtures::kPalChapterPictures,
-                       0};
+  const TDiscCase c = kPal;
   TScratchDir dir;
   const std::string ffmpeg = dir / "ffmpeg";
   std::ofstream(ffmpeg) << "#!/bin/sh\ncase \"$*\" in *title.part.nut*) exit 1;; esac\n"
