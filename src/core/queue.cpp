@@ -329,11 +329,10 @@ bool TQueue::StartNext(TQueueSlot& slot) {
 }
 
 // The slots a job may take for its segments: those free once it starts,
-// when no item waits for them, up to its count of segments. A DVD item is
-// encoded in one piece.
+// when no item waits for them, up to its count of segments.
 int TQueue::SpareWorkers(const TQueueSlot& slot) const {
   const TQueueItem& item = items_[slot.row];
-  if (more_coming_ || item.dvd_row >= 0) return 1;
+  if (more_coming_) return 1;
   for (int row = next_row_; row < Count(); ++row)
     if (items_[row].checked) return 1;
   int free = jobs_at_once_;
