@@ -65,12 +65,10 @@ int Failed(const std::string& temp, const std::string& why) {
   return kExitFailed;
 }
 
-// The value of the last -ss, the start ffmpeg skips to.
-std::string StartOffset(const TEncodeJob& job) {
-  std::string value;
-  for (const TOption& o : job.options)
-    if (o.name == "-ss") value = o.value;
-  return value;
+// How far the output should reach: the source's part that the job asks for.
+double ExpectedOf(const TEncodeJob& job, const TSourceFacts& facts) {
+  const TOutputRange range = OutputRange(job);
+  return ExpectedSeconds(OutputSeconds(job, facts), range.length, range.start);
 }
 
 // Runs the route into the reserved file and publishes it when all is well.
@@ -79,8 +77,7 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
             const TSourceFacts& facts, const TOutputTarget& out,
             const std::optional<std::string>& resume_key, const std::string& record_key) {
   const std::string& temp = out.temp;
-  const double expected =
-      ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
+  const double expected = ExpectedOf(job, facts);
   TRunResult run;
   TJoinedSegments joined;
   switch (route) {
@@ -207,9 +204,7 @@ int RunConvert(const std::vector<std::string>& args) {
   RemoveOldSegments(job.output);
   std::optional<std::string> resume_key;
   if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
-      EncodesInSegments(
-          job, source,
-          ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job))))
+      EncodesInSegments(job, source, ExpectedOf(job, facts)))
     resume_key = ResumeKey(args);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output);

@@ -95,6 +95,15 @@ bool ParseCropBars(const std::string& text, TCropBars& bars);
 // (1000000) after the number. False for a text that is none.
 bool ParseBitrate(const std::string& text, long& rate);
 
+// The part of the source the output holds, as ffmpeg reads the last -ss,
+// -t and -to given: where it starts ("" for the start) and how long it may
+// run ("" for to the end): -t, else the time from the start up to -to.
+struct TOutputRange {
+  std::string start;
+  std::string length;
+};
+TOutputRange OutputRange(const TEncodeJob& job);
+
 // The options as ffmpeg arguments.
 std::vector<std::string> Flatten(const std::vector<TOption>& options);
 

@@ -3,6 +3,8 @@
 //   time, one ffmpeg run each: an exact seek to k lengths and a limit of one
 //   length (the last piece takes the rest), so that every run, first or
 //   resumed, cuts at the same pictures whatever the source's time stamps.
+//   A job's part of the source (-ss, -t, -to) is cut the same way from
+//   its start: piece k starts at the offset plus k lengths.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -437,8 +439,13 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
         (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
       return false;
   }
+  // A start or an end that reads as no time is ffmpeg's to judge, in one run.
+  const TOutputRange range = OutputRange(job);
+  if ((!range.start.empty() && DurationSeconds(range.start) < 0) ||
+      (!range.length.empty() && DurationSeconds(range.length) < 0))
+    return false;
   for (const TOption& o : job.options) {
-    if (o.name == "-ss" || o.name == "-to" || o.name == "-target" || o.name == "-pass" ||
+    if ((o.name == "-to" && range.length.empty()) || o.name == "-target" || o.name == "-pass" ||
         o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
       return false;
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
@@ -461,10 +468,11 @@ namespace {
 class TPicturePass {
  public:
   TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
-               double segment, int count, double limit)
+               double offset, double segment, int count, double limit)
       : picture_(picture),
         source_(source),
         folder_(folder),
+        offset_(offset),
         segment_(segment),
         count_(count),
         limit_(limit) {}
@@ -542,9 +550,10 @@ class TPicturePass {
 
   // False once the pass must end (a failure, a stop).
   bool Encode(int worker, int k, const std::string& name) {
-    const double start = k * segment_;
+    // Where the job's own start puts it in the source.
+    const double start = offset_ + k * segment_;
     TInputSource input = source_;
-    if (k > 0) {
+    if (start > 0) {
       input.options.insert(input.options.end(), {"-ss", Seconds(start)});
       input.video_map = AtSourceTime(input.video_map, start);
     }
@@ -591,6 +600,7 @@ class TPicturePass {
   const TEncodeJob& picture_;
   const TInputSource& source_;
   const std::string folder_;
+  const double offset_;
   const double segment_;
   const int count_;
   const double limit_;
@@ -648,8 +658,11 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   // a worker.
   const int count = std::max(2, static_cast<int>(std::floor(seconds / segment + 1e-9)));
   folder.Tidy(count);
-  double limit = -1;
-  if (!job.duration_limit.empty()) limit = DurationSeconds(job.duration_limit);
+  // The part of the source the job asks for: every segment is cut from it,
+  // and the sound, chapters and subtitles of the join start where it does.
+  const TOutputRange range = OutputRange(job);
+  const double offset = range.start.empty() ? 0 : std::max(0.0, DurationSeconds(range.start));
+  const double limit = range.length.empty() ? -1 : DurationSeconds(range.length);
   std::vector<double> spans = WholeSpans(folder.Path(), count);
   const int whole =
       static_cast<int>(std::count_if(spans.begin(), spans.end(), [](double s) { return s > 0; }));
@@ -663,7 +676,8 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   TEncodeJob picture = job;
   picture.options.clear();
   for (const TOption& o : job.options)
-    if (!IsMuxOption(o.name) && !IsAudioOption(o)) picture.options.push_back(o);
+    if (!IsMuxOption(o.name) && !IsAudioOption(o) && o.name != "-ss" && o.name != "-to")
+      picture.options.push_back(o);
   const auto add = [&picture](const std::string& name, const std::string& value) {
     picture.options.push_back({name, value, true});
   };
@@ -687,7 +701,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
     result.status = names::kExitSegmentsLeftToOthers;
     return result;
   }
-  TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
+  TPicturePass pass(picture, source, folder.Path(), offset, segment, count, limit);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
        todo = Unclaimed(folder.Path(), spans)) {
@@ -739,9 +753,13 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   TEncodeJob joined = job;
   joined.options.clear();
   for (const TOption& o : job.options)
-    if (IsMuxOption(o.name) || IsAudioOption(o) || o.name == "-aspect") joined.options.push_back(o);
+    if ((IsMuxOption(o.name) && o.name != "-t") || IsAudioOption(o) || o.name == "-aspect")
+      joined.options.push_back(o);
+  if (limit >= 0) joined.options.push_back({"-t", Seconds(limit), true});
   joined.options.push_back({"-c:v", "copy", true});
   TInputSource input = source;
+  // The source's start, moved as one run moves it: its chapters with it.
+  if (offset > 0) input.options.insert(input.options.end(), {"-ss", Seconds(offset)});
   const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
   input.extra_inputs.insert(input.extra_inputs.end(),
                             {"-f", "concat", "-safe", "0", "-i", "file:" + list});

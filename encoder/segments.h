@@ -18,9 +18,10 @@ double SegmentSeconds();
 
 // Whether the job is encoded in segments: a file's picture, re-encoded,
 // at least two segments long (seconds: the output's expected length),
-// without what a cut would change (a picture subtitle burnt in, a start
-// offset, a disc target, telecined film restored). A text subtitle burnt
-// in is cut with the picture, each segment timed at the source's time.
+// without what a cut would change (a picture subtitle burnt in, a disc
+// target, telecined film restored). A text subtitle burnt in is cut with
+// the picture, each segment timed at the source's time; a part of the
+// source (-ss, -t, -to) is cut from where it starts.
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds);
 
 // The job's key for resuming: every argument but the output and -noresume
