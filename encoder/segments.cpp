@@ -108,6 +108,14 @@ std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double
   return video_map;
 }
 
+// The pass a job asks ffmpeg for (-pass N); 0 for none.
+std::string PassOf(const TEncodeJob& job) {
+  std::string pass;
+  for (const TOption& o : job.options)
+    if (o.name == "-pass") pass = o.value;
+  return pass;
+}
+
 std::string SegmentName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.mkv", index);
@@ -444,9 +452,17 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   if ((!range.start.empty() && DurationSeconds(range.start) < 0) ||
       (!range.length.empty() && DurationSeconds(range.length) < 0))
     return false;
+  // A second pass is made as each segment's own two passes, to the job's
+  // bitrate. A first pass stays whole: what it makes is the log of the
+  // whole picture, which a second run reads whole.
+  if (const std::string pass = PassOf(job); !pass.empty()) {
+    const bool rate = std::any_of(job.options.begin(), job.options.end(),
+                                  [](const TOption& o) { return o.name == "-b:v"; });
+    if (pass != "2" || !rate) return false;
+  }
   for (const TOption& o : job.options) {
-    if ((o.name == "-to" && range.length.empty()) || o.name == "-target" || o.name == "-pass" ||
-        o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
+    if ((o.name == "-to" && range.length.empty()) || o.name == "-target" || o.name == "-fs" ||
+        o.name == "-vframes" || o.name == "-frames:v")
       return false;
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
@@ -468,14 +484,15 @@ namespace {
 class TPicturePass {
  public:
   TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
-               double offset, double segment, int count, double limit)
+               double offset, double segment, int count, double limit, bool two_pass)
       : picture_(picture),
         source_(source),
         folder_(folder),
         offset_(offset),
         segment_(segment),
         count_(count),
-        limit_(limit) {}
+        limit_(limit),
+        two_pass_(two_pass) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -569,8 +586,38 @@ class TPicturePass {
     view.tell = [this, worker](long long frame, long long us, std::string_view bitrate) {
       Tell(worker, frame, us, bitrate);
     };
+    const auto failed = [](const TRunResult& run) {
+      return run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0;
+    };
+    if (two_pass_) {
+      // The segment's own two passes, with a log of its own: each holds
+      // the job's bitrate, and so does the whole. Either pass is told as
+      // half the segment's time.
+      const std::string log = name.substr(0, name.size() - 4) + ".pass";
+      TEncodeJob first = picture;
+      first.options.insert(first.options.end(), {{"-pass", "1", true},
+                                                 {"-passlogfile", log, true},
+                                                 {"-f", "null", true}});
+      TOutputTarget nowhere;
+      nowhere.temp = "/dev/null";
+      long long first_frames = 0, first_us = 0;
+      view.tell = [&, worker](long long frame, long long us, std::string_view bitrate) {
+        first_frames = frame;
+        first_us = std::max(0LL, us);
+        Tell(worker, frame / 2, first_us / 2, bitrate);
+      };
+      if (const TRunResult run = RunPlain(first, input, nowhere, view); failed(run)) {
+        Fail(run);
+        return false;
+      }
+      picture.options.insert(picture.options.end(),
+                             {{"-pass", "2", true}, {"-passlogfile", log, true}});
+      view.tell = [&, worker](long long frame, long long us, std::string_view bitrate) {
+        Tell(worker, (first_frames + frame) / 2, (first_us + std::max(0LL, us)) / 2, bitrate);
+      };
+    }
     const TRunResult run = RunPlain(picture, input, piece, view);
-    if (run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0) {
+    if (failed(run)) {
       unlink(piece.temp.c_str());
       Fail(run);
       return false;
@@ -604,6 +651,7 @@ class TPicturePass {
   const double segment_;
   const int count_;
   const double limit_;
+  const bool two_pass_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -676,7 +724,8 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   TEncodeJob picture = job;
   picture.options.clear();
   for (const TOption& o : job.options)
-    if (!IsMuxOption(o.name) && !IsAudioOption(o) && o.name != "-ss" && o.name != "-to")
+    if (!IsMuxOption(o.name) && !IsAudioOption(o) && o.name != "-ss" && o.name != "-to" &&
+        o.name != "-pass" && o.name != "-passlogfile")
       picture.options.push_back(o);
   const auto add = [&picture](const std::string& name, const std::string& value) {
     picture.options.push_back({name, value, true});
@@ -701,7 +750,8 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
     result.status = names::kExitSegmentsLeftToOthers;
     return result;
   }
-  TPicturePass pass(picture, source, folder.Path(), offset, segment, count, limit);
+  TPicturePass pass(picture, source, folder.Path(), offset, segment, count, limit,
+                    PassOf(job) == "2");
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
        todo = Unclaimed(folder.Path(), spans)) {

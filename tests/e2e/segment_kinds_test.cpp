@@ -43,8 +43,9 @@ std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
 
 // Starts the job and kills its whole group, as a power cut would end it,
 // once `segments` segments are whole. Returns how many the run left.
-int KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv, int segments) {
-  TProcess encoder(argv, kEnv);
+int KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv, int segments,
+                const TEnv& env = kEnv) {
+  TProcess encoder(argv, env);
   char name[16];
   std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
@@ -169,6 +170,61 @@ INSTANTIATE_TEST_SUITE_P(
                    1.0 / 60,
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The mean SSIM of the picture against the source's, picture by picture.
+double Ssim(const std::string& path, const std::string& source) {
+  const TRunResult r =
+      e2e::Run({"ffmpeg", "-nostats", "-i", "file:" + path, "-i", "file:" + source, "-lavfi",
+                "[0:v]settb=1/1000,setpts=N[a];[1:v]settb=1/1000,setpts=N[b];[a][b]ssim", "-f",
+                "null", "-"});
+  const size_t at = r.out.find(" All:");
+  return at == std::string::npos ? -1 : std::atof(r.out.c_str() + at + 5);
+}
+
+long VideoBitrate(const std::string& path) {
+  return std::atol(Ffprobe(path, "v:0", "stream=bit_rate")["bit_rate"].c_str());
+}
+
+// A second pass is encoded in segments, each with two passes of its own:
+// the whole keeps the job's bitrate and one run's quality, and a killed
+// run goes on from its whole segments.
+TEST(TwoPassInSegments, KilledRunGoesOnAndKeepsTheBitrateAndQualityOfOneRun) {
+  // 4 s segments: x264's two passes over 3 s fall 3% short of the rate.
+  const TEnv env = {{"FRAMEPRESS_SEGMENT_SECONDS", "4"}};
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  TScratchDir dir;
+  const std::string log = dir / "passes";
+  const auto options = [&](const char* pass) {
+    return std::vector<std::string>{"-vcodec", "libx264", "-preset", "slow", "-b",
+                                    "600k",    "-acodec", "aac",     "-ab",  "128k",
+                                    "-pass",   pass,      "-passlogfile", log};
+  };
+  // One run's two passes, as a person gives them.
+  const TRunResult first = e2e::Run(Command(clip, options("1"), dir / "first.mp4"), {}, 300);
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string one = dir / "one.mp4", resumed = dir / "resumed.mp4";
+  const TRunResult once = e2e::Run(Command(clip, options("2"), one), {}, 300);
+  ASSERT_EQ(once.status, 0) << once.out;
+
+  EXPECT_GE(KilledAfter(dir, Command(clip, options("2"), resumed), 1, env), 1);
+  const TRunResult again = e2e::Run(Command(clip, options("2"), resumed), env, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const auto [kept, count] = SegmentsKept(again.out);
+  EXPECT_GE(kept, 1) << again.out;
+  EXPECT_LT(kept, count) << "the second run made the rest";
+  EXPECT_TRUE(SegmentFolders(dir).empty());
+
+  const std::vector<int> numbers = fixtures::FrameNumbers(resumed);
+  std::vector<int> expected(360);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(numbers, expected);
+  EXPECT_NEAR(Duration(resumed), Duration(one), 1.0 / 30);
+  EXPECT_NEAR(VideoBitrate(resumed), 600000, 18000);
+  EXPECT_NEAR(VideoBitrate(one), 600000, 18000) << "one run's";
+  const double ssim = Ssim(resumed, clip), ssim_one = Ssim(one, clip);
+  EXPECT_GT(ssim, 0.9);
+  EXPECT_NEAR(ssim, ssim_one, 0.003);
+}
 
 // An end given by -to is where the output was meant to stop, not a source
 // that ended early; -t, where both are given, wins as in ffmpeg.
