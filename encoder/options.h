@@ -56,8 +56,10 @@ struct TEncodeJob {
   // -maxfps (ours): the frame rate goes no higher; unknown for no ceiling. A device profile sets
   // it; see frame_rate.h for how a source's rate is brought under it.
   TRate max_fps;
-  // Set once telecined film was found and its frames restored.
+  // Set once telecined film was found and its frames restored, with the
+  // rate of the video it came in (unknown where the source tells none).
   bool film_restored = false;
+  TRate telecined_rate;
   // A file's tracks (ours): -audiotrack N converts its Nth audio track and
   // -subtitle N shows its Nth subtitle track (both from 1, as the program
   // lists them); -subfile PATH shows a subtitle file instead. 0: not given.

@@ -4,7 +4,10 @@
 //   length (the last piece takes the rest), so that every run, first or
 //   resumed, cuts at the same pictures whatever the source's time stamps.
 //   A job's part of the source (-ss, -t, -to) is cut the same way from
-//   its start: piece k starts at the offset plus k lengths.
+//   its start: piece k starts at the offset plus k lengths. Restored film
+//   is cut in whole cycles of its decimation, each piece read from a cycle
+//   earlier and counted in pictures (DropLeadIn). A second pass is made
+//   as each piece's own two passes, with its own log in the folder.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -114,6 +117,31 @@ std::string PassOf(const TEncodeJob& job) {
   for (const TOption& o : job.options)
     if (o.name == "-pass") pass = o.value;
   return pass;
+}
+
+// Restored film's decimation keeps four pictures of each five it sees,
+// counting from the first. A segment starts where a cycle does and is read
+// from a cycle earlier, so that field matching and decimation see what
+// they see in one run; the pictures of that lead-in go.
+constexpr std::string_view kDecimate = "decimate";
+constexpr int kCycleIn = 5, kCycleOut = 4;
+
+// Adds the cut of the lead-in after the decimation in a filter text.
+bool DropLeadIn(std::string& filter) {
+  const size_t at = filter.find(kDecimate);
+  if (at == std::string::npos) return false;
+  const size_t end = std::min(filter.find_first_of(",;[", at), filter.size());
+  filter.insert(end, ",trim=start_frame=" + std::to_string(kCycleOut) + ",setpts=PTS-STARTPTS");
+  return true;
+}
+
+// The places of the picture's decimation: its -vf options and its graph.
+int DecimationsOf(const TEncodeJob& job, const TInputSource& source) {
+  int found = 0;
+  for (const TOption& o : job.options)
+    found += (o.name == "-vf" || o.name == "-filter:v") && o.value.find(kDecimate) != o.value.npos;
+  for (const std::string& arg : source.video_map) found += arg.find(kDecimate) != arg.npos;
+  return found;
 }
 
 std::string SegmentName(int index) {
@@ -433,7 +461,7 @@ double SegmentSeconds() {
 }
 
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds) {
-  if (source.feed || job.no_video || !WantsVideo(job) || job.film_restored) return false;
+  if (source.feed || job.no_video || !WantsVideo(job)) return false;
   if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
   // The picture must be re-encoded from a stream of the file. A text
@@ -451,6 +479,12 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   const TOutputRange range = OutputRange(job);
   if ((!range.start.empty() && DurationSeconds(range.start) < 0) ||
       (!range.length.empty() && DurationSeconds(range.length) < 0))
+    return false;
+  // Restored film is cut where a cycle of its decimation starts, counted
+  // from the source's first picture: from there on, and at a known rate.
+  if (job.film_restored &&
+      (!job.telecined_rate.Known() || DecimationsOf(job, source) != 1 ||
+       (!range.start.empty() && DurationSeconds(range.start) > 0)))
     return false;
   // A second pass is made as each segment's own two passes, to the job's
   // bitrate. A first pass stays whole: what it makes is the log of the
@@ -479,20 +513,35 @@ std::string ResumeKey(const std::vector<std::string>& args) {
 
 namespace {
 
+// Where a job's picture is cut.
+struct TCuts {
+  double offset = 0;   // the job's start in the source
+  double segment = 0;  // a segment's picture time
+  int count = 0;
+  double limit = -1;  // the job's length; negative: to the source's end
+  bool two_pass = false;
+  // Restored film: the time of a decimation cycle (0 when not film), and
+  // the pictures of a segment's whole cycles.
+  double cycle = 0;
+  int film_pictures = 0;
+};
+
 // One job's picture pass: which segments are still to be made, and the
 // workers that make them side by side, each one ffmpeg at a time.
 class TPicturePass {
  public:
   TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
-               double offset, double segment, int count, double limit, bool two_pass)
+               const TCuts& cuts)
       : picture_(picture),
         source_(source),
         folder_(folder),
-        offset_(offset),
-        segment_(segment),
-        count_(count),
-        limit_(limit),
-        two_pass_(two_pass) {}
+        offset_(cuts.offset),
+        segment_(cuts.segment),
+        count_(cuts.count),
+        limit_(cuts.limit),
+        two_pass_(cuts.two_pass),
+        cycle_(cuts.cycle),
+        film_pictures_(cuts.film_pictures) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -570,16 +619,27 @@ class TPicturePass {
     // Where the job's own start puts it in the source.
     const double start = offset_ + k * segment_;
     TInputSource input = source_;
+    TEncodeJob picture = picture_;
     if (start > 0) {
-      input.options.insert(input.options.end(), {"-ss", Seconds(start)});
+      // Film is read from a cycle earlier, and half a picture before it.
+      const double read = cycle_ > 0 ? start - cycle_ * (1 + 0.5 / kCycleIn) : start;
+      input.options.insert(input.options.end(), {"-ss", Seconds(read)});
       input.video_map = AtSourceTime(input.video_map, start);
+      if (cycle_ > 0) {
+        for (TOption& o : picture.options)
+          if (o.name == "-vf" || o.name == "-filter:v") DropLeadIn(o.value);
+        for (std::string& arg : input.video_map) DropLeadIn(arg);
+      }
     }
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
-    TEncodeJob picture = picture_;
-    if (const double length = Length(k); length > 0)
+    if (cycle_ > 0 && k + 1 < count_) {
+      // Film's segments are counted in pictures: their times are the cycles'.
+      picture.options.push_back({"-frames:v", std::to_string(film_pictures_), true});
+    } else if (const double length = Length(k); length > 0) {
       picture.options.push_back({"-t", Seconds(length), true});
+    }
     TOutputTarget piece;
     piece.temp = name.substr(0, name.size() - 4) + ".part.mkv";
     TProgressView view;
@@ -652,6 +712,8 @@ class TPicturePass {
   const int count_;
   const double limit_;
   const bool two_pass_;
+  const double cycle_;
+  const int film_pictures_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -687,7 +749,17 @@ std::vector<int> Unclaimed(const std::string& folder, const std::vector<double>&
 
 TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const TOutputTarget& out,
                         const std::string& key, double seconds, TJoinedSegments& joined_segments) {
-  const double segment = SegmentSeconds();
+  TCuts cuts;
+  cuts.segment = SegmentSeconds();
+  if (job.film_restored) {
+    // Film's segments are of whole cycles.
+    cuts.cycle = kCycleIn * static_cast<double>(job.telecined_rate.den) /
+                 static_cast<double>(job.telecined_rate.num);
+    const long cycles = std::max(1L, std::lround(cuts.segment / cuts.cycle));
+    cuts.segment = static_cast<double>(cycles) * cuts.cycle;
+    cuts.film_pictures = static_cast<int>(cycles) * kCycleOut;
+  }
+  const double segment = cuts.segment;
   TSegmentFolder folder;
   TRunResult result;
   const bool shared = names::SharedSegments() && !key.empty();
@@ -705,12 +777,16 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   // whatever the source's time stamps, and a killed run costs one segment
   // a worker.
   const int count = std::max(2, static_cast<int>(std::floor(seconds / segment + 1e-9)));
+  cuts.count = count;
   folder.Tidy(count);
   // The part of the source the job asks for: every segment is cut from it,
   // and the sound, chapters and subtitles of the join start where it does.
   const TOutputRange range = OutputRange(job);
   const double offset = range.start.empty() ? 0 : std::max(0.0, DurationSeconds(range.start));
   const double limit = range.length.empty() ? -1 : DurationSeconds(range.length);
+  cuts.offset = offset;
+  cuts.limit = limit;
+  cuts.two_pass = PassOf(job) == "2";
   std::vector<double> spans = WholeSpans(folder.Path(), count);
   const int whole =
       static_cast<int>(std::count_if(spans.begin(), spans.end(), [](double s) { return s > 0; }));
@@ -750,8 +826,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
     result.status = names::kExitSegmentsLeftToOthers;
     return result;
   }
-  TPicturePass pass(picture, source, folder.Path(), offset, segment, count, limit,
-                    PassOf(job) == "2");
+  TPicturePass pass(picture, source, folder.Path(), cuts);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
        todo = Unclaimed(folder.Path(), spans)) {

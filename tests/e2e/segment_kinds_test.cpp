@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
+#include <sstream>
 #include <thread>
 
 #include "encoder_support.h"
@@ -224,6 +225,61 @@ TEST(TwoPassInSegments, KilledRunGoesOnAndKeepsTheBitrateAndQualityOfOneRun) {
   const double ssim = Ssim(resumed, clip), ssim_one = Ssim(one, clip);
   EXPECT_GT(ssim, 0.9);
   EXPECT_NEAR(ssim, ssim_one, 0.003);
+}
+
+// The least SSIM of a picture of path against the same picture of other.
+double LeastSsim(const TScratchDir& dir, const std::string& path, const std::string& other) {
+  const std::string stats = dir / "ssim.txt";
+  const TRunResult r = e2e::Run(
+      {"ffmpeg", "-v", "error", "-i", "file:" + path, "-i", "file:" + other, "-lavfi",
+       "[0:v]settb=1/1000,setpts=N[a];[1:v]settb=1/1000,setpts=N[b];[a][b]ssim=stats_file=" +
+           stats,
+       "-f", "null", "-"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  double least = 2;
+  std::istringstream lines(fixtures::ReadFileText(stats));
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t at = line.find(" All:"); at != std::string::npos)
+      least = std::min(least, std::atof(line.c_str() + at + 5));
+  fs::remove(stats);
+  return least;
+}
+
+// Telecined film whose film frames are restored is cut where decimation's
+// cycle starts, in whole cycles: every segment keeps the film frames one
+// run keeps, each once, none combed, also after a kill.
+TEST(FilmInSegments, KilledRunGoesOnAndKeepsEveryFilmFrameOnce) {
+  TScratchDir dir;
+  // 480 counted film frames telecined 3:2 to 29.97, coded interlaced, in a file.
+  const std::string film = dir / "film.mkv";
+  const TRunResult made =
+      e2e::Run({"ffmpeg", "-v", "error", "-y", "-i",
+                fixtures::RateClip("film_480_dvd") + "/VIDEO_TS/VTS_01_1.VOB", "-map", "0:v",
+                "-map", "0:a", "-c", "copy", "file:" + film});
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slow", "-b",
+                                            "1500k",   "-acodec", "aac"};
+  const std::string one = dir / "one.mkv", resumed = dir / "resumed.mkv";
+  const TRunResult once = e2e::Run(Command(film, options, one), {}, 300);
+  ASSERT_EQ(once.status, 0) << once.out;
+  EXPECT_NE(once.out.find("Telecined film"), std::string::npos) << once.out;
+
+  EXPECT_GE(KilledAfter(dir, Command(film, options, resumed), 1), 1);
+  const TRunResult again = e2e::Run(Command(film, options, resumed), kEnv, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const auto [kept, count] = SegmentsKept(again.out);
+  EXPECT_GE(kept, 1) << again.out;
+  EXPECT_LT(kept, count) << "the second run made the rest";
+  EXPECT_TRUE(SegmentFolders(dir).empty());
+
+  std::vector<int> frames(480);
+  std::iota(frames.begin(), frames.end(), 0);
+  EXPECT_EQ(fixtures::FrameNumbers(one), frames) << "one run";
+  EXPECT_EQ(fixtures::FrameNumbers(resumed), frames);
+  EXPECT_EQ(Ffprobe(resumed, "v:0", "stream=r_frame_rate")["r_frame_rate"], "24000/1001");
+  EXPECT_NEAR(Duration(resumed), Duration(one), 1001.0 / 24000);
+  // The same pictures: a field matched otherwise at a cut shows combed.
+  EXPECT_GT(LeastSsim(dir, resumed, one), 0.95);
 }
 
 // An end given by -to is where the output was meant to stop, not a source
