@@ -135,13 +135,23 @@ bool DropLeadIn(std::string& filter) {
   return true;
 }
 
-// The places of the picture's decimation: its -vf options and its graph.
-int DecimationsOf(const TEncodeJob& job, const TInputSource& source) {
+// Whether film's segments can be counted in its pictures: one decimation
+// (in a -vf option or the graph), and each picture it keeps is one of the
+// output (no rate but film's own, nothing picked from them).
+bool FilmCountsWhole(const TEncodeJob& job, const TInputSource& source) {
   int found = 0;
-  for (const TOption& o : job.options)
-    found += (o.name == "-vf" || o.name == "-filter:v") && o.value.find(kDecimate) != o.value.npos;
-  for (const std::string& arg : source.video_map) found += arg.find(kDecimate) != arg.npos;
-  return found;
+  const auto look = [&found](const std::string& filter) {
+    found += filter.find(kDecimate) != filter.npos;
+    return filter.find("select") == filter.npos;
+  };
+  const TRate film{job.telecined_rate.num * kCycleOut, job.telecined_rate.den * kCycleIn};
+  for (const TOption& o : job.options) {
+    if ((o.name == "-vf" || o.name == "-filter:v") && !look(o.value)) return false;
+    if ((o.name == "-r" || o.name == "-r:v") && !SameRate(ParseRate(o.value), film)) return false;
+  }
+  for (const std::string& arg : source.video_map)
+    if (!look(arg)) return false;
+  return found == 1;
 }
 
 std::string SegmentName(int index) {
@@ -483,7 +493,7 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   // Restored film is cut where a cycle of its decimation starts, counted
   // from the source's first picture: from there on, and at a known rate.
   if (job.film_restored &&
-      (!job.telecined_rate.Known() || DecimationsOf(job, source) != 1 ||
+      (!job.telecined_rate.Known() || !FilmCountsWhole(job, source) ||
        (!range.start.empty() && DurationSeconds(range.start) > 0)))
     return false;
   // A second pass is made as each segment's own two passes, to the job's
