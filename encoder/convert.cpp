@@ -202,6 +202,7 @@ int RunConvert(const std::vector<std::string>& args) {
   FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
   RemoveOldSegments(job.output);
+  if (!facts.variable_rate) job.source_rate = facts.frame_rate;
   std::optional<std::string> resume_key;
   if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
       EncodesInSegments(job, source, ExpectedOf(job, facts)))

@@ -299,7 +299,6 @@ bool MakePicturesWhole(TEncodeJob& job, TInputSource& source, const TSourceFacts
     filter = ScanFilter(judged, counts.tff >= counts.bff);
     if (!filter.empty()) {
       job.film_restored = judged == TScan::Telecined;
-      if (job.film_restored && !facts.variable_rate) job.telecined_rate = facts.frame_rate;
       told.push_back(judged == TScan::Telecined ? "Telecined film: its film frames are restored"
                                                 : "Interlaced pictures: deinterlaced");
     }

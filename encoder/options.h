@@ -56,10 +56,11 @@ struct TEncodeJob {
   // -maxfps (ours): the frame rate goes no higher; unknown for no ceiling. A device profile sets
   // it; see frame_rate.h for how a source's rate is brought under it.
   TRate max_fps;
-  // Set once telecined film was found and its frames restored, with the
-  // rate of the video it came in (unknown where the source tells none).
+  // Set once telecined film was found and its frames restored.
   bool film_restored = false;
-  TRate telecined_rate;
+  // The source's picture rate where it is steady; unknown for a variable
+  // one or one the source does not tell.
+  TRate source_rate;
   // A file's tracks (ours): -audiotrack N converts its Nth audio track and
   // -subtitle N shows its Nth subtitle track (both from 1, as the program
   // lists them); -subfile PATH shows a subtitle file instead. 0: not given.

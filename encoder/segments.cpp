@@ -7,7 +7,11 @@
 //   its start: piece k starts at the offset plus k lengths. Restored film
 //   is cut in whole cycles of its decimation, each piece read from a cycle
 //   earlier and counted in pictures (DropLeadIn). A second pass is made
-//   as each piece's own two passes, with its own log in the folder.
+//   as each piece's own two passes, with its own log in the folder. A
+//   picture subtitle burnt in is read from a minute before the piece
+//   (OverlayFromEarlier). Where the pictures are laid on a steady rate's
+//   steps, a piece is whole pictures and counted (-frames:v), as film's
+//   are: a length between two steps would show a picture twice at a cut.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -144,7 +148,7 @@ bool FilmCountsWhole(const TEncodeJob& job, const TInputSource& source) {
     found += filter.find(kDecimate) != filter.npos;
     return filter.find("select") == filter.npos;
   };
-  const TRate film{job.telecined_rate.num * kCycleOut, job.telecined_rate.den * kCycleIn};
+  const TRate film{job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
   for (const TOption& o : job.options) {
     if ((o.name == "-vf" || o.name == "-filter:v") && !look(o.value)) return false;
     if ((o.name == "-r" || o.name == "-r:v") && !SameRate(ParseRate(o.value), film)) return false;
@@ -154,10 +158,47 @@ bool FilmCountsWhole(const TEncodeJob& job, const TInputSource& source) {
   return found == 1;
 }
 
+// A picture subtitle burnt in (file_streams.cpp): the picture under it and
+// its stream of the file.
+constexpr std::string_view kOverlayFrom = "[fpbase][0:";
+
+bool OverlaysPictureSubtitle(const std::string& graph) {
+  const size_t at = graph.find(kOverlayFrom);
+  return at != std::string::npos && graph.find(kOverlayFrom, at + 1) == std::string::npos &&
+         graph.find("]overlay[fpvideo]", at) != std::string::npos &&
+         graph.ends_with(kPictureLabel);
+}
+
+// A subtitle shown across a cut began before it: the segment reads its
+// subtitle stream from a second opening of the file, this long earlier,
+// timed as its picture, so that the subtitle shows from its first picture.
+// No line of a film stays on screen for a minute.
+constexpr double kSubtitleLookback = 60;
+
+void OverlayFromEarlier(TInputSource& input, double start) {
+  for (std::string& arg : input.video_map) {
+    if (!OverlaysPictureSubtitle(arg)) continue;
+    const size_t at = arg.find(kOverlayFrom) + kOverlayFrom.size();
+    const size_t end = arg.find(']', at);
+    const std::string stream = arg.substr(at, end - at);
+    arg.replace(at - 3, end + 1 - (at - 3), "[fpsub]");
+    const double from = std::max(0.0, start - kSubtitleLookback);
+    arg.insert(0, "[1:" + stream + "]setpts=PTS-" + Seconds(start - from) + "/TB[fpsub];");
+    input.extra_inputs.insert(input.extra_inputs.end(),
+                              {"-ss", Seconds(from), "-i", input.ffmpeg_input});
+  }
+}
+
 std::string SegmentName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.mkv", index);
   return name;
+}
+
+// A seek to seconds as text: a hair before it, so that a picture at that
+// very time is the segment's first, whatever the rounding to microseconds.
+std::string SeekSeconds(double seconds) {
+  return Seconds(std::max(0.0, std::floor(seconds * 1e6) - 1) / 1e6);
 }
 
 // A zombie (killed, its parent gone and nobody reaping) writes no more.
@@ -261,6 +302,28 @@ std::string FpsModeOf(const TEncodeJob& job) {
   if (std::string_view(format->name) == "avi") return "vfr";
   if (!(format->flags & AVFMT_VARIABLE_FPS)) return "cfr";
   return format->flags & AVFMT_NOTIMESTAMPS ? "passthrough" : "vfr";
+}
+
+// Whether the picture pass lays the pictures on a steady rate's steps
+// (ffmpeg's cfr mode): the job's own choice, else its muxer's.
+bool SteadySteps(const TEncodeJob& job) {
+  std::string mode;
+  for (const TOption& o : job.options)
+    if (o.name.starts_with("-fps_mode") || o.name == "-vsync") mode = o.value;
+  if (mode.empty()) mode = FpsModeOf(job);
+  return mode == "cfr" || mode == "1";
+}
+
+// The output's picture rate: the job's -r, else the source's, film's once
+// restored; unknown for a variable one.
+TRate PictureRate(const TEncodeJob& job) {
+  TRate rate;
+  for (const TOption& o : job.options)
+    if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
+  if (rate.Known()) return rate;
+  if (job.film_restored && job.source_rate.Known())
+    return {job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
+  return job.source_rate;
 }
 
 // A folder of this output's runs that is not in use: its lock, taken.
@@ -475,11 +538,13 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   if (!source.output_start.empty() || !source.extra_inputs.empty()) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
   // The picture must be re-encoded from a stream of the file. A text
-  // subtitle burnt in last is timed again per segment (AtSourceTime); a
-  // picture subtitle is not cut: one shown across a cut would start late.
+  // subtitle burnt in last is timed again per segment (AtSourceTime), a
+  // picture subtitle read from before the cut (OverlayFromEarlier).
   if (source.video_map.empty()) return false;
   for (const std::string& arg : source.video_map) {
-    if (arg == "-c:v" || arg.find("overlay") != std::string::npos) return false;
+    if (arg == "-c:v" ||
+        (arg.find("overlay") != std::string::npos && !OverlaysPictureSubtitle(arg)))
+      return false;
     if (const size_t at = arg.find("subtitles=");
         at != std::string::npos &&
         (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
@@ -493,7 +558,7 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   // Restored film is cut where a cycle of its decimation starts, counted
   // from the source's first picture: from there on, and at a known rate.
   if (job.film_restored &&
-      (!job.telecined_rate.Known() || !FilmCountsWhole(job, source) ||
+      (!job.source_rate.Known() || !FilmCountsWhole(job, source) ||
        (!range.start.empty() && DurationSeconds(range.start) > 0)))
     return false;
   // A second pass is made as each segment's own two passes, to the job's
@@ -530,10 +595,11 @@ struct TCuts {
   int count = 0;
   double limit = -1;  // the job's length; negative: to the source's end
   bool two_pass = false;
-  // Restored film: the time of a decimation cycle (0 when not film), and
-  // the pictures of a segment's whole cycles.
+  // Restored film: the time of a decimation cycle; 0 when not film.
   double cycle = 0;
-  int film_pictures = 0;
+  // Where segments are counted in pictures (film, a steady rate's steps):
+  // a segment's; 0 where they are cut by time.
+  int pictures = 0;
 };
 
 // One job's picture pass: which segments are still to be made, and the
@@ -551,7 +617,7 @@ class TPicturePass {
         limit_(cuts.limit),
         two_pass_(cuts.two_pass),
         cycle_(cuts.cycle),
-        film_pictures_(cuts.film_pictures) {}
+        pictures_(cuts.pictures) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -633,8 +699,9 @@ class TPicturePass {
     if (start > 0) {
       // Film is read from a cycle earlier, and half a picture before it.
       const double read = cycle_ > 0 ? start - cycle_ * (1 + 0.5 / kCycleIn) : start;
-      input.options.insert(input.options.end(), {"-ss", Seconds(read)});
+      input.options.insert(input.options.end(), {"-ss", SeekSeconds(read)});
       input.video_map = AtSourceTime(input.video_map, start);
+      OverlayFromEarlier(input, start);
       if (cycle_ > 0) {
         for (TOption& o : picture.options)
           if (o.name == "-vf" || o.name == "-filter:v") DropLeadIn(o.value);
@@ -644,9 +711,8 @@ class TPicturePass {
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
-    if (cycle_ > 0 && k + 1 < count_) {
-      // Film's segments are counted in pictures: their times are the cycles'.
-      picture.options.push_back({"-frames:v", std::to_string(film_pictures_), true});
+    if (pictures_ > 0 && k + 1 < count_) {
+      picture.options.push_back({"-frames:v", std::to_string(pictures_), true});
     } else if (const double length = Length(k); length > 0) {
       picture.options.push_back({"-t", Seconds(length), true});
     }
@@ -723,7 +789,7 @@ class TPicturePass {
   const double limit_;
   const bool two_pass_;
   const double cycle_;
-  const int film_pictures_;
+  const int pictures_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -763,11 +829,18 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& source, const
   cuts.segment = SegmentSeconds();
   if (job.film_restored) {
     // Film's segments are of whole cycles.
-    cuts.cycle = kCycleIn * static_cast<double>(job.telecined_rate.den) /
-                 static_cast<double>(job.telecined_rate.num);
+    cuts.cycle = kCycleIn * static_cast<double>(job.source_rate.den) /
+                 static_cast<double>(job.source_rate.num);
     const long cycles = std::max(1L, std::lround(cuts.segment / cuts.cycle));
     cuts.segment = static_cast<double>(cycles) * cuts.cycle;
-    cuts.film_pictures = static_cast<int>(cycles) * kCycleOut;
+    cuts.pictures = static_cast<int>(cycles) * kCycleOut;
+  } else if (const TRate rate = PictureRate(job); rate.Known() && SteadySteps(job)) {
+    // On a steady rate's steps a segment whose time falls between two
+    // steps would gain a picture at its end: it is whole pictures, counted.
+    const long pictures = std::max(1L, std::lround(cuts.segment * rate.Value()));
+    cuts.segment = static_cast<double>(pictures) * static_cast<double>(rate.den) /
+                   static_cast<double>(rate.num);
+    cuts.pictures = static_cast<int>(pictures);
   }
   const double segment = cuts.segment;
   TSegmentFolder folder;

@@ -11,12 +11,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <sstream>
 #include <thread>
 
 #include "encoder_support.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/processes.h"
 #include "fixtures/rates.h"
 
 namespace fp::e2e {
@@ -280,6 +282,124 @@ TEST(FilmInSegments, KilledRunGoesOnAndKeepsEveryFilmFrameOnce) {
   EXPECT_NEAR(Duration(resumed), Duration(one), 1001.0 / 24000);
   // The same pictures: a field matched otherwise at a cut shows combed.
   EXPECT_GT(LeastSsim(dir, resumed, one), 0.95);
+}
+
+// The counted clip at 29.97 in Matroska (MPEG-2, as from a DVD) with a
+// DVD subtitle: a white box at 120,200 of 240x60, shown from 2 s to 4 s and
+// from 7.5 s to 10 s, both across a cut of 3 s segments.
+std::string PictureSubtitledClip(const TScratchDir& dir) {
+  const std::string log = dir / "fixture.log", png = dir / "box.png", xml = dir / "spu.xml";
+  const std::string plain = dir / "plain.mpg", subbed = dir / "subbed.mpg";
+  fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     "color=c=black@0.0:s=720x480,format=rgba", "-f", "lavfi", "-i",
+                     "color=c=white:s=240x60,format=rgba", "-filter_complex",
+                     "[0][1]overlay=120:200", "-frames:v", "1", png},
+                    log);
+  fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"),
+                     "-vf", "setpts=N/(30000/1001)/TB", "-r", "30000/1001", "-c:v", "mpeg2video",
+                     "-q:v", "3", "-c:a", "mp2", "-ar", "48000", "-f", "dvd", plain},
+                    log);
+  std::ofstream(xml) << "<subpictures format=\"NTSC\"><stream>\n"
+                     << "<spu start=\"00:00:02.00\" end=\"00:00:04.00\" image=\"" << png << "\"/>\n"
+                     << "<spu start=\"00:00:07.50\" end=\"00:00:10.00\" image=\"" << png << "\"/>\n"
+                     << "</stream></subpictures>\n";
+  fixtures::RunTool({"spumux", "-m", "dvd", "-s", "0", xml}, log, {{"VIDEO_FORMAT", "NTSC"}}, plain,
+                    subbed);
+  const std::string clip = dir / "subtitled.mkv";
+  fixtures::RunTool(
+      {"ffmpeg", "-v", "error", "-y", "-i", subbed, "-map", "0:v", "-map", "0:a", "-map", "0:s",
+       "-c", "copy", clip},
+      log);
+  return clip;
+}
+
+// Whether each picture shows the box: the box's place, told apart from the
+// same picture without it.
+std::vector<bool> BoxShown(const std::string& path, const std::string& without) {
+  const auto means = [](const std::string& file) {
+    return e2e::Run({"ffmpeg", "-v", "error", "-i", "file:" + file, "-fps_mode", "passthrough",
+                     "-vf", "crop=200:40:140:210,scale=1:1:flags=area,format=gray", "-f",
+                     "rawvideo", "pipe:1"})
+        .out;
+  };
+  const std::string a = means(path), b = means(without);
+  EXPECT_EQ(a.size(), b.size());
+  std::vector<bool> shown;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    shown.push_back(std::abs(int(static_cast<unsigned char>(a[i])) -
+                             int(static_cast<unsigned char>(b[i]))) > 30);
+  return shown;
+}
+
+// A picture subtitle burnt in shows in every picture one run shows it in,
+// also one shown across a cut, from the segment's first picture on.
+TEST(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsStart) {
+  TScratchDir dir;
+  const std::string clip = PictureSubtitledClip(dir);
+  std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower", "-b", "600k",
+                                      "-acodec", "aac"};
+  const std::string plain = dir / "plain.mp4";
+  ASSERT_EQ(e2e::Run(Command(clip, options, plain), {}, 300).status, 0);
+  // An MP4 holds no DVD subtitle: it is burnt in.
+  options.insert(options.end(), {"-subtitle", "1"});
+  const std::string one = dir / "one.mp4", resumed = dir / "resumed.mp4";
+  const TRunResult once = e2e::Run(Command(clip, options, one), {}, 300);
+  ASSERT_EQ(once.status, 0) << once.out;
+  EXPECT_GE(KilledAfter(dir, Command(clip, options, resumed), 1), 1);
+  const TRunResult again = e2e::Run(Command(clip, options, resumed), kEnv, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const auto [kept, count] = SegmentsKept(again.out);
+  EXPECT_GE(kept, 1) << again.out;
+  EXPECT_LT(kept, count) << "the second run made the rest";
+
+  std::vector<int> pictures(360);
+  std::iota(pictures.begin(), pictures.end(), 0);
+  EXPECT_EQ(fixtures::FrameNumbers(resumed), pictures);
+  EXPECT_NEAR(Duration(resumed), Duration(one), 1001.0 / 30000);
+  const std::vector<bool> shown_once = BoxShown(one, plain);
+  // 2 s to 4 s and 7.5 s to 10 s at 29.97.
+  ASSERT_EQ(shown_once.size(), 360u);
+  EXPECT_EQ(std::count(shown_once.begin(), shown_once.end(), true), (120 - 60) + (300 - 225))
+      << "one run";
+  const std::vector<bool> shown = BoxShown(resumed, plain);
+  for (const int picture : {59, 60, 89, 90, 91, 119, 120, 224, 225, 269, 270, 271, 299, 300}) {
+    ASSERT_LT(picture, static_cast<int>(shown.size()));
+    EXPECT_EQ(shown[picture], shown_once[picture]) << "picture " << picture;
+  }
+  EXPECT_EQ(shown, shown_once);
+}
+
+// At a rate whose pictures do not fall on a segment's cut (29.97, 23.976)
+// into a container that lays them on the rate's steps (MP4), segments are
+// whole pictures: none is shown twice at a cut, and the picture keeps with
+// the sound. Segments of a time just over whole pictures (as a minute is
+// at 29.97) show it at once.
+TEST(SteadyRateSegments, EveryPictureOnceAtRatesBetweenTheCuts) {
+  struct TCase {
+    const char* rate;
+    const char* segment;
+    double frame;
+  };
+  for (const TCase& c : {TCase{"30000/1001", "3.04", 1001.0 / 30000},
+                         TCase{"24000/1001", "3.01", 1001.0 / 24000}}) {
+    SCOPED_TRACE(c.rate);
+    TScratchDir dir;
+    const std::string clip = dir / "counted.mp4";
+    fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"),
+                       "-vf", std::string("setpts=N/(") + c.rate + ")/TB", "-r", c.rate, "-c:v",
+                       "libx264", "-preset", "ultrafast", "-c:a", "copy", clip},
+                      dir / "fixture.log");
+    const std::string out = dir / "out.mp4";
+    const TRunResult r =
+        e2e::Run(Command(clip, {"-vcodec", "libx264", "-preset", "ultrafast", "-acodec", "aac"}, out),
+                 {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<int> pictures(360);
+    std::iota(pictures.begin(), pictures.end(), 0);
+    EXPECT_EQ(fixtures::FrameNumbers(out), pictures);
+    EXPECT_NEAR(std::atof(Ffprobe(out, "v:0", "stream=duration")["duration"].c_str()),
+                360 * c.frame, c.frame / 2);
+  }
 }
 
 // An end given by -to is where the output was meant to stop, not a source
