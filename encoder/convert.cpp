@@ -71,6 +71,16 @@ double ExpectedOf(const TEncodeJob& job, const TSourceFacts& facts) {
   return ExpectedSeconds(OutputSeconds(job, facts), range.length, range.start);
 }
 
+// Whether the output reached the size the job limits it to (-fs): ffmpeg
+// ends it there, short of the source's end by the job's own choice.
+bool SizeLimitReached(const TEncodeJob& job, off_t size) {
+  std::string limit;
+  for (const TOption& o : job.options)
+    if (o.name == "-fs") limit = o.value;
+  long bytes = 0;
+  return !limit.empty() && ParseBitrate(limit, bytes) && bytes > 0 && size >= bytes;
+}
+
 // Runs the route into the reserved file and publishes it when all is well.
 // resume_key: set when the job is encoded in segments (segments.h).
 int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int amr_mode,
@@ -126,7 +136,7 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
     return Failed(temp, "ffmpeg ended without writing the output");
   if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected,
                                                facts.seconds_guessed);
-      !shortfall.empty())
+      !shortfall.empty() && !SizeLimitReached(job, st.st_size))
     return Failed(temp, shortfall);
   // A file that tells no date of its own keeps the one it had on disk.
   if (!source.feed && facts.read && !facts.has_date) CopyModificationTime(job.input, out.fd);
@@ -204,6 +214,7 @@ int RunConvert(const std::vector<std::string>& args) {
   RemoveOldSegments(job.output);
   if (!facts.variable_rate) job.source_rate = facts.frame_rate;
   std::optional<std::string> resume_key;
+  // A length guessed from the bitrate tells no place to cut.
   if (route == TRoute::Plain && facts.read && !facts.seconds_guessed &&
       EncodesInSegments(job, source, ExpectedOf(job, facts)))
     resume_key = ResumeKey(args);

@@ -570,9 +570,17 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
     if (pass != "2" || !rate) return false;
   }
   for (const TOption& o : job.options) {
-    if ((o.name == "-to" && range.length.empty()) || o.name == "-target" || o.name == "-fs" ||
-        o.name == "-vframes" || o.name == "-frames:v")
-      return false;
+    // An end that reads as no time: ffmpeg's to judge.
+    if (o.name == "-to" && range.length.empty()) return false;
+    // A disc's stream keeps one buffer model (its VBV) from its first
+    // picture to its last, which pieces encoded apart do not keep.
+    if (o.name == "-target") return false;
+    // A size limit ends the output where its bytes run out: one run stops
+    // there, pieces would make the whole picture first.
+    if (o.name == "-fs") return false;
+    // A count of pictures ends the picture, not a time that pieces cut.
+    if (o.name == "-vframes" || o.name == "-frames:v") return false;
+    // A copied picture costs next to nothing to copy again.
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
   }

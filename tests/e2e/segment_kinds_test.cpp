@@ -424,5 +424,28 @@ TEST(OutputRange, AnOutputThatStopsAtItsEndIsWhole) {
   }
 }
 
+// A size limit (-fs) that ends the output is the job's own choice, not a
+// source that ended early; the job is one run, which stops where the bytes
+// run out (segments would make the whole picture first).
+TEST(OutputRange, AnOutputThatStopsAtItsSizeLimitIsKept) {
+  TScratchDir dir;
+  const std::string out = dir / "out.mp4";
+  const TRunResult r = e2e::Run(Command(fixtures::RateClip("counted_30_12s.mp4"),
+                                        {"-vcodec", "libx264", "-preset", "ultrafast", "-b", "600k",
+                                         "-acodec", "aac", "-fs", "300k"},
+                                        out),
+                                kEnv, 300);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_GE(fs::file_size(out), 300000u);
+  EXPECT_GT(Duration(out), 1);
+  EXPECT_LT(Duration(out), 6);
+  std::vector<double> times;
+  for (const std::string& piece : CrPieces(r.out))
+    if (const size_t at = piece.find("time="); at != std::string::npos)
+      times.push_back(std::atof(piece.c_str() + at + 5));
+  ASSERT_FALSE(times.empty()) << r.out;
+  EXPECT_LT(times.back(), 6) << "encoded no further than it keeps: " << r.out;
+}
+
 }  // namespace
 }  // namespace fp::e2e
