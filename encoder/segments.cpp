@@ -115,7 +115,7 @@ std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double
   return video_map;
 }
 
-// The pass a job asks ffmpeg for (-pass N); 0 for none.
+// The pass a job asks ffmpeg for (-pass N); empty for none.
 std::string PassOf(const TEncodeJob& job) {
   std::string pass;
   for (const TOption& o : job.options)
