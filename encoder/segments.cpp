@@ -158,15 +158,28 @@ bool FilmCountsWhole(const TEncodeJob& job, const TInputSource& source) {
   return found == 1;
 }
 
-// A picture subtitle burnt in (file_streams.cpp): the picture under it and
-// its stream of the file.
-constexpr std::string_view kOverlayFrom = "[fpbase][0:";
+// Where a picture subtitle burnt in (file_streams.cpp) comes into the
+// graph: the label of its stream of the file ("[0:3]"), at the overlay or
+// at the start of the chain that fits it to a cropped picture (crop.cpp);
+// npos where the picture has none, or has it otherwise.
+size_t SubtitleInput(const std::string& graph) {
+  const size_t overlay = graph.find("]overlay");
+  if (overlay == std::string::npos || graph.find("]overlay", overlay + 1) != std::string::npos ||
+      !graph.ends_with(kPictureLabel))
+    return std::string::npos;
+  const size_t label = graph.rfind('[', overlay);
+  if (label == std::string::npos) return std::string::npos;
+  size_t input = label;
+  if (graph.compare(label, overlay + 1 - label, "[fpsubfit]") == 0) {
+    const size_t fitted = graph.find("[fpsubfit];");
+    const size_t chain = graph.rfind(';', fitted);
+    input = chain == std::string::npos ? 0 : chain + 1;
+  }
+  return graph.compare(input, 3, "[0:") == 0 ? input : std::string::npos;
+}
 
 bool OverlaysPictureSubtitle(const std::string& graph) {
-  const size_t at = graph.find(kOverlayFrom);
-  return at != std::string::npos && graph.find(kOverlayFrom, at + 1) == std::string::npos &&
-         graph.find("]overlay[fpvideo]", at) != std::string::npos &&
-         graph.ends_with(kPictureLabel);
+  return SubtitleInput(graph) != std::string::npos;
 }
 
 // A subtitle shown across a cut began before it: the segment reads its
@@ -177,11 +190,11 @@ constexpr double kSubtitleLookback = 60;
 
 void OverlayFromEarlier(TInputSource& input, double start) {
   for (std::string& arg : input.video_map) {
-    if (!OverlaysPictureSubtitle(arg)) continue;
-    const size_t at = arg.find(kOverlayFrom) + kOverlayFrom.size();
+    const size_t at = SubtitleInput(arg);
+    if (at == std::string::npos) continue;
     const size_t end = arg.find(']', at);
-    const std::string stream = arg.substr(at, end - at);
-    arg.replace(at - 3, end + 1 - (at - 3), "[fpsub]");
+    const std::string stream = arg.substr(at + 3, end - at - 3);
+    arg.replace(at, end + 1 - at, "[fpsub]");
     const double from = std::max(0.0, start - kSubtitleLookback);
     arg.insert(0, "[1:" + stream + "]setpts=PTS-" + Seconds(start - from) + "/TB[fpsub];");
     input.extra_inputs.insert(input.extra_inputs.end(),

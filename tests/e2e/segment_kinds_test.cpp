@@ -286,8 +286,9 @@ TEST(FilmInSegments, KilledRunGoesOnAndKeepsEveryFilmFrameOnce) {
 
 // The counted clip at 29.97 in Matroska (MPEG-2, as from a DVD) with a
 // DVD subtitle: a white box at 120,200 of 240x60, shown from 2 s to 4 s and
-// from 7.5 s to 10 s, both across a cut of 3 s segments.
-std::string PictureSubtitledClip(const TScratchDir& dir) {
+// from 7.5 s to 10 s, both across a cut of 3 s segments. Letterboxed: the
+// picture shrunk to 480x208 between black bars of 40 rows.
+std::string PictureSubtitledClip(const TScratchDir& dir, bool letterboxed) {
   const std::string log = dir / "fixture.log", png = dir / "box.png", xml = dir / "spu.xml";
   const std::string plain = dir / "plain.mpg", subbed = dir / "subbed.mpg";
   fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -296,7 +297,10 @@ std::string PictureSubtitledClip(const TScratchDir& dir) {
                      "[0][1]overlay=120:200", "-frames:v", "1", png},
                     log);
   fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"),
-                     "-vf", "setpts=N/(30000/1001)/TB", "-r", "30000/1001", "-c:v", "mpeg2video",
+                     "-vf",
+                     std::string("setpts=N/(30000/1001)/TB") +
+                         (letterboxed ? ",scale=480:208,pad=480:288:0:40" : ""),
+                     "-r", "30000/1001", "-c:v", "mpeg2video",
                      "-q:v", "3", "-c:a", "mp2", "-ar", "48000", "-f", "dvd", plain},
                     log);
   std::ofstream(xml) << "<subpictures format=\"NTSC\"><stream>\n"
@@ -313,12 +317,13 @@ std::string PictureSubtitledClip(const TScratchDir& dir) {
   return clip;
 }
 
-// Whether each picture shows the box: the box's place, told apart from the
-// same picture without it.
-std::vector<bool> BoxShown(const std::string& path, const std::string& without) {
-  const auto means = [](const std::string& file) {
+// Whether each picture shows the box: the box's place (an ffmpeg crop),
+// told apart from the same picture without it.
+std::vector<bool> BoxShown(const std::string& path, const std::string& without,
+                           const std::string& place) {
+  const auto means = [&place](const std::string& file) {
     return e2e::Run({"ffmpeg", "-v", "error", "-i", "file:" + file, "-fps_mode", "passthrough",
-                     "-vf", "crop=200:40:140:210,scale=1:1:flags=area,format=gray", "-f",
+                     "-vf", "crop=" + place + ",scale=1:1:flags=area,format=gray", "-f",
                      "rawvideo", "pipe:1"})
         .out;
   };
@@ -331,11 +336,25 @@ std::vector<bool> BoxShown(const std::string& path, const std::string& without) 
   return shown;
 }
 
+struct TOverlayCase {
+  const char* name;
+  bool letterboxed;
+  const char* box;  // the box's place in the output, as an ffmpeg crop
+};
+
+void PrintTo(const TOverlayCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OverlayInSegments : public ::testing::TestWithParam<TOverlayCase> {};
+
 // A picture subtitle burnt in shows in every picture one run shows it in,
-// also one shown across a cut, from the segment's first picture on.
-TEST(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsStart) {
+// also one shown across a cut, from the segment's first picture on; over
+// a cropped picture too, where it is fitted to the picture kept.
+TEST_P(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsStart) {
+  const TOverlayCase& c = GetParam();
   TScratchDir dir;
-  const std::string clip = PictureSubtitledClip(dir);
+  const std::string clip = PictureSubtitledClip(dir, c.letterboxed);
   std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower", "-b", "600k",
                                       "-acodec", "aac"};
   const std::string plain = dir / "plain.mp4";
@@ -356,18 +375,23 @@ TEST(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsStart
   std::iota(pictures.begin(), pictures.end(), 0);
   EXPECT_EQ(fixtures::FrameNumbers(resumed), pictures);
   EXPECT_NEAR(Duration(resumed), Duration(one), 1001.0 / 30000);
-  const std::vector<bool> shown_once = BoxShown(one, plain);
+  const std::vector<bool> shown_once = BoxShown(one, plain, c.box);
   // 2 s to 4 s and 7.5 s to 10 s at 29.97.
   ASSERT_EQ(shown_once.size(), 360u);
   EXPECT_EQ(std::count(shown_once.begin(), shown_once.end(), true), (120 - 60) + (300 - 225))
       << "one run";
-  const std::vector<bool> shown = BoxShown(resumed, plain);
+  const std::vector<bool> shown = BoxShown(resumed, plain, c.box);
   for (const int picture : {59, 60, 89, 90, 91, 119, 120, 224, 225, 269, 270, 271, 299, 300}) {
     ASSERT_LT(picture, static_cast<int>(shown.size()));
     EXPECT_EQ(shown[picture], shown_once[picture]) << "picture " << picture;
   }
   EXPECT_EQ(shown, shown_once);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, OverlayInSegments,
+                         ::testing::Values(TOverlayCase{"whole", false, "200:40:140:210"},
+                                           TOverlayCase{"letterboxed", true, "140:30:170:150"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At a rate whose pictures do not fall on a segment's cut (29.97, 23.976)
 // into a container that lays them on the rate's steps (MP4), segments are
