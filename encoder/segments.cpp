@@ -593,6 +593,11 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
     if (o.name == "-fs") return false;
     // A count of pictures ends the picture, not a time that pieces cut.
     if (o.name == "-vframes" || o.name == "-frames:v") return false;
+    // A pass given to the encoder itself reads or writes a log of the
+    // whole picture.
+    if ((o.name == "-x265-params" || o.name == "-x264-params" || o.name == "-x264opts") &&
+        o.value.find("pass=") != std::string::npos)
+      return false;
     // A copied picture costs next to nothing to copy again.
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
