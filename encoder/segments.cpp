@@ -570,9 +570,8 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
     return false;
   // Restored film is cut where a cycle of its decimation starts, counted
   // from the source's first picture: from there on, and at a known rate.
-  if (job.film_restored &&
-      (!job.source_rate.Known() || !FilmCountsWhole(job, source) ||
-       (!range.start.empty() && DurationSeconds(range.start) > 0)))
+  if (job.film_restored && (!job.source_rate.Known() || !FilmCountsWhole(job, source) ||
+                            (!range.start.empty() && DurationSeconds(range.start) > 0)))
     return false;
   // A second pass is made as each segment's own two passes, to the job's
   // bitrate. A first pass stays whole: what it makes is the log of the
@@ -757,9 +756,9 @@ class TPicturePass {
       // half the segment's time.
       const std::string log = name.substr(0, name.size() - 4) + ".pass";
       TEncodeJob first = picture;
-      first.options.insert(first.options.end(), {{"-pass", "1", true},
-                                                 {"-passlogfile", log, true},
-                                                 {"-f", "null", true}});
+      first.options.insert(
+          first.options.end(),
+          {{"-pass", "1", true}, {"-passlogfile", log, true}, {"-f", "null", true}});
       TOutputTarget nowhere;
       nowhere.temp = "/dev/null";
       long long first_frames = 0, first_us = 0;

@@ -221,6 +221,7 @@ TEST(TwoPassInSegments, KilledRunGoesOnAndKeepsTheBitrateAndQualityOfOneRun) {
   std::vector<int> expected(360);
   std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(fixtures::FrameNumbers(one), expected) << "one run";
   EXPECT_NEAR(Duration(resumed), Duration(one), 1.0 / 30);
   EXPECT_NEAR(VideoBitrate(resumed), 600000, 18000);
   EXPECT_NEAR(VideoBitrate(one), 600000, 18000) << "one run's";
