@@ -65,12 +65,20 @@ int Failed(const std::string& temp, const std::string& why) {
   return kExitFailed;
 }
 
-// The value of the last -ss, the start ffmpeg skips to.
-std::string StartOffset(const TEncodeJob& job) {
-  std::string value;
+// How far the output should reach: the source's part that the job asks for.
+double ExpectedOf(const TEncodeJob& job, const TSourceFacts& facts) {
+  const TOutputRange range = OutputRange(job);
+  return ExpectedSeconds(OutputSeconds(job, facts), range.length, range.start);
+}
+
+// Whether the output reached the size the job limits it to (-fs): ffmpeg
+// ends it there, short of the source's end by the job's own choice.
+bool SizeLimitReached(const TEncodeJob& job, off_t size) {
+  std::string limit;
   for (const TOption& o : job.options)
-    if (o.name == "-ss") value = o.value;
-  return value;
+    if (o.name == "-fs") limit = o.value;
+  long bytes = 0;
+  return !limit.empty() && ParseBitrate(limit, bytes) && bytes > 0 && size >= bytes;
 }
 
 // Runs the route into the reserved file and publishes it when all is well.
@@ -79,8 +87,7 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
             const TSourceFacts& facts, const TOutputTarget& out,
             const std::optional<std::string>& resume_key, const std::string& record_key) {
   const std::string& temp = out.temp;
-  const double expected =
-      ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job));
+  const double expected = ExpectedOf(job, facts);
   TRunResult run;
   TJoinedSegments joined;
   switch (route) {
@@ -129,7 +136,7 @@ int RunInto(const TEncodeJob& job, const TInputSource& source, TRoute route, int
     return Failed(temp, "ffmpeg ended without writing the output");
   if (std::string shortfall = ShortfallMessage(static_cast<double>(run.reached_us) / 1e6, expected,
                                                facts.seconds_guessed);
-      !shortfall.empty())
+      !shortfall.empty() && !SizeLimitReached(job, st.st_size))
     return Failed(temp, shortfall);
   // A file that tells no date of its own keeps the one it had on disk.
   if (!source.feed && facts.read && !facts.has_date) CopyModificationTime(job.input, out.fd);
@@ -205,12 +212,12 @@ int RunConvert(const std::vector<std::string>& args) {
   FitFrameRate(job, source, facts);
   RemoveLeftovers(job.output);
   RemoveOldSegments(job.output);
+  if (!facts.variable_rate) job.source_rate = facts.frame_rate;
   std::optional<std::string> resume_key;
-  // A disc's title is as long as its -t says.
+  // A disc's title is as long as its -t says; a length guessed from the
+  // bitrate tells no place to cut.
   if (route == TRoute::Plain && (source.stage || (facts.read && !facts.seconds_guessed)) &&
-      EncodesInSegments(
-          job, source,
-          ExpectedSeconds(OutputSeconds(job, facts), job.duration_limit, StartOffset(job))))
+      EncodesInSegments(job, source, ExpectedOf(job, facts)))
     resume_key = ResumeKey(args);
   TOutputTarget out;
   out.temp = TemporaryNameFor(job.output);

@@ -174,8 +174,9 @@ void PutInFront(TEncodeJob& job, TInputSource& source, const std::string& filter
   for (size_t i = 0; i + 1 < source.video_map.size(); ++i) {
     if (source.video_map[i] != "-filter_complex") continue;
     std::string& graph = source.video_map[i + 1];
+    // The graph reads the file's picture stream by its number ("[0:0]").
     const size_t input_end = graph.find(']');
-    if (graph.rfind("[0:v:0]", 0) == 0 && input_end != std::string::npos)
+    if (graph.rfind("[0:", 0) == 0 && input_end != std::string::npos)
       graph.insert(input_end + 1, filter + "[whole];[whole]");
     return;
   }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "completeness.h"
 #include "disc_metadata.h"
 #include "names/segment_share.h"
 
@@ -422,6 +424,20 @@ bool ParseBitrate(const std::string& text, long& rate) {
   if (*end != '\0' || value * scale > 1e12) return false;
   rate = static_cast<long>(value * scale + 0.5);
   return true;
+}
+
+TOutputRange OutputRange(const TEncodeJob& job) {
+  TOutputRange range{LastValue(job.options, "-ss"), job.duration_limit};
+  const std::string end = LastValue(job.options, "-to");
+  if (!range.length.empty() || end.empty()) return range;
+  const double start = range.start.empty() ? 0 : DurationSeconds(range.start);
+  const double to = DurationSeconds(end);
+  // One that ends before it starts is ffmpeg's to refuse.
+  if (start < 0 || to <= start) return range;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", to - start);
+  range.length = text;
+  return range;
 }
 
 std::vector<std::string> Flatten(const std::vector<TOption>& options) {

@@ -58,6 +58,9 @@ struct TEncodeJob {
   TRate max_fps;
   // Set once telecined film was found and its frames restored.
   bool film_restored = false;
+  // The source's picture rate where it is steady; unknown for a variable
+  // one or one the source does not tell.
+  TRate source_rate;
   // A file's tracks (ours): -audiotrack N converts its Nth audio track and
   // -subtitle N shows its Nth subtitle track (both from 1, as the program
   // lists them); -subfile PATH shows a subtitle file instead. 0: not given.
@@ -94,6 +97,15 @@ bool ParseCropBars(const std::string& text, TCropBars& bars);
 // A bitrate as ffmpeg reads it: bits per second, with "k" (1000) or "M"
 // (1000000) after the number. False for a text that is none.
 bool ParseBitrate(const std::string& text, long& rate);
+
+// The part of the source the output holds, as ffmpeg reads the last -ss,
+// -t and -to given: where it starts ("" for the start) and how long it may
+// run ("" for to the end): -t, else the time from the start up to -to.
+struct TOutputRange {
+  std::string start;
+  std::string length;
+};
+TOutputRange OutputRange(const TEncodeJob& job);
 
 // The options as ffmpeg arguments.
 std::vector<std::string> Flatten(const std::vector<TOption>& options);

@@ -3,6 +3,15 @@
 //   time, one ffmpeg run each: an exact seek to k lengths and a limit of one
 //   length (the last piece takes the rest), so that every run, first or
 //   resumed, cuts at the same pictures whatever the source's time stamps.
+//   A job's part of the source (-ss, -t, -to) is cut the same way from
+//   its start: piece k starts at the offset plus k lengths. Restored film
+//   is cut in whole cycles of its decimation, each piece read from a cycle
+//   earlier and counted in pictures (DropLeadIn). A second pass is made
+//   as each piece's own two passes, with its own log in the folder. A
+//   picture subtitle burnt in is read from a minute before the piece
+//   (OverlayFromEarlier). Where the pictures are laid on a steady rate's
+//   steps, a piece is whole pictures and counted (-frames:v), as film's
+//   are: a length between two steps would show a picture twice at a cut.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -123,10 +132,103 @@ void FromOutputStart(TInputSource& input) {
                        "-map", "[fpsound]"};
 }
 
+// The pass a job asks ffmpeg for (-pass N); empty for none.
+std::string PassOf(const TEncodeJob& job) {
+  std::string pass;
+  for (const TOption& o : job.options)
+    if (o.name == "-pass") pass = o.value;
+  return pass;
+}
+
+// Restored film's decimation keeps four pictures of each five it sees,
+// counting from the first. A segment starts where a cycle does and is read
+// from a cycle earlier, so that field matching and decimation see what
+// they see in one run; the pictures of that lead-in go.
+constexpr std::string_view kDecimate = "decimate";
+constexpr int kCycleIn = 5, kCycleOut = 4;
+
+// Adds the cut of the lead-in after the decimation in a filter text.
+bool DropLeadIn(std::string& filter) {
+  const size_t at = filter.find(kDecimate);
+  if (at == std::string::npos) return false;
+  const size_t end = std::min(filter.find_first_of(",;[", at), filter.size());
+  filter.insert(end, ",trim=start_frame=" + std::to_string(kCycleOut) + ",setpts=PTS-STARTPTS");
+  return true;
+}
+
+// Whether film's segments can be counted in its pictures: one decimation
+// (in a -vf option or the graph), and each picture it keeps is one of the
+// output (no rate but film's own, nothing picked from them).
+bool FilmCountsWhole(const TEncodeJob& job, const TInputSource& source) {
+  int found = 0;
+  const auto look = [&found](const std::string& filter) {
+    found += filter.find(kDecimate) != filter.npos;
+    return filter.find("select") == filter.npos;
+  };
+  const TRate film{job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
+  for (const TOption& o : job.options) {
+    if ((o.name == "-vf" || o.name == "-filter:v") && !look(o.value)) return false;
+    if ((o.name == "-r" || o.name == "-r:v") && !SameRate(ParseRate(o.value), film)) return false;
+  }
+  for (const std::string& arg : source.video_map)
+    if (!look(arg)) return false;
+  return found == 1;
+}
+
+// Where a picture subtitle burnt in (file_streams.cpp) comes into the
+// graph: the label of its stream of the file ("[0:3]"), at the overlay or
+// at the start of the chain that fits it to a cropped picture (crop.cpp);
+// npos where the picture has none, or has it otherwise.
+size_t SubtitleInput(const std::string& graph) {
+  const size_t overlay = graph.find("]overlay");
+  if (overlay == std::string::npos || graph.find("]overlay", overlay + 1) != std::string::npos ||
+      !graph.ends_with(kPictureLabel))
+    return std::string::npos;
+  const size_t label = graph.rfind('[', overlay);
+  if (label == std::string::npos) return std::string::npos;
+  size_t input = label;
+  if (graph.compare(label, overlay + 1 - label, "[fpsubfit]") == 0) {
+    const size_t fitted = graph.find("[fpsubfit];");
+    const size_t chain = graph.rfind(';', fitted);
+    input = chain == std::string::npos ? 0 : chain + 1;
+  }
+  return graph.compare(input, 3, "[0:") == 0 ? input : std::string::npos;
+}
+
+bool OverlaysPictureSubtitle(const std::string& graph) {
+  return SubtitleInput(graph) != std::string::npos;
+}
+
+// A subtitle shown across a cut began before it: the segment reads its
+// subtitle stream from a second opening of the file, this long earlier,
+// timed as its picture, so that the subtitle shows from its first picture.
+// No line of a film stays on screen for a minute.
+constexpr double kSubtitleLookback = 60;
+
+void OverlayFromEarlier(TInputSource& input, double start) {
+  for (std::string& arg : input.video_map) {
+    const size_t at = SubtitleInput(arg);
+    if (at == std::string::npos) continue;
+    const size_t end = arg.find(']', at);
+    const std::string stream = arg.substr(at + 3, end - at - 3);
+    arg.replace(at, end + 1 - at, "[fpsub]");
+    const double from = std::max(0.0, start - kSubtitleLookback);
+    arg.insert(0, "[1:" + stream + "]setpts=PTS-" + Seconds(start - from) + "/TB[fpsub];");
+    input.extra_inputs.insert(input.extra_inputs.end(),
+                              {"-ss", Seconds(from), "-i", input.ffmpeg_input});
+  }
+}
+
 std::string SegmentName(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.mkv", index);
   return name;
+}
+
+// A seek to seconds as text: a hair before it, so that a picture at that
+// very time is the segment's first, whatever the rounding to microseconds.
+std::string SeekSeconds(double seconds) {
+  return Seconds(std::max(0.0, std::floor(seconds * 1e6) - 1) / 1e6);
 }
 
 // A zombie (killed, its parent gone and nobody reaping) writes no more.
@@ -230,6 +332,28 @@ std::string FpsModeOf(const TEncodeJob& job) {
   if (std::string_view(format->name) == "avi") return "vfr";
   if (!(format->flags & AVFMT_VARIABLE_FPS)) return "cfr";
   return format->flags & AVFMT_NOTIMESTAMPS ? "passthrough" : "vfr";
+}
+
+// Whether the picture pass lays the pictures on a steady rate's steps
+// (ffmpeg's cfr mode): the job's own choice, else its muxer's.
+bool SteadySteps(const TEncodeJob& job) {
+  std::string mode;
+  for (const TOption& o : job.options)
+    if (o.name.starts_with("-fps_mode") || o.name == "-vsync") mode = o.value;
+  if (mode.empty()) mode = FpsModeOf(job);
+  return mode == "cfr" || mode == "1";
+}
+
+// The output's picture rate: the job's -r, else the source's, film's once
+// restored; unknown for a variable one.
+TRate PictureRate(const TEncodeJob& job) {
+  TRate rate;
+  for (const TOption& o : job.options)
+    if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
+  if (rate.Known()) return rate;
+  if (job.film_restored && job.source_rate.Known())
+    return {job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
+  return job.source_rate;
 }
 
 // A folder of this output's runs that is not in use: its lock, taken.
@@ -441,27 +565,61 @@ double SegmentSeconds() {
 
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds) {
   // A fed title is copied whole first (source.stage), with its output's
-  // start and its chapters.
+  // start and its chapters; restored film of a disc stays whole.
   const bool staged = static_cast<bool>(source.stage);
-  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) || job.film_restored)
+  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) ||
+      (staged && job.film_restored))
     return false;
   if (!staged && (!source.output_start.empty() || !source.extra_inputs.empty())) return false;
   if (seconds < 2 * SegmentSeconds()) return false;
   // The picture must be re-encoded from a stream of the file. A text
-  // subtitle burnt in last is timed again per segment (AtSourceTime); a
-  // picture subtitle is not cut: one shown across a cut would start late.
+  // subtitle burnt in last is timed again per segment (AtSourceTime), a
+  // picture subtitle read from before the cut (OverlayFromEarlier).
   if (source.video_map.empty()) return false;
   for (const std::string& arg : source.video_map) {
-    if (arg == "-c:v" || arg.find("overlay") != std::string::npos) return false;
+    if (arg == "-c:v" ||
+        (arg.find("overlay") != std::string::npos && !OverlaysPictureSubtitle(arg)))
+      return false;
     if (const size_t at = arg.find("subtitles=");
         at != std::string::npos &&
         (arg.find("subtitles=", at + 1) != std::string::npos || !arg.ends_with(kPictureLabel)))
       return false;
   }
+  // A start or an end that reads as no time is ffmpeg's to judge, in one run.
+  const TOutputRange range = OutputRange(job);
+  if ((!range.start.empty() && DurationSeconds(range.start) < 0) ||
+      (!range.length.empty() && DurationSeconds(range.length) < 0))
+    return false;
+  // Restored film is cut where a cycle of its decimation starts, counted
+  // from the source's first picture: from there on, and at a known rate.
+  if (job.film_restored && (!job.source_rate.Known() || !FilmCountsWhole(job, source) ||
+                            (!range.start.empty() && DurationSeconds(range.start) > 0)))
+    return false;
+  // A second pass is made as each segment's own two passes, to the job's
+  // bitrate. A first pass stays whole: what it makes is the log of the
+  // whole picture, which a second run reads whole.
+  if (const std::string pass = PassOf(job); !pass.empty()) {
+    const bool rate = std::any_of(job.options.begin(), job.options.end(),
+                                  [](const TOption& o) { return o.name == "-b:v"; });
+    if (pass != "2" || !rate) return false;
+  }
   for (const TOption& o : job.options) {
-    if (o.name == "-ss" || o.name == "-to" || o.name == "-target" || o.name == "-pass" ||
-        o.name == "-fs" || o.name == "-vframes" || o.name == "-frames:v")
+    // An end that reads as no time: ffmpeg's to judge.
+    if (o.name == "-to" && range.length.empty()) return false;
+    // A disc's stream keeps one buffer model (its VBV) from its first
+    // picture to its last, which pieces encoded apart do not keep.
+    if (o.name == "-target") return false;
+    // A size limit ends the output where its bytes run out: one run stops
+    // there, pieces would make the whole picture first.
+    if (o.name == "-fs") return false;
+    // A count of pictures ends the picture, not a time that pieces cut.
+    if (o.name == "-vframes" || o.name == "-frames:v") return false;
+    // A pass given to the encoder itself reads or writes a log of the
+    // whole picture.
+    if ((o.name == "-x265-params" || o.name == "-x264-params" || o.name == "-x264opts") &&
+        o.value.find("pass=") != std::string::npos)
       return false;
+    // A copied picture costs next to nothing to copy again.
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
     // Its sound is cut by a filter of the joining pass (FromOutputStart).
@@ -479,19 +637,36 @@ std::string ResumeKey(const std::vector<std::string>& args) {
 
 namespace {
 
+// Where a job's picture is cut.
+struct TCuts {
+  double offset = 0;   // the job's start in the source
+  double segment = 0;  // a segment's picture time
+  int count = 0;
+  double limit = -1;  // the job's length; negative: to the source's end
+  bool two_pass = false;
+  // Restored film: the time of a decimation cycle; 0 when not film.
+  double cycle = 0;
+  // Where segments are counted in pictures (film, a steady rate's steps):
+  // a segment's; 0 where they are cut by time.
+  int pictures = 0;
+};
+
 // One job's picture pass: which segments are still to be made, and the
 // workers that make them side by side, each one ffmpeg at a time.
 class TPicturePass {
  public:
   TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
-               double segment, int count, double limit)
+               const TCuts& cuts)
       : picture_(picture),
         source_(source),
         folder_(folder),
-        segment_(segment),
-        count_(count),
-        limit_(limit),
-        rate_(RateOf(picture)) {}
+        offset_(cuts.offset),
+        segment_(cuts.segment),
+        count_(cuts.count),
+        limit_(cuts.limit),
+        two_pass_(cuts.two_pass),
+        cycle_(cuts.cycle),
+        pictures_(cuts.pictures) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -522,25 +697,11 @@ class TPicturePass {
   // grid of the rate the job sets, so that each cut falls on a picture. A
   // segment begun between two would start with a gap, which a constant
   // rate fills with a copy of its first picture.
-  double Start(int k) const {
-    const double at = k * segment_;
-    if (!rate_.Known()) return at;
-    const auto pictures = std::llround(at * static_cast<double>(rate_.num) / rate_.den);
-    return static_cast<double>(pictures * rate_.den) / static_cast<double>(rate_.num);
-  }
-
   double Length(int k) const {
-    const double start = Start(k);
-    double length = k + 1 < count_ ? Start(k + 1) - start : -1;
+    const double start = k * segment_;
+    double length = k + 1 < count_ ? segment_ : -1;
     if (limit_ > 0) length = length > 0 ? std::min(length, limit_ - start) : limit_ - start;
     return length;
-  }
-
-  static TRate RateOf(const TEncodeJob& job) {
-    TRate rate;
-    for (const TOption& o : job.options)
-      if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
-    return rate;
   }
 
   // The job's progress: the segments done, and each worker's so far.
@@ -584,29 +745,74 @@ class TPicturePass {
 
   // False once the pass must end (a failure, a stop).
   bool Encode(int worker, int k, const std::string& name) {
-    const double start = Start(k);
+    // Where the job's own start puts it in the source.
+    const double start = offset_ + k * segment_;
     TInputSource input = source_;
+    TEncodeJob picture = picture_;
     // An output that starts past the input's start (a title's first
     // picture) has its segments cut from there.
-    const double from =
-        start + (input.output_start.empty() ? 0 : std::atof(input.output_start.c_str()));
+    const double first = input.output_start.empty() ? 0 : std::atof(input.output_start.c_str());
     input.output_start.clear();
-    if (from > 0) input.options.insert(input.options.end(), {"-ss", Seconds(from)});
-    if (k > 0) input.video_map = AtSourceTime(input.video_map, start);
+    if (start > 0) {
+      // Film is read from a cycle earlier, and half a picture before it.
+      const double read = cycle_ > 0 ? start - cycle_ * (1 + 0.5 / kCycleIn) : start;
+      input.options.insert(input.options.end(), {"-ss", SeekSeconds(first + read)});
+      input.video_map = AtSourceTime(input.video_map, start);
+      OverlayFromEarlier(input, start);
+      if (cycle_ > 0) {
+        for (TOption& o : picture.options)
+          if (o.name == "-vf" || o.name == "-filter:v") DropLeadIn(o.value);
+        for (std::string& arg : input.video_map) DropLeadIn(arg);
+      }
+    } else if (first > 0) {
+      input.options.insert(input.options.end(), {"-ss", SeekSeconds(first)});
+    }
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
-    TEncodeJob picture = picture_;
-    if (const double length = Length(k); length > 0)
+    if (pictures_ > 0 && k + 1 < count_) {
+      picture.options.push_back({"-frames:v", std::to_string(pictures_), true});
+    } else if (const double length = Length(k); length > 0) {
       picture.options.push_back({"-t", Seconds(length), true});
+    }
     TOutputTarget piece;
     piece.temp = name.substr(0, name.size() - 4) + ".part.mkv";
     TProgressView view;
     view.tell = [this, worker](long long frame, long long us, std::string_view bitrate) {
       Tell(worker, frame, us, bitrate);
     };
+    const auto failed = [](const TRunResult& run) {
+      return run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0;
+    };
+    if (two_pass_) {
+      // The segment's own two passes, with a log of its own: each holds
+      // the job's bitrate, and so does the whole. Either pass is told as
+      // half the segment's time.
+      const std::string log = name.substr(0, name.size() - 4) + ".pass";
+      TEncodeJob first = picture;
+      first.options.insert(
+          first.options.end(),
+          {{"-pass", "1", true}, {"-passlogfile", log, true}, {"-f", "null", true}});
+      TOutputTarget nowhere;
+      nowhere.temp = "/dev/null";
+      long long first_frames = 0, first_us = 0;
+      view.tell = [&, worker](long long frame, long long us, std::string_view bitrate) {
+        first_frames = frame;
+        first_us = std::max(0LL, us);
+        Tell(worker, frame / 2, first_us / 2, bitrate);
+      };
+      if (const TRunResult run = RunPlain(first, input, nowhere, view); failed(run)) {
+        Fail(run);
+        return false;
+      }
+      picture.options.insert(picture.options.end(),
+                             {{"-pass", "2", true}, {"-passlogfile", log, true}});
+      view.tell = [&, worker](long long frame, long long us, std::string_view bitrate) {
+        Tell(worker, (first_frames + frame) / 2, (first_us + std::max(0LL, us)) / 2, bitrate);
+      };
+    }
     const TRunResult run = RunPlain(picture, input, piece, view);
-    if (run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0) {
+    if (failed(run)) {
       unlink(piece.temp.c_str());
       Fail(run);
       return false;
@@ -636,10 +842,13 @@ class TPicturePass {
   const TEncodeJob& picture_;
   const TInputSource& source_;
   const std::string folder_;
+  const double offset_;
   const double segment_;
   const int count_;
   const double limit_;
-  const TRate rate_;
+  const bool two_pass_;
+  const double cycle_;
+  const int pictures_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -676,7 +885,24 @@ std::vector<int> Unclaimed(const std::string& folder, const std::vector<double>&
 TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const TOutputTarget& out,
                         const std::string& key, double seconds, TJoinedSegments& joined_segments) {
   TInputSource source = given;
-  const double segment = SegmentSeconds();
+  TCuts cuts;
+  cuts.segment = SegmentSeconds();
+  if (job.film_restored) {
+    // Film's segments are of whole cycles.
+    cuts.cycle = kCycleIn * static_cast<double>(job.source_rate.den) /
+                 static_cast<double>(job.source_rate.num);
+    const long cycles = std::max(1L, std::lround(cuts.segment / cuts.cycle));
+    cuts.segment = static_cast<double>(cycles) * cuts.cycle;
+    cuts.pictures = static_cast<int>(cycles) * kCycleOut;
+  } else if (const TRate rate = PictureRate(job); rate.Known() && SteadySteps(job)) {
+    // On a steady rate's steps a segment whose time falls between two
+    // steps would gain a picture at its end: it is whole pictures, counted.
+    const long pictures = std::max(1L, std::lround(cuts.segment * rate.Value()));
+    cuts.segment = static_cast<double>(pictures) * static_cast<double>(rate.den) /
+                   static_cast<double>(rate.num);
+    cuts.pictures = static_cast<int>(pictures);
+  }
+  const double segment = cuts.segment;
   TSegmentFolder folder;
   TRunResult result;
   const bool shared = names::SharedSegments() && !key.empty();
@@ -694,9 +920,16 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   // whatever the source's time stamps, and a killed run costs one segment
   // a worker.
   const int count = std::max(2, static_cast<int>(std::floor(seconds / segment + 1e-9)));
+  cuts.count = count;
   folder.Tidy(count);
-  double limit = -1;
-  if (!job.duration_limit.empty()) limit = DurationSeconds(job.duration_limit);
+  // The part of the source the job asks for: every segment is cut from it,
+  // and the sound, chapters and subtitles of the join start where it does.
+  const TOutputRange range = OutputRange(job);
+  const double offset = range.start.empty() ? 0 : std::max(0.0, DurationSeconds(range.start));
+  const double limit = range.length.empty() ? -1 : DurationSeconds(range.length);
+  cuts.offset = offset;
+  cuts.limit = limit;
+  cuts.two_pass = PassOf(job) == "2";
   std::vector<double> spans = WholeSpans(folder.Path(), count);
   const int whole =
       static_cast<int>(std::count_if(spans.begin(), spans.end(), [](double s) { return s > 0; }));
@@ -710,7 +943,9 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   TEncodeJob picture = job;
   picture.options.clear();
   for (const TOption& o : job.options)
-    if (!IsMuxOption(o.name) && !IsAudioOption(o)) picture.options.push_back(o);
+    if (!IsMuxOption(o.name) && !IsAudioOption(o) && o.name != "-ss" && o.name != "-to" &&
+        o.name != "-pass" && o.name != "-passlogfile")
+      picture.options.push_back(o);
   const auto add = [&picture](const std::string& name, const std::string& value) {
     picture.options.push_back({name, value, true});
   };
@@ -748,7 +983,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
       return result;
     }
   }
-  TPicturePass pass(picture, source, folder.Path(), segment, count, limit);
+  TPicturePass pass(picture, source, folder.Path(), cuts);
   // Again while segments that another run held come free (it died).
   for (std::vector<int> todo = Unclaimed(folder.Path(), spans); !todo.empty();
        todo = Unclaimed(folder.Path(), spans)) {
@@ -800,9 +1035,13 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   TEncodeJob joined = job;
   joined.options.clear();
   for (const TOption& o : job.options)
-    if (IsMuxOption(o.name) || IsAudioOption(o) || o.name == "-aspect") joined.options.push_back(o);
+    if ((IsMuxOption(o.name) && o.name != "-t") || IsAudioOption(o) || o.name == "-aspect")
+      joined.options.push_back(o);
+  if (limit >= 0) joined.options.push_back({"-t", Seconds(limit), true});
   joined.options.push_back({"-c:v", "copy", true});
   TInputSource input = source;
+  // The source's start, moved as one run moves it: its chapters with it.
+  if (offset > 0) input.options.insert(input.options.end(), {"-ss", Seconds(offset)});
   const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
   FromOutputStart(input);
   input.extra_inputs.insert(input.extra_inputs.end(),

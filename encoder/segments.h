@@ -19,9 +19,11 @@ double SegmentSeconds();
 // Whether the job is encoded in segments: a file's picture, or a DVD
 // title's once copied into the segment folder (source.stage), re-encoded,
 // at least two segments long (seconds: the output's expected length),
-// without what a cut would change (a picture subtitle burnt in, a start
-// offset, a disc target, telecined film restored). A text subtitle burnt
-// in is cut with the picture, each segment timed at the source's time.
+// without what a cut would change (a disc target). A subtitle burnt in is
+// cut with the picture, each segment timed at the source's time (a picture
+// subtitle read from before the cut); a part of the source (-ss, -t, -to)
+// is cut from where it starts; restored film where its decimation's cycle
+// starts; a second pass as each segment's own two passes.
 bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double seconds);
 
 // The job's key for resuming: every argument but the output and -noresume

@@ -256,6 +256,27 @@ TEST(Deinterlace, TelecinedFilmComesOutAtFilmRateWhereTheOutputLeavesTheRateFree
   EXPECT_EQ(VideoEntry(out / "capped.avi", "r_frame_rate"), "24000/1001");
 }
 
+// A subtitle burnt in makes the picture a filter graph; the pictures are
+// still made whole in front of it, interlaced or telecined alike.
+TEST(Deinterlace, PicturesAreMadeWholeUnderASubtitleBurntIn) {
+  TScratchDir out;
+  const std::string cues = out / "cues.srt";
+  std::ofstream(cues) << "1\n00:00:01,000 --> 00:00:03,000\nWHOLE\n";
+  const TRunResult film = Convert(fixtures::Interlaced("ntsc_telecined.mp4"),
+                                  {"-vcodec", "mpeg4", "-qscale", "2", "-subfile", cues},
+                                  out / "film.avi");
+  ASSERT_EQ(film.status, 0) << film.out;
+  EXPECT_EQ(VideoEntry(out / "film.avi", "r_frame_rate"), "24000/1001");
+  EXPECT_NEAR(std::atoi(VideoEntry(out / "film.avi", "nb_frames").c_str()), 144, 2);
+  EXPECT_LT(Idet(out / "film.avi").interlaced, 3);
+  const TRunResult woven = Convert(fixtures::Interlaced("pal_25i.mp4"),
+                                   {"-vcodec", "mpeg4", "-qscale", "2", "-subfile", cues},
+                                   out / "woven.avi");
+  ASSERT_EQ(woven.status, 0) << woven.out;
+  const TIdet whole = Idet(out / "woven.avi");
+  EXPECT_LT(whole.interlaced, 5) << whole.progressive;
+}
+
 // Title chain's first and last sectors, from the disc's own listing.
 std::string TitleAddress(const std::string& root, int chain) {
   const int32_t h = ifoinfo::ifoOpen((root + "/VIDEO_TS/VIDEO_TS.IFO").c_str(), 0);
