@@ -906,9 +906,16 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   TSegmentFolder folder;
   TRunResult result;
   const bool shared = names::SharedSegments() && !key.empty();
-  const bool claimed = shared
-                           ? folder.ClaimShared(job.output, key, segment)
-                           : folder.Claim(job.output, key, segment, job.no_resume || key.empty());
+  // What the looks decided from the source (a crop, a deinterlacer) is in
+  // the picture's filters, not in the job's key, and a look cut short (a
+  // busy machine) may decide otherwise: a run whose pictures would differ
+  // keeps no segment of another. Runs that share a film go by its key.
+  std::vector<std::string> recipe = source.video_map;
+  for (const TOption& o : job.options) recipe.insert(recipe.end(), {o.name, o.value});
+  const std::string own_key = key.empty() ? key : key + "-" + names::TextsKey(recipe);
+  const bool claimed =
+      shared ? folder.ClaimShared(job.output, key, segment)
+             : folder.Claim(job.output, own_key, segment, job.no_resume || key.empty());
   if (!claimed) {
     PrintError("cannot make the segment folder beside the output: " + std::string(strerror(errno)));
     result.status = 1;

@@ -37,6 +37,12 @@ struct THash {
   }
 };
 
+std::string HexOf(const THash& hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value));
+  return text;
+}
+
 void AddFileFacts(THash& hash, const struct stat& st) {
   const int64_t facts[] = {static_cast<int64_t>(st.st_size),
                            static_cast<int64_t>(st.st_mtim.tv_sec),
@@ -130,9 +136,13 @@ std::string JobKey(const std::vector<std::string>& arguments) {
     if (arguments[i] == "-i" && i + 1 < arguments.size() && !AddSource(hash, arguments[i + 1]))
       return {};
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value));
-  return text;
+  return HexOf(hash);
+}
+
+std::string TextsKey(const std::vector<std::string>& texts) {
+  THash hash;
+  for (const std::string& text : texts) hash.Add(text);
+  return HexOf(hash);
 }
 
 std::string JobKeyOfCommand(const std::vector<std::string>& arguments_with_output) {

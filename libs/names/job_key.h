@@ -21,4 +21,8 @@ std::string JobKey(const std::vector<std::string>& arguments);
 // with the output last.
 std::string JobKeyOfCommand(const std::vector<std::string>& arguments_with_output);
 
+// The same kind of key for texts alone (16 hex digits): what a run decided
+// from them, such as the picture's filters once the source was looked at.
+std::string TextsKey(const std::vector<std::string>& texts);
+
 }  // namespace names

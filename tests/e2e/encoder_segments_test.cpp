@@ -372,6 +372,9 @@ struct TFreshCase {
   const char* name;
   std::vector<std::string> options;  // of the second run
   bool touch_source;
+  // The first run's looks decided other pictures (a crop found, say, where
+  // the second finds none): its manifest tells another picture.
+  bool other_pictures = false;
 };
 
 void PrintTo(const TFreshCase& c, std::ostream* os) {
@@ -392,6 +395,17 @@ TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
     const timeval later[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
     ASSERT_EQ(utimes(source.c_str(), later), 0);
   }
+  if (c.other_pictures) {
+    for (const std::string& name : dir.Names()) {
+      if (!name.ends_with(".seg")) continue;
+      const std::string manifest = dir / (name + "/manifest");
+      std::string text = fixtures::ReadFileText(manifest);
+      const size_t dash = text.find('-');
+      ASSERT_NE(dash, std::string::npos) << text;
+      text.replace(dash + 1, 16, "0123456789abcdef");
+      std::ofstream(manifest) << text;
+    }
+  }
   const TRunResult r = e2e::Run(Command(source, c.options, out), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(SegmentsKept(r.out), -1) << r.out;
@@ -403,6 +417,7 @@ TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
 INSTANTIATE_TEST_SUITE_P(Changes, SegmentFresh,
                          ::testing::Values(TFreshCase{"other_bitrate", JobOptions("500k"), false},
                                            TFreshCase{"source_changed", JobOptions(), true},
+                                           TFreshCase{"other_pictures", JobOptions(), false, true},
                                            TFreshCase{"no_resume",
                                                       [] {
                                                         auto o = JobOptions();
