@@ -12,6 +12,9 @@
 //   (OverlayFromEarlier). Where the pictures are laid on a steady rate's
 //   steps, a piece is whole pictures and counted (-frames:v), as film's
 //   are: a length between two steps would show a picture twice at a cut.
+//   A job's -r rounds the pictures to its steps under a muxer of variable
+//   rates too, from the piece's start: there a piece's length is whole
+//   steps, cut by time.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -360,13 +363,18 @@ bool SteadySteps(const TEncodeJob& job) {
   return mode == "cfr" || mode == "1";
 }
 
-// The output's picture rate: the job's -r, else the source's, film's once
-// restored; unknown for a variable one.
-TRate PictureRate(const TEncodeJob& job) {
+// The job's own -r; unknown where it gives none.
+TRate JobRate(const TEncodeJob& job) {
   TRate rate;
   for (const TOption& o : job.options)
     if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
-  if (rate.Known()) return rate;
+  return rate;
+}
+
+// The output's picture rate: the job's -r, else the source's, film's once
+// restored; unknown for a variable one.
+TRate PictureRate(const TEncodeJob& job) {
+  if (const TRate rate = JobRate(job); rate.Known()) return rate;
   if (job.film_restored && job.source_rate.Known())
     return {job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
   return job.source_rate;
@@ -915,6 +923,13 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
     cuts.segment = static_cast<double>(pictures) * static_cast<double>(rate.den) /
                    static_cast<double>(rate.num);
     cuts.pictures = static_cast<int>(pictures);
+  } else if (const TRate given = JobRate(job); given.Known()) {
+    // The job's rate times the pictures on its steps, counted from the
+    // piece's start: a piece that starts on a step rounds each picture
+    // where one run does, and keeps those one run keeps before its end.
+    const long steps = std::max(1L, std::lround(cuts.segment * given.Value()));
+    cuts.segment = static_cast<double>(steps) * static_cast<double>(given.den) /
+                   static_cast<double>(given.num);
   }
   const double segment = cuts.segment;
   TSegmentFolder folder;

@@ -312,7 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "3", 225, 1},
         // LPCM sound, which the copy holds losslessly.
         TDiscCase{"ntsc_mp4_lpcm", "ntsc_lpcm", "0", ".mp4", "30000/1001", "20.02", "", "4", 600,
-                  2, "0xa0"}),
+                  2, "0xa0"},
+        // The job's own sound filter, with the cut of the sound before the
+        // first picture; the sound as loud as one run makes it. Its -r in
+        // Matroska times the pictures on the rate's steps from each
+        // piece's start: a piece that started between two steps would keep
+        // a picture more at the job's end.
+        TDiscCase{"ntsc_mkv_af", "ntsc_chapters", "0", ".mkv", "30000/1001", "16.016", "", "4",
+                  480, 1, "0x80", "volume=0.25,highpass=f=200"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Segments side by side make what one run makes.
