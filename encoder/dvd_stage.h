@@ -1,6 +1,7 @@
 // A DVD title encoded in segments is first copied as it is (its picture,
-// the chosen sound, a kept sub-picture stream; nothing encoded) from the
-// disc into the job's segment folder: its segments then seek in a file as
+// the chosen sound, the chosen sub-picture stream, kept or burnt in;
+// nothing encoded but LPCM, which goes losslessly) from the disc into
+// the job's segment folder: its segments then seek in a file as
 // a file job's do, side by side or after a kill, and a resumed run reads
 // the disc no more. ffmpeg makes the disc's time stamps continuous as it
 // copies, as it does when it converts the title in one run.

@@ -293,6 +293,10 @@ TEST_P(DvdSegments, AKilledTitleGoesOnFromItsCopyAndSegmentsAndMatchesOneRun) {
   const std::vector<int16_t> a = Samples(dir, resumed), b = Samples(dir, whole);
   ASSERT_GT(a.size(), 48000u * 3);
   EXPECT_NEAR(double(a.size()), double(b.size()), 1024);
+  // LPCM's samples reach the encoder as they are, every one.
+  if (std::string(c.audio) == "0xa0") {
+    EXPECT_EQ(a.size(), b.size());
+  }
   EXPECT_LT(LevelApart(a, b), 1.25) << "the sound as one run gives it, no gap at a join";
 }
 
