@@ -75,8 +75,8 @@ std::string Megabytes(int64_t bytes) {
 }
 
 // Copies the title's streams into the folder's copy, named whole once on the disk.
-std::string Copy(const std::string& folder, const TTitleOpener& open_title,
-                 const TTitleCopy& what, const TInputSource& source) {
+std::string Copy(const std::string& folder, const TTitleOpener& open_title, const TTitleCopy& what,
+                 const TInputSource& source) {
   int64_t bytes = 0;
   std::string error;
   const std::shared_ptr<TInputFeed> feed = open_title(bytes, error);

@@ -36,7 +36,7 @@ struct TTitleCopy {
 // it) read the copy in folder, copying the title there first unless a run
 // of the job did. Returns "" or why it cannot: no room beside the output
 // for the title's size, a sector that cannot be read, ffmpeg's failure.
-std::string StageTitle(const std::string& folder, const TTitleOpener& open,
-                       const TTitleCopy& what, TInputSource& source);
+std::string StageTitle(const std::string& folder, const TTitleOpener& open, const TTitleCopy& what,
+                       TInputSource& source);
 
 }  // namespace encoder

@@ -182,7 +182,7 @@ struct TDiscCase {
   const char* chapters;  // "" for none
   const char* segment;   // FRAMEPRESS_SEGMENT_SECONDS
   int pictures;
-  int kill_after;             // whole segments
+  int kill_after;  // whole segments
   const char* audio = "0x80";
   const char* af = "";  // the job's own sound filter, "" for none
 };
@@ -285,7 +285,8 @@ TEST_P(DvdSegments, AKilledTitleGoesOnFromItsCopyAndSegmentsAndMatchesOneRun) {
     EXPECT_EQ(Runs(shown), "25-125 175-212") << "one run: " << Runs(one);
     for (size_t i = 0; i < shown.size(); ++i)
       if (shown[i] != one[i]) {
-        EXPECT_TRUE(i + 1 < shown.size() && shown[i] && shown[i + 1] && !one[i] && one[i + 1] && (i == 0 || !shown[i - 1]))
+        EXPECT_TRUE(i + 1 < shown.size() && shown[i] && shown[i + 1] && !one[i] && one[i + 1] &&
+                    (i == 0 || !shown[i - 1]))
             << "picture " << i << ": " << Runs(shown) << " against one run's " << Runs(one);
       }
   }
@@ -315,15 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
         TDiscCase{"pal_mp4_burnt", "subtitled_chapters", "0x20", ".mp4", "25", "9", "0,3.6,6.6",
                   "3", 225, 1},
         // LPCM sound, which the copy holds losslessly.
-        TDiscCase{"ntsc_mp4_lpcm", "ntsc_lpcm", "0", ".mp4", "30000/1001", "20.02", "", "4", 600,
-                  2, "0xa0"},
+        TDiscCase{"ntsc_mp4_lpcm", "ntsc_lpcm", "0", ".mp4", "30000/1001", "20.02", "", "4", 600, 2,
+                  "0xa0"},
         // The job's own sound filter, with the cut of the sound before the
         // first picture; the sound as loud as one run makes it. Its -r in
         // Matroska times the pictures on the rate's steps from each
         // piece's start: a piece that started between two steps would keep
         // a picture more at the job's end.
-        TDiscCase{"ntsc_mkv_af", "ntsc_chapters", "0", ".mkv", "30000/1001", "16.016", "", "4",
-                  480, 1, "0x80", "volume=0.25,highpass=f=200"}),
+        TDiscCase{"ntsc_mkv_af", "ntsc_chapters", "0", ".mkv", "30000/1001", "16.016", "", "4", 480,
+                  1, "0x80", "volume=0.25,highpass=f=200"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Segments side by side make what one run makes.
