@@ -259,8 +259,8 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
     if (!palette.empty()) source.options.insert(source.options.end(), {"-palette", palette});
     if (!KeepSubPictures(job, *stream, palette, source))
       source.video_map = {"-filter_complex",
-                          "[0:v:0][" + MapOf(address.subpicture_id) + "]overlay[dvdvideo]", "-map",
-                          "[dvdvideo]"};
+                          "[0:v:0][" + MapOf(address.subpicture_id) + "]overlay[fpvideo]", "-map",
+                          "[fpvideo]"};
   }
   if (video && source.video_map.empty()) source.video_map = {"-map", "0:v:0?"};
   if (audio) {
@@ -297,21 +297,20 @@ TInputSource OpenDvdInput(const TEncodeJob& job) {
   const int audio_id = audio ? address.audio_id : 0;
   source.feed = std::make_shared<TDvdFeed>(std::move(stream), audio_id);
   source.sample = [address](double at, int64_t bytes) { return OpenSample(address, at, bytes); };
-  // A long title is encoded in segments from a copy of it (dvd_stage.h).
-  // A sub-picture burnt in keeps it in one run (EncodesInSegments): the
-  // segment after a cut would miss a subtitle shown across it. So does
-  // LPCM sound, which no container of the copy takes.
-  if ((audio_id & 0xF8) != 0xA0) {
-    source.stage = [address, audio_id](const std::string& folder, TInputSource& fed) {
-      const TTitleOpener open = [&address, audio_id](int64_t& bytes, std::string& error) {
-        auto stream = std::make_unique<vts::TTitleStream>();
-        error = stream->Open(address);
-        bytes = stream->Size();
-        return error.empty() ? std::make_shared<TDvdFeed>(std::move(stream), audio_id) : nullptr;
-      };
-      return StageTitle(folder, open, fed);
+  // A long title is encoded in segments from a copy of it (dvd_stage.h),
+  // a sub-picture burnt in read from the copy as a file's is.
+  TTitleCopy what;
+  if (subpicture && source.subtitle_map.empty()) what.burnt = MapOf(address.subpicture_id);
+  what.lpcm = (audio_id & 0xF8) == 0xA0;
+  source.stage = [address, audio_id, what](const std::string& folder, TInputSource& fed) {
+    const TTitleOpener open = [&address, audio_id](int64_t& bytes, std::string& error) {
+      auto stream = std::make_unique<vts::TTitleStream>();
+      error = stream->Open(address);
+      bytes = stream->Size();
+      return error.empty() ? std::make_shared<TDvdFeed>(std::move(stream), audio_id) : nullptr;
     };
-  }
+    return StageTitle(folder, open, what, fed);
+  };
   return source;
 }
 

@@ -75,7 +75,7 @@ std::string Megabytes(int64_t bytes) {
 }
 
 // Copies the title's streams into the folder's copy, named whole once on the disk.
-std::string Copy(const std::string& folder, const TTitleOpener& open_title,
+std::string Copy(const std::string& folder, const TTitleOpener& open_title, const TTitleCopy& what,
                  const TInputSource& source) {
   int64_t bytes = 0;
   std::string error;
@@ -99,6 +99,8 @@ std::string Copy(const std::string& folder, const TTitleOpener& open_title,
     fed.audio_map = {"-map", audio};
   if (const std::string sub = MappedStream(source.subtitle_map); !sub.empty())
     fed.subtitle_map = {"-map", sub};
+  else if (!what.burnt.empty())
+    fed.subtitle_map = {"-map", what.burnt};
   TEncodeJob copy;
   copy.output = folder + kCopy;
   // Every packet as the disc has it, also before the first key picture:
@@ -107,6 +109,10 @@ std::string Copy(const std::string& folder, const TTitleOpener& open_title,
                   {"-copyinkf", "", false},
                   {"-map_metadata", "-1", true},
                   {"-f", "nut", true}};
+  // FLAC keeps the decoder's samples and their depth (16, 20 or 24 bits).
+  if (what.lpcm)
+    copy.options.insert(copy.options.end(),
+                        {{"-c:a", "flac", true}, {"-compression_level", "0", true}});
   TOutputTarget out;
   out.temp = folder + kPartCopy;
   // The job's time stays at its start while the disc is read; the frames
@@ -146,7 +152,7 @@ bool TakeCopyClaim(const std::string& folder, int& fd) {
 }  // namespace
 
 std::string StageTitle(const std::string& folder, const TTitleOpener& open_title,
-                       TInputSource& source) {
+                       const TTitleCopy& what, TInputSource& source) {
   int claim = -1;
   const bool claimed = TakeCopyClaim(folder, claim);
   std::string error = claimed ? "" : "stopped";
@@ -154,7 +160,7 @@ std::string StageTitle(const std::string& folder, const TTitleOpener& open_title
   struct stat st;
   if (claimed && (lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)) {
     unlink((folder + kPartCopy).c_str());
-    error = Copy(folder, open_title, source);
+    error = Copy(folder, open_title, what, source);
   }
   if (claim >= 0) close(claim);
   if (!error.empty()) return error;
@@ -169,6 +175,7 @@ std::string StageTitle(const std::string& folder, const TTitleOpener& open_title
        {&staged.video_map, &staged.audio_map, &staged.subtitle_map}) {
     Replace(*map, MappedStream(source.audio_map), kCopiedAudio);
     Replace(*map, MappedStream(source.subtitle_map), kCopiedSubPicture);
+    Replace(*map, what.burnt, kCopiedSubPicture);
   }
   // The chapters, given for the disc's output start, are moved back by it
   // as that start moves them.

@@ -12,6 +12,9 @@
 //   (OverlayFromEarlier). Where the pictures are laid on a steady rate's
 //   steps, a piece is whole pictures and counted (-frames:v), as film's
 //   are: a length between two steps would show a picture twice at a cut.
+//   A job's -r rounds the pictures to its steps under a muxer of variable
+//   rates too, from the piece's start: there a piece's length is whole
+//   steps, cut by time.
 //   Each piece is a Matroska file (any codec, no edit lists), written as
 //   "NNNNN.part.mkv", synced and renamed "NNNNN.mkv" once whole.
 // - The pieces live in a hidden folder beside the temporary output, named
@@ -122,14 +125,22 @@ std::vector<std::string> AtSourceTime(std::vector<std::string> video_map, double
 // An output that starts past its input's start (a title's first picture):
 // the joining pass moves the input back by that much and cuts the sound
 // before it at its sample, as ffmpeg's own -ss would; that -ss would also
-// drop the copied picture's first group, decoded before it starts.
-void FromOutputStart(TInputSource& input) {
+// drop the copied picture's first group, decoded before it starts. The
+// job's own sound filter cannot stand beside that graph: it goes into it,
+// before the cut, where ffmpeg puts an output's -ss.
+void FromOutputStart(TInputSource& input, TEncodeJob& joined) {
   if (input.output_start.empty()) return;
   input.options.insert(input.options.end(), {"-itsoffset", "-" + input.output_start});
   input.output_start.clear();
-  if (input.audio_map.size() == 2 && input.audio_map[0] == "-map")
-    input.audio_map = {"-filter_complex", "[" + input.audio_map[1] + "]atrim=start=0[fpsound]",
-                       "-map", "[fpsound]"};
+  if (input.audio_map.size() != 2 || input.audio_map[0] != "-map") return;
+  std::string chain;
+  for (const TOption& o : joined.options)
+    if (o.name == "-af" || o.name == "-filter:a") chain = o.value + ",";
+  std::erase_if(joined.options,
+                [](const TOption& o) { return o.name == "-af" || o.name == "-filter:a"; });
+  input.audio_map = {"-filter_complex",
+                     "[" + input.audio_map[1] + "]" + chain + "atrim=start=0[fpsound]", "-map",
+                     "[fpsound]"};
 }
 
 // The pass a job asks ffmpeg for (-pass N); empty for none.
@@ -205,7 +216,8 @@ bool OverlaysPictureSubtitle(const std::string& graph) {
 // No line of a film stays on screen for a minute.
 constexpr double kSubtitleLookback = 60;
 
-void OverlayFromEarlier(TInputSource& input, double start) {
+// first: where the output starts in the input (a title's first picture).
+void OverlayFromEarlier(TInputSource& input, double start, double first) {
   for (std::string& arg : input.video_map) {
     const size_t at = SubtitleInput(arg);
     if (at == std::string::npos) continue;
@@ -213,9 +225,16 @@ void OverlayFromEarlier(TInputSource& input, double start) {
     const std::string stream = arg.substr(at + 3, end - at - 3);
     arg.replace(at, end + 1 - at, "[fpsub]");
     const double from = std::max(0.0, start - kSubtitleLookback);
-    arg.insert(0, "[1:" + stream + "]setpts=PTS-" + Seconds(start - from) + "/TB[fpsub];");
+    const auto opened = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
+    arg.insert(0, "[" + std::to_string(opened) + ":" + stream + "]setpts=PTS-" +
+                      Seconds(start - from) + "/TB[fpsub];");
+    // A disc's sub-pictures are drawn in its own colours, on its canvas.
+    for (size_t i = 0; i + 1 < input.options.size(); ++i)
+      if (input.options[i] == "-palette" || input.options[i] == "-canvas_size")
+        input.extra_inputs.insert(input.extra_inputs.end(),
+                                  {input.options[i], input.options[i + 1]});
     input.extra_inputs.insert(input.extra_inputs.end(),
-                              {"-ss", Seconds(from), "-i", input.ffmpeg_input});
+                              {"-ss", Seconds(first + from), "-i", input.ffmpeg_input});
   }
 }
 
@@ -344,13 +363,18 @@ bool SteadySteps(const TEncodeJob& job) {
   return mode == "cfr" || mode == "1";
 }
 
-// The output's picture rate: the job's -r, else the source's, film's once
-// restored; unknown for a variable one.
-TRate PictureRate(const TEncodeJob& job) {
+// The job's own -r; unknown where it gives none.
+TRate JobRate(const TEncodeJob& job) {
   TRate rate;
   for (const TOption& o : job.options)
     if (o.name == "-r" || o.name == "-r:v") rate = ParseRate(o.value);
-  if (rate.Known()) return rate;
+  return rate;
+}
+
+// The output's picture rate: the job's -r, else the source's, film's once
+// restored; unknown for a variable one.
+TRate PictureRate(const TEncodeJob& job) {
+  if (const TRate rate = JobRate(job); rate.Known()) return rate;
   if (job.film_restored && job.source_rate.Known())
     return {job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
   return job.source_rate;
@@ -622,8 +646,6 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
     // A copied picture costs next to nothing to copy again.
     if ((o.name == "-c:v" || o.name == "-vcodec" || o.name == "-c") && o.value == "copy")
       return false;
-    // Its sound is cut by a filter of the joining pass (FromOutputStart).
-    if (staged && (o.name == "-af" || o.name == "-filter:a")) return false;
   }
   return true;
 }
@@ -758,7 +780,7 @@ class TPicturePass {
       const double read = cycle_ > 0 ? start - cycle_ * (1 + 0.5 / kCycleIn) : start;
       input.options.insert(input.options.end(), {"-ss", SeekSeconds(first + read)});
       input.video_map = AtSourceTime(input.video_map, start);
-      OverlayFromEarlier(input, start);
+      OverlayFromEarlier(input, start, first);
       if (cycle_ > 0) {
         for (TOption& o : picture.options)
           if (o.name == "-vf" || o.name == "-filter:v") DropLeadIn(o.value);
@@ -901,6 +923,13 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
     cuts.segment = static_cast<double>(pictures) * static_cast<double>(rate.den) /
                    static_cast<double>(rate.num);
     cuts.pictures = static_cast<int>(pictures);
+  } else if (const TRate given = JobRate(job); given.Known()) {
+    // The job's rate times the pictures on its steps, counted from the
+    // piece's start: a piece that starts on a step rounds each picture
+    // where one run does, and keeps those one run keeps before its end.
+    const long steps = std::max(1L, std::lround(cuts.segment * given.Value()));
+    cuts.segment = static_cast<double>(steps) * static_cast<double>(given.den) /
+                   static_cast<double>(given.num);
   }
   const double segment = cuts.segment;
   TSegmentFolder folder;
@@ -1050,7 +1079,7 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   // The source's start, moved as one run moves it: its chapters with it.
   if (offset > 0) input.options.insert(input.options.end(), {"-ss", Seconds(offset)});
   const auto inputs = 1 + std::count(input.extra_inputs.begin(), input.extra_inputs.end(), "-i");
-  FromOutputStart(input);
+  FromOutputStart(input, joined);
   input.extra_inputs.insert(input.extra_inputs.end(),
                             {"-f", "concat", "-safe", "0", "-i", "file:" + list});
   input.video_map = {"-map", std::to_string(inputs) + ":v:0"};

@@ -108,6 +108,39 @@ std::string SubPictures(const std::string& path) {
   return times.out;
 }
 
+// Per picture, whether the burnt-in subtitle shows: the middle of its
+// inner box, scaled to 352x240, is its blue.
+std::vector<bool> SubtitleShown(const TScratchDir& dir, const std::string& path) {
+  const std::string raw = dir / "box.rgb";
+  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:v:0",
+                            "-vf", "crop=80:8:136:196,scale=1:1:flags=area", "-pix_fmt", "rgb24",
+                            "-f", "rawvideo", "file:" + raw});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string bytes = fixtures::ReadFileText(raw);
+  fs::remove(raw);
+  std::vector<bool> shown;
+  const uint8_t core[3] = {fixtures::kSubtitleCore >> 16 & 0xFF,
+                           fixtures::kSubtitleCore >> 8 & 0xFF, fixtures::kSubtitleCore & 0xFF};
+  for (size_t at = 0; at + 3 <= bytes.size(); at += 3) {
+    int apart = 0;
+    for (int i = 0; i < 3; ++i) apart += std::abs(uint8_t(bytes[at + i]) - core[i]);
+    shown.push_back(apart < 60);
+  }
+  return shown;
+}
+
+// "25-124 175-211": the pictures shown, run by run.
+std::string Runs(const std::vector<bool>& shown) {
+  std::string text;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!shown[i] || (i > 0 && shown[i - 1])) continue;
+    size_t end = i;
+    while (end + 1 < shown.size() && shown[end + 1]) ++end;
+    text += (text.empty() ? "" : " ") + std::to_string(i) + "-" + std::to_string(end);
+  }
+  return text;
+}
+
 std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
   const std::string raw = dir / "samples.raw";
   const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
@@ -150,6 +183,8 @@ struct TDiscCase {
   const char* segment;   // FRAMEPRESS_SEGMENT_SECONDS
   int pictures;
   int kill_after;  // whole segments
+  const char* audio = "0x80";
+  const char* af = "";  // the job's own sound filter, "" for none
 };
 
 // The PAL disc of three chapters, to mkv in 4 s segments.
@@ -175,7 +210,7 @@ std::vector<std::string> Command(const TDiscCase& c, const std::string& output,
   std::vector<std::string> argv = {fixtures::EncoderPath(),
                                    "-y",
                                    "-i",
-                                   TitleAddress(root, "0x80", c.sub),
+                                   TitleAddress(root, c.audio, c.sub),
                                    "-vcodec",
                                    "libx264",
                                    "-preset",
@@ -193,6 +228,7 @@ std::vector<std::string> Command(const TDiscCase& c, const std::string& output,
                                    "-t",
                                    c.limit};
   if (*c.chapters) argv.insert(argv.end(), {"-chapters", c.chapters});
+  if (*c.af) argv.insert(argv.end(), {"-af", c.af});
   argv.insert(argv.end(), more.begin(), more.end());
   argv.push_back(output);
   return argv;
@@ -238,10 +274,30 @@ TEST_P(DvdSegments, AKilledTitleGoesOnFromItsCopyAndSegmentsAndMatchesOneRun) {
   EXPECT_EQ(ChapterStarts(resumed), ChapterStarts(whole));
   EXPECT_EQ(StreamList(resumed), StreamList(whole));
   EXPECT_EQ(SubPictures(resumed), SubPictures(whole));
+  if (std::string(c.sub) != "0" && std::string(c.ext) != ".mkv") {
+    // Burnt in: shown until the picture one run shows it until, also on
+    // the pictures after a cut that a subtitle lies across, and from the
+    // picture the disc times it at (1 s and 7 s of the title). One run
+    // draws a sub-picture that the program stream carries after its
+    // picture from the next picture on.
+    const std::vector<bool> one = SubtitleShown(dir, whole), shown = SubtitleShown(dir, resumed);
+    ASSERT_EQ(shown.size(), one.size());
+    EXPECT_EQ(Runs(shown), "25-125 175-212") << "one run: " << Runs(one);
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] != one[i]) {
+        EXPECT_TRUE(i + 1 < shown.size() && shown[i] && shown[i + 1] && !one[i] && one[i + 1] &&
+                    (i == 0 || !shown[i - 1]))
+            << "picture " << i << ": " << Runs(shown) << " against one run's " << Runs(one);
+      }
+  }
 
   const std::vector<int16_t> a = Samples(dir, resumed), b = Samples(dir, whole);
   ASSERT_GT(a.size(), 48000u * 3);
   EXPECT_NEAR(double(a.size()), double(b.size()), 1024);
+  // LPCM's samples reach the encoder as they are, every one.
+  if (std::string(c.audio) == "0xa0") {
+    EXPECT_EQ(a.size(), b.size());
+  }
   EXPECT_LT(LevelApart(a, b), 1.25) << "the sound as one run gives it, no gap at a join";
 }
 
@@ -255,7 +311,20 @@ INSTANTIATE_TEST_SUITE_P(
         TDiscCase{"pal_mkv_subpictures", "subtitled_chapters", "0x20", ".mkv", "25", "9",
                   "0,3.6,6.6", "3", 225, 1},
         TDiscCase{"ntsc_interlaced", "ntsc_29i_dvd", "0", ".mkv", "30000/1001", "4", "", "2", 120,
-                  1}),
+                  1},
+        // Burnt in, the subtitle of 1 s to 5 s shown across the cut at 3 s.
+        TDiscCase{"pal_mp4_burnt", "subtitled_chapters", "0x20", ".mp4", "25", "9", "0,3.6,6.6",
+                  "3", 225, 1},
+        // LPCM sound, which the copy holds losslessly.
+        TDiscCase{"ntsc_mp4_lpcm", "ntsc_lpcm", "0", ".mp4", "30000/1001", "20.02", "", "4", 600, 2,
+                  "0xa0"},
+        // The job's own sound filter, with the cut of the sound before the
+        // first picture; the sound as loud as one run makes it. Its -r in
+        // Matroska times the pictures on the rate's steps from each
+        // piece's start: a piece that started between two steps would keep
+        // a picture more at the job's end.
+        TDiscCase{"ntsc_mkv_af", "ntsc_chapters", "0", ".mkv", "30000/1001", "16.016", "", "4", 480,
+                  1, "0x80", "volume=0.25,highpass=f=200"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Segments side by side make what one run makes.
@@ -356,18 +425,6 @@ TEST(DvdSegmentsOneRun, ATitleThatCannotBeCopiedIsConvertedInOneRun) {
   EXPECT_EQ(Pictures(out), c.pictures);
   EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4.8, 9.6}));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ffmpeg", "out.mkv"}));
-}
-
-// A sub-picture burnt into the picture keeps the title in one run: a
-// subtitle shown across a cut would be missing from the segment after it.
-TEST(DvdSegmentsOneRun, ABurntInSubPictureKeepsTheTitleWhole) {
-  const TDiscCase c = {"burnt", "subtitled_chapters", "0x20", ".mp4", "25", "9", "", "3", 225, 0};
-  TScratchDir dir;
-  const TRunResult r =
-      e2e::Run(Command(c, dir / "burnt.mp4"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_FALSE(Copied(r.out)) << r.out;
-  EXPECT_EQ(Pictures(dir / "burnt.mp4"), c.pictures);
 }
 
 }  // namespace
