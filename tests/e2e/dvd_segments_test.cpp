@@ -20,6 +20,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/interlaced.h"
 #include "ifoinfo/ifoinfo.h"
+#include "segment_support.h"
 
 namespace fp::e2e {
 namespace {
@@ -40,45 +41,6 @@ std::string TitleAddress(const std::string& root, const std::string& audio,
   };
   return "vts://01*" + sector(0, 0) + "*" + sector(n - 1, 4) + "*" + audio + "*" + sub + "*/" +
          root;
-}
-
-std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
-  std::vector<std::string> folders;
-  for (const std::string& name : dir.Names())
-    if (name.starts_with(".") && name.ends_with(".seg")) folders.push_back(dir / name);
-  return folders;
-}
-
-// Starts the job and kills its whole group, as a crash or a power cut
-// would, once `segments` segments are whole. Returns the files it left in
-// its segment folder.
-std::vector<std::string> KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv,
-                                     const TEnv& env, int segments) {
-  TProcess encoder(argv, env);
-  char name[24];
-  std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-  bool begun = false;
-  while (!begun && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir))
-      begun = begun || fs::exists(folder + name);
-    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(-encoder.pid(), SIGKILL);
-  encoder.Wait(10);
-  EXPECT_TRUE(begun) << encoder.Output();
-  std::vector<std::string> left;
-  for (const std::string& folder : SegmentFolders(dir))
-    for (const auto& entry : fs::directory_iterator(folder))
-      left.push_back(entry.path().filename());
-  std::sort(left.begin(), left.end());
-  return left;
-}
-
-// "Resuming after N whole segments" as N; -1 when the run started afresh.
-int SegmentsKept(const std::string& out) {
-  const size_t at = out.find("Resuming after ");
-  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 15);
 }
 
 bool Copied(const std::string& out) {
@@ -257,7 +219,7 @@ TEST_P(DvdSegments, AKilledTitleGoesOnFromItsCopyAndSegmentsAndMatchesOneRun) {
 
   const TRunResult again = e2e::Run(Command(c, resumed), in_segments, 300);
   ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_GE(SegmentsKept(again.out), c.kill_after) << again.out;
+  EXPECT_GE(SegmentsKept(again.out).first, c.kill_after) << again.out;
   EXPECT_FALSE(Copied(again.out)) << "the copy is kept, the disc not read again";
   EXPECT_EQ(dir.Names(),
             (std::vector<std::string>{fs::path(resumed).filename(), fs::path(whole).filename()}))
@@ -350,13 +312,7 @@ TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
   const std::string out = dir / "out.mkv";
   {
     TProcess encoder(Command(c, out), env);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool copying = false;
-    while (!copying && std::chrono::steady_clock::now() < until) {
-      for (const std::string& folder : SegmentFolders(dir))
-        copying = copying || fs::exists(folder + "/title.part.nut");
-      if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool copying = SegmentFileAppears(dir, "title.part.nut", 60);
     kill(-encoder.pid(), SIGKILL);
     encoder.Wait(10);
     ASSERT_TRUE(copying) << encoder.Output();
@@ -371,16 +327,10 @@ TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
 
 // Stop while the title is copied keeps nothing, as it does later.
 TEST(DvdSegmentsCopy, AStopWhileCopyingLeavesNothing) {
-  const TDiscCase c = {"pal", "pal_chapters", "0", ".mkv", "25", "14.4", "", "4", 0, 0};
+  const TDiscCase c = kPal;
   TScratchDir dir;
   TProcess encoder(Command(c, dir / "out.mkv"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}});
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool copying = false;
-  while (!copying && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir))
-      copying = copying || fs::exists(folder + "/title.part.nut");
-    if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const bool copying = SegmentFileAppears(dir, "title.part.nut", 60);
   ASSERT_TRUE(copying) << encoder.Output();
   kill(-encoder.pid(), SIGTERM);
   const TRunResult r = encoder.Wait(20);

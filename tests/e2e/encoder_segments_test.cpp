@@ -21,6 +21,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/rates.h"
 #include "names/host_mark.h"
+#include "segment_support.h"
 
 namespace fp::e2e {
 namespace {
@@ -34,54 +35,6 @@ constexpr double kSegment = 3;
 // Slow enough to be killed part way through the picture.
 std::vector<std::string> JobOptions(const std::string& rate = "600k") {
   return {"-vcodec", "libx264", "-preset", "slower", "-b", rate, "-acodec", "aac", "-ab", "128k"};
-}
-
-std::vector<std::string> Command(const std::string& input, const std::vector<std::string>& options,
-                                 const std::string& output) {
-  std::vector<std::string> argv = {fixtures::EncoderPath(), "-y", "-i", input};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(output);
-  return argv;
-}
-
-// The hidden segment folders in dir.
-std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
-  std::vector<std::string> folders;
-  for (const std::string& name : dir.Names())
-    if (name.starts_with(".") && name.ends_with(".seg")) folders.push_back(dir / name);
-  return folders;
-}
-
-// Starts the job and kills its whole group, as a crash or a power cut
-// would end it, once `segments` segments are whole. Returns the segment
-// files the run left.
-std::vector<std::string> KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv,
-                                     int segments) {
-  TProcess encoder(argv, kEnv);
-  char name[16];
-  std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  bool begun = false;
-  while (!begun && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir))
-      begun = begun || fs::exists(folder + name);
-    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(-encoder.pid(), SIGKILL);
-  encoder.Wait(10);
-  EXPECT_TRUE(begun) << encoder.Output();
-  std::vector<std::string> left;
-  for (const std::string& folder : SegmentFolders(dir))
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().extension() == ".mkv") left.push_back(entry.path().filename());
-  std::sort(left.begin(), left.end());
-  return left;
-}
-
-// "Resuming after N whole segments" as N; -1 when the run started afresh.
-int SegmentsKept(const std::string& out) {
-  const size_t at = out.find("Resuming after ");
-  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 15);
 }
 
 // The first time a run reports, in seconds.
@@ -141,19 +94,20 @@ TEST_P(SegmentResume, KilledRunGoesOnFromItsWholeSegmentsAndMatchesOneRun) {
   const std::string whole = dir / (std::string("whole") + c.ext);
   const std::string resumed = dir / (std::string("resumed") + c.ext);
 
-  const TRunResult once = e2e::Run(Command(clip, JobOptions(), whole), kEnv, 300);
+  const TRunResult once = e2e::Run(EncoderCommand(clip, JobOptions(), whole), kEnv, 300);
   ASSERT_EQ(once.status, 0) << once.out;
-  EXPECT_EQ(SegmentsKept(once.out), -1);
+  EXPECT_EQ(SegmentsKept(once.out).first, -1);
   EXPECT_TRUE(SegmentFolders(dir).empty()) << "a finished job keeps no segments";
 
-  const std::vector<std::string> left = KilledAfter(dir, Command(clip, JobOptions(), resumed), 2);
+  const std::vector<std::string> left =
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, JobOptions(), resumed), kEnv, 2));
   ASSERT_GE(left.size(), 2u);
   EXPECT_EQ(left[0], "00000.mkv");
   EXPECT_EQ(left[1], "00001.mkv");
 
-  const TRunResult again = e2e::Run(Command(clip, JobOptions(), resumed), kEnv, 300);
+  const TRunResult again = e2e::Run(EncoderCommand(clip, JobOptions(), resumed), kEnv, 300);
   ASSERT_EQ(again.status, 0) << again.out;
-  const int kept = SegmentsKept(again.out);
+  const int kept = SegmentsKept(again.out).first;
   EXPECT_GE(kept, 2) << again.out;
   EXPECT_LE(kept, 3);
   // Progress goes on from where the kept segments end, in the source's time.
@@ -193,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SegmentResume, ChaptersAndTitleOfTheSourceAreKept) {
   TScratchDir dir;
   const std::string out = dir / "out.mkv";
-  const TRunResult r =
-      e2e::Run(Command(fixtures::RateClip("counted_60_12s.mkv"), JobOptions(), out), kEnv, 300);
+  const TRunResult r = e2e::Run(
+      EncoderCommand(fixtures::RateClip("counted_60_12s.mkv"), JobOptions(), out), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(ChapterStarts(out), (std::vector<double>{0, 4, 8}));
   EXPECT_EQ(Ffprobe(out, "", "format_tags=title")["TAG:title"], "Twelve seconds");
@@ -225,7 +179,7 @@ TEST(SegmentsSideBySide, MakeWhatOneRunMakesAndAKillKeepsEveryWholeSegment) {
   const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
   TScratchDir dir;
   const std::string side = dir / "side.mp4";
-  const TRunResult r = e2e::Run(Command(clip, WithWorkers(2), side), kEnv, 300);
+  const TRunResult r = e2e::Run(EncoderCommand(clip, WithWorkers(2), side), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   ExpectEveryPictureOnce(side, clip);
   EXPECT_NEAR(Duration(side), 12, 1.0 / 30);
@@ -239,7 +193,8 @@ TEST(SegmentsSideBySide, MakeWhatOneRunMakesAndAKillKeepsEveryWholeSegment) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"side.mp4"});
 
   const std::string resumed = dir / "resumed.mp4";
-  const std::vector<std::string> left = KilledAfter(dir, Command(clip, WithWorkers(2), resumed), 2);
+  const std::vector<std::string> left =
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, WithWorkers(2), resumed), kEnv, 2));
   const std::vector<std::string> folders = SegmentFolders(dir);
   ASSERT_EQ(folders.size(), 1u);
   // The first worker the slower one (as it may be by itself): a gap before
@@ -249,9 +204,9 @@ TEST(SegmentsSideBySide, MakeWhatOneRunMakesAndAKillKeepsEveryWholeSegment) {
     return name.size() == 9 && name != "00000.mkv";
   });
   ASSERT_GE(whole, 1);
-  const TRunResult again = e2e::Run(Command(clip, WithWorkers(3), resumed), kEnv, 300);
+  const TRunResult again = e2e::Run(EncoderCommand(clip, WithWorkers(3), resumed), kEnv, 300);
   ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_EQ(SegmentsKept(again.out), whole) << again.out;
+  EXPECT_EQ(SegmentsKept(again.out).first, whole) << again.out;
   ExpectEveryPictureOnce(resumed, clip);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"resumed.mp4", "side.mp4"}));
 }
@@ -267,8 +222,8 @@ TEST(SegmentsShared, TwoRunsMakeOneOutputAndAKilledOneLeavesItsSegmentToTheOther
     SCOPED_TRACE(kill_one ? "one killed" : "both whole");
     TScratchDir dir;
     const std::string out = dir / "film.mp4";
-    TProcess first(Command(clip, JobOptions(), out), env);
-    TProcess second(Command(clip, JobOptions(), out), env);
+    TProcess first(EncoderCommand(clip, JobOptions(), out), env);
+    TProcess second(EncoderCommand(clip, JobOptions(), out), env);
     TRunResult ended_first, ended_second;
     if (kill_one) {
       // Killed once it is at work on a segment of its own.
@@ -311,9 +266,9 @@ TEST(SegmentsShared, ARunThatComesAfterTheJoinMakesNoSecondFile) {
   TScratchDir dir;
   std::vector<std::string> options = JobOptions("300k");
   options.push_back("-jobrecord");
-  const TRunResult first = e2e::Run(Command(clip, options, dir / "film.mp4"), env, 300);
+  const TRunResult first = e2e::Run(EncoderCommand(clip, options, dir / "film.mp4"), env, 300);
   ASSERT_EQ(first.status, 0) << first.out;
-  const TRunResult late = e2e::Run(Command(clip, options, dir / "film.mp4"), env, 300);
+  const TRunResult late = e2e::Run(EncoderCommand(clip, options, dir / "film.mp4"), env, 300);
   EXPECT_EQ(late.status, 75) << late.out;
   EXPECT_NE(late.out.find("has joined its segments into"), std::string::npos) << late.out;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"film.mp4"});
@@ -347,13 +302,14 @@ TEST(SegmentResume, ASubtitleBurntInShowsAtItsTimesInEverySegment) {
                         "2\n00:00:07,500 --> 00:00:10,000\nSEVEN SEVEN SEVEN\n";
   // AVI holds no text subtitle: it is burnt in.
   const std::string plain = dir / "plain.avi", burnt = dir / "burnt.avi";
-  ASSERT_EQ(e2e::Run(Command(clip, JobOptions(), plain), kEnv, 300).status, 0);
+  ASSERT_EQ(e2e::Run(EncoderCommand(clip, JobOptions(), plain), kEnv, 300).status, 0);
   std::vector<std::string> options = JobOptions();
   options.insert(options.end(), {"-subfile", srt});
-  ASSERT_GE(KilledAfter(dir, Command(clip, options, burnt), 1).size(), 1u);
-  const TRunResult r = e2e::Run(Command(clip, options, burnt), kEnv, 300);
+  ASSERT_GE(WholeSegments(KilledAfter(dir, EncoderCommand(clip, options, burnt), kEnv, 1)).size(),
+            1u);
+  const TRunResult r = e2e::Run(EncoderCommand(clip, options, burnt), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_GE(SegmentsKept(r.out), 1) << "cut in segments: " << r.out;
+  EXPECT_GE(SegmentsKept(r.out).first, 1) << "cut in segments: " << r.out;
   for (const auto& [seconds, shown] :
        {std::pair{1.5, false}, std::pair{4.5, true}, std::pair{6.5, false}, std::pair{8.0, true},
         std::pair{9.5, true}, std::pair{11.0, false}}) {
@@ -389,7 +345,9 @@ TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
   const std::string source = dir / "source.mp4";
   fs::copy_file(fixtures::RateClip("counted_30_12s.mp4"), source);
   const std::string out = dir / "out.mp4";
-  ASSERT_GE(KilledAfter(dir, Command(source, JobOptions(), out), 1).size(), 1u);
+  ASSERT_GE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(source, JobOptions(), out), kEnv, 1)).size(),
+      1u);
   if (c.touch_source) {
     // The same bytes, written again later: a new file as far as anyone can tell.
     const timeval later[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
@@ -406,9 +364,9 @@ TEST_P(SegmentFresh, StartsAfreshAndRemovesTheLeftSegments) {
       std::ofstream(manifest) << text;
     }
   }
-  const TRunResult r = e2e::Run(Command(source, c.options, out), kEnv, 300);
+  const TRunResult r = e2e::Run(EncoderCommand(source, c.options, out), kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(SegmentsKept(r.out), -1) << r.out;
+  EXPECT_EQ(SegmentsKept(r.out).first, -1) << r.out;
   EXPECT_LT(FirstTime(r.out), 1);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out.mp4", "source.mp4"}));
   EXPECT_EQ(fixtures::FrameNumbers(out).size(), 360u);
@@ -430,14 +388,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, SegmentFresh,
 TEST(SegmentStop, StopLeavesNothing) {
   TScratchDir dir;
   const std::string out = dir / "out.mp4";
-  TProcess encoder(Command(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out), kEnv);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  bool begun = false;
-  while (!begun && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir))
-      begun = begun || fs::exists(folder + "/00001.mkv");
-    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  TProcess encoder(EncoderCommand(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out),
+                   kEnv);
+  const bool begun = SegmentFileAppears(dir, "00001.mkv", 120);
   ASSERT_TRUE(begun) << encoder.Output();
   kill(-encoder.pid(), SIGTERM);
   const TRunResult r = encoder.Wait(20);

@@ -20,6 +20,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/processes.h"
 #include "fixtures/rates.h"
+#include "segment_support.h"
 
 namespace fp::e2e {
 namespace {
@@ -29,64 +30,23 @@ namespace fs = std::filesystem;
 // 3 s segments; without the variable a clip of seconds is one piece.
 const TEnv kEnv = {{"FRAMEPRESS_SEGMENT_SECONDS", "3"}};
 
-std::vector<std::string> Command(const std::string& input, const std::vector<std::string>& options,
-                                 const std::string& output) {
-  std::vector<std::string> argv = {fixtures::EncoderPath(), "-y", "-i", input};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back(output);
-  return argv;
-}
-
-std::vector<std::string> SegmentFolders(const TScratchDir& dir) {
-  std::vector<std::string> folders;
-  for (const std::string& name : dir.Names())
-    if (name.starts_with(".") && name.ends_with(".seg")) folders.push_back(dir / name);
-  return folders;
-}
-
-// Starts the job and kills its whole group, as a power cut would end it,
-// once `segments` segments are whole. Returns how many the run left.
-int KilledAfter(const TScratchDir& dir, const std::vector<std::string>& argv, int segments,
-                const TEnv& env = kEnv) {
-  TProcess encoder(argv, env);
-  char name[16];
-  std::snprintf(name, sizeof name, "/%05d.mkv", segments - 1);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-  bool begun = false;
-  while (!begun && std::chrono::steady_clock::now() < until) {
-    for (const std::string& folder : SegmentFolders(dir))
-      begun = begun || fs::exists(folder + name);
-    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(-encoder.pid(), SIGKILL);
-  encoder.Wait(10);
-  EXPECT_TRUE(begun) << encoder.Output();
-  int left = 0;
-  for (const std::string& folder : SegmentFolders(dir))
-    for (const auto& entry : fs::directory_iterator(folder))
-      left += entry.path().filename().string().size() == 9 && entry.path().extension() == ".mkv";
-  return left;
-}
-
-// "Resuming after N whole segments of M" as {N, M}; {-1, -1} for a run
-// that started afresh.
-std::pair<int, int> SegmentsKept(const std::string& out) {
-  const size_t at = out.find("Resuming after ");
-  if (at == std::string::npos) return {-1, -1};
-  int kept = -1, count = -1;
-  std::sscanf(out.c_str() + at, "Resuming after %d whole segments of %d", &kept, &count);
-  return {kept, count};
-}
-
 // The counted clip of 12 s at 30 fps with a tone that steps up 100 Hz each
 // second of the source (300 Hz in the first): where the sound of an output
 // comes from shows in its pitch.
 std::string SteppedToneClip(const TScratchDir& dir) {
   const std::string path = dir / "stepped.mp4";
   const TRunResult r =
-      Run({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"), "-f",
-           "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=48000:d=12", "-map",
-           "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "160k", "file:" + path});
+      Run({"ffmpeg",      "-v",
+           "error",       "-y",
+           "-i",          fixtures::RateClip("counted_30_12s.mp4"),
+           "-f",          "lavfi",
+           "-i",          "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=48000:d=12",
+           "-map",        "0:v",
+           "-map",        "1:a",
+           "-c:v",        "copy",
+           "-c:a",        "aac",
+           "-b:a",        "160k",
+           "file:" + path});
   EXPECT_EQ(r.status, 0) << r.out;
   return path;
 }
@@ -119,16 +79,17 @@ TEST_P(RangeInSegments, KilledRunGoesOnAndMatchesOneRun) {
   const TRangeCase& c = GetParam();
   TScratchDir dir;
   const std::string clip = c.clip(dir);
-  std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower", "-b", "600k",
-                                      "-acodec", "aac",     "-ab",     "128k"};
+  std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower", "-b",
+                                      "600k",    "-acodec", "aac",     "-ab",    "128k"};
   options.insert(options.end(), c.range.begin(), c.range.end());
   const std::string one = dir / (std::string("one") + c.ext);
   const std::string resumed = dir / (std::string("resumed") + c.ext);
 
-  const TRunResult once = e2e::Run(Command(clip, options, one), {}, 300);
+  const TRunResult once = e2e::Run(EncoderCommand(clip, options, one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
-  EXPECT_GE(KilledAfter(dir, Command(clip, options, resumed), 1), 1);
-  const TRunResult again = e2e::Run(Command(clip, options, resumed), kEnv, 300);
+  EXPECT_FALSE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options, resumed), kEnv, 1)).empty());
+  const TRunResult again = e2e::Run(EncoderCommand(clip, options, resumed), kEnv, 300);
   ASSERT_EQ(again.status, 0) << again.out;
   const auto [kept, count] = SegmentsKept(again.out);
   EXPECT_GE(kept, 1) << again.out;
@@ -157,22 +118,27 @@ TEST_P(RangeInSegments, KilledRunGoesOnAndMatchesOneRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, RangeInSegments,
-    ::testing::Values(
-        // 9.5 s from 2 s: three segments, the last longer.
-        TRangeCase{"start_and_end_30fps", SteppedToneClip, ".mp4", {"-ss", "2", "-to", "11.5"},
-                   60, 285, 1.0 / 30, true},
-        // 9 s from 2.5 s: the chapters at 4 and 8 s come at 1.5 and 5.5.
-        TRangeCase{"start_and_length_60fps_chapters",
-                   MkvClip,
-                   ".mkv",
-                   {"-ss", "00:00:02.5", "-t", "9"},
-                   150,
-                   540,
-                   1.0 / 60,
-                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeInSegments,
+                         ::testing::Values(
+                             // 9.5 s from 2 s: three segments, the last longer.
+                             TRangeCase{"start_and_end_30fps",
+                                        SteppedToneClip,
+                                        ".mp4",
+                                        {"-ss", "2", "-to", "11.5"},
+                                        60,
+                                        285,
+                                        1.0 / 30,
+                                        true},
+                             // 9 s from 2.5 s: the chapters at 4 and 8 s come at 1.5 and 5.5.
+                             TRangeCase{"start_and_length_60fps_chapters",
+                                        MkvClip,
+                                        ".mkv",
+                                        {"-ss", "00:00:02.5", "-t", "9"},
+                                        150,
+                                        540,
+                                        1.0 / 60,
+                                        false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The mean SSIM of the picture against the source's, picture by picture.
 double Ssim(const std::string& path, const std::string& source) {
@@ -198,19 +164,20 @@ TEST(TwoPassInSegments, KilledRunGoesOnAndKeepsTheBitrateAndQualityOfOneRun) {
   TScratchDir dir;
   const std::string log = dir / "passes";
   const auto options = [&](const char* pass) {
-    return std::vector<std::string>{"-vcodec", "libx264", "-preset", "slow", "-b",
-                                    "600k",    "-acodec", "aac",     "-ab",  "128k",
+    return std::vector<std::string>{"-vcodec", "libx264", "-preset",      "slow", "-b",
+                                    "600k",    "-acodec", "aac",          "-ab",  "128k",
                                     "-pass",   pass,      "-passlogfile", log};
   };
   // One run's two passes, as a person gives them.
-  const TRunResult first = e2e::Run(Command(clip, options("1"), dir / "first.mp4"), {}, 300);
+  const TRunResult first = e2e::Run(EncoderCommand(clip, options("1"), dir / "first.mp4"), {}, 300);
   ASSERT_EQ(first.status, 0) << first.out;
   const std::string one = dir / "one.mp4", resumed = dir / "resumed.mp4";
-  const TRunResult once = e2e::Run(Command(clip, options("2"), one), {}, 300);
+  const TRunResult once = e2e::Run(EncoderCommand(clip, options("2"), one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
 
-  EXPECT_GE(KilledAfter(dir, Command(clip, options("2"), resumed), 1, env), 1);
-  const TRunResult again = e2e::Run(Command(clip, options("2"), resumed), env, 300);
+  EXPECT_FALSE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options("2"), resumed), env, 1)).empty());
+  const TRunResult again = e2e::Run(EncoderCommand(clip, options("2"), resumed), env, 300);
   ASSERT_EQ(again.status, 0) << again.out;
   const auto [kept, count] = SegmentsKept(again.out);
   EXPECT_GE(kept, 1) << again.out;
@@ -235,8 +202,7 @@ double LeastSsim(const TScratchDir& dir, const std::string& path, const std::str
   const std::string stats = dir / "ssim.txt";
   const TRunResult r = e2e::Run(
       {"ffmpeg", "-v", "error", "-i", "file:" + path, "-i", "file:" + other, "-lavfi",
-       "[0:v]settb=1/1000,setpts=N[a];[1:v]settb=1/1000,setpts=N[b];[a][b]ssim=stats_file=" +
-           stats,
+       "[0:v]settb=1/1000,setpts=N[a];[1:v]settb=1/1000,setpts=N[b];[a][b]ssim=stats_file=" + stats,
        "-f", "null", "-"});
   EXPECT_EQ(r.status, 0) << r.out;
   double least = 2;
@@ -255,20 +221,20 @@ TEST(FilmInSegments, KilledRunGoesOnAndKeepsEveryFilmFrameOnce) {
   TScratchDir dir;
   // 480 counted film frames telecined 3:2 to 29.97, coded interlaced, in a file.
   const std::string film = dir / "film.mkv";
-  const TRunResult made =
-      e2e::Run({"ffmpeg", "-v", "error", "-y", "-i",
-                fixtures::RateClip("film_480_dvd") + "/VIDEO_TS/VTS_01_1.VOB", "-map", "0:v",
-                "-map", "0:a", "-c", "copy", "file:" + film});
+  const TRunResult made = e2e::Run({"ffmpeg", "-v", "error", "-y", "-i",
+                                    fixtures::RateClip("film_480_dvd") + "/VIDEO_TS/VTS_01_1.VOB",
+                                    "-map", "0:v", "-map", "0:a", "-c", "copy", "file:" + film});
   ASSERT_EQ(made.status, 0) << made.out;
-  const std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slow", "-b",
-                                            "1500k",   "-acodec", "aac"};
+  const std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slow",
+                                            "-b",      "1500k",   "-acodec", "aac"};
   const std::string one = dir / "one.mkv", resumed = dir / "resumed.mkv";
-  const TRunResult once = e2e::Run(Command(film, options, one), {}, 300);
+  const TRunResult once = e2e::Run(EncoderCommand(film, options, one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
   EXPECT_NE(once.out.find("Telecined film"), std::string::npos) << once.out;
 
-  EXPECT_GE(KilledAfter(dir, Command(film, options, resumed), 1), 1);
-  const TRunResult again = e2e::Run(Command(film, options, resumed), kEnv, 300);
+  EXPECT_FALSE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(film, options, resumed), kEnv, 1)).empty());
+  const TRunResult again = e2e::Run(EncoderCommand(film, options, resumed), kEnv, 300);
   ASSERT_EQ(again.status, 0) << again.out;
   const auto [kept, count] = SegmentsKept(again.out);
   EXPECT_GE(kept, 1) << again.out;
@@ -297,12 +263,28 @@ std::string PictureSubtitledClip(const TScratchDir& dir, bool letterboxed) {
                      "color=c=white:s=240x60,format=rgba", "-filter_complex",
                      "[0][1]overlay=120:200", "-frames:v", "1", png},
                     log);
-  fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"),
+  fixtures::RunTool({"ffmpeg",
+                     "-v",
+                     "error",
+                     "-y",
+                     "-i",
+                     fixtures::RateClip("counted_30_12s.mp4"),
                      "-vf",
                      std::string("setpts=N/(30000/1001)/TB") +
                          (letterboxed ? ",scale=480:208,pad=480:288:0:40" : ""),
-                     "-r", "30000/1001", "-c:v", "mpeg2video",
-                     "-q:v", "3", "-c:a", "mp2", "-ar", "48000", "-f", "dvd", plain},
+                     "-r",
+                     "30000/1001",
+                     "-c:v",
+                     "mpeg2video",
+                     "-q:v",
+                     "3",
+                     "-c:a",
+                     "mp2",
+                     "-ar",
+                     "48000",
+                     "-f",
+                     "dvd",
+                     plain},
                     log);
   std::ofstream(xml) << "<subpictures format=\"NTSC\"><stream>\n"
                      << "<spu start=\"00:00:02.00\" end=\"00:00:04.00\" image=\"" << png << "\"/>\n"
@@ -311,10 +293,9 @@ std::string PictureSubtitledClip(const TScratchDir& dir, bool letterboxed) {
   fixtures::RunTool({"spumux", "-m", "dvd", "-s", "0", xml}, log, {{"VIDEO_FORMAT", "NTSC"}}, plain,
                     subbed);
   const std::string clip = dir / "subtitled.mkv";
-  fixtures::RunTool(
-      {"ffmpeg", "-v", "error", "-y", "-i", subbed, "-map", "0:v", "-map", "0:a", "-map", "0:s",
-       "-c", "copy", clip},
-      log);
+  fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", subbed, "-map", "0:v", "-map", "0:a",
+                     "-map", "0:s", "-c", "copy", clip},
+                    log);
   return clip;
 }
 
@@ -324,8 +305,8 @@ std::vector<bool> BoxShown(const std::string& path, const std::string& without,
                            const std::string& place) {
   const auto means = [&place](const std::string& file) {
     return e2e::Run({"ffmpeg", "-v", "error", "-i", "file:" + file, "-fps_mode", "passthrough",
-                     "-vf", "crop=" + place + ",scale=1:1:flags=area,format=gray", "-f",
-                     "rawvideo", "pipe:1"})
+                     "-vf", "crop=" + place + ",scale=1:1:flags=area,format=gray", "-f", "rawvideo",
+                     "pipe:1"})
         .out;
   };
   const std::string a = means(path), b = means(without);
@@ -356,17 +337,18 @@ TEST_P(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsSta
   const TOverlayCase& c = GetParam();
   TScratchDir dir;
   const std::string clip = PictureSubtitledClip(dir, c.letterboxed);
-  std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower", "-b", "600k",
-                                      "-acodec", "aac"};
+  std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "slower",
+                                      "-b",      "600k",    "-acodec", "aac"};
   const std::string plain = dir / "plain.mp4";
-  ASSERT_EQ(e2e::Run(Command(clip, options, plain), {}, 300).status, 0);
+  ASSERT_EQ(e2e::Run(EncoderCommand(clip, options, plain), {}, 300).status, 0);
   // An MP4 holds no DVD subtitle: it is burnt in.
   options.insert(options.end(), {"-subtitle", "1"});
   const std::string one = dir / "one.mp4", resumed = dir / "resumed.mp4";
-  const TRunResult once = e2e::Run(Command(clip, options, one), {}, 300);
+  const TRunResult once = e2e::Run(EncoderCommand(clip, options, one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
-  EXPECT_GE(KilledAfter(dir, Command(clip, options, resumed), 1), 1);
-  const TRunResult again = e2e::Run(Command(clip, options, resumed), kEnv, 300);
+  EXPECT_FALSE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options, resumed), kEnv, 1)).empty());
+  const TRunResult again = e2e::Run(EncoderCommand(clip, options, resumed), kEnv, 300);
   ASSERT_EQ(again.status, 0) << again.out;
   const auto [kept, count] = SegmentsKept(again.out);
   EXPECT_GE(kept, 1) << again.out;
@@ -405,19 +387,20 @@ TEST(SteadyRateSegments, EveryPictureOnceAtRatesBetweenTheCuts) {
     const char* segment;
     double frame;
   };
-  for (const TCase& c : {TCase{"30000/1001", "3.04", 1001.0 / 30000},
-                         TCase{"24000/1001", "3.01", 1001.0 / 24000}}) {
+  for (const TCase& c :
+       {TCase{"30000/1001", "3.04", 1001.0 / 30000}, TCase{"24000/1001", "3.01", 1001.0 / 24000}}) {
     SCOPED_TRACE(c.rate);
     TScratchDir dir;
     const std::string clip = dir / "counted.mp4";
-    fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"),
-                       "-vf", std::string("setpts=N/(") + c.rate + ")/TB", "-r", c.rate, "-c:v",
-                       "libx264", "-preset", "ultrafast", "-c:a", "copy", clip},
-                      dir / "fixture.log");
+    fixtures::RunTool(
+        {"ffmpeg", "-v", "error", "-y", "-i", fixtures::RateClip("counted_30_12s.mp4"), "-vf",
+         std::string("setpts=N/(") + c.rate + ")/TB", "-r", c.rate, "-c:v", "libx264", "-preset",
+         "ultrafast", "-c:a", "copy", clip},
+        dir / "fixture.log");
     const std::string out = dir / "out.mp4";
-    const TRunResult r =
-        e2e::Run(Command(clip, {"-vcodec", "libx264", "-preset", "ultrafast", "-acodec", "aac"}, out),
-                 {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
+    const TRunResult r = e2e::Run(
+        EncoderCommand(clip, {"-vcodec", "libx264", "-preset", "ultrafast", "-acodec", "aac"}, out),
+        {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, 300);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<int> pictures(360);
     std::iota(pictures.begin(), pictures.end(), 0);
@@ -439,8 +422,8 @@ TEST(OutputRange, AnOutputThatStopsAtItsEndIsWhole) {
   for (const TCase& c : {TCase{{"-to", "5"}, 5}, TCase{{"-ss", "2", "-to", "00:00:06"}, 4},
                          TCase{{"-ss", "2", "-t", "3", "-to", "11"}, 3}}) {
     const std::string out = dir / "out.mp4";
-    std::vector<std::string> options = {"-vcodec", "libx264", "-preset", "ultrafast", "-acodec",
-                                        "aac"};
+    std::vector<std::string> options = {"-vcodec",   "libx264", "-preset",
+                                        "ultrafast", "-acodec", "aac"};
     options.insert(options.end(), c.range.begin(), c.range.end());
     const TRunResult r = Convert(clip, options, out);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -455,10 +438,10 @@ TEST(OutputRange, AnOutputThatStopsAtItsEndIsWhole) {
 TEST(OutputRange, AnOutputThatStopsAtItsSizeLimitIsKept) {
   TScratchDir dir;
   const std::string out = dir / "out.mp4";
-  const TRunResult r = e2e::Run(Command(fixtures::RateClip("counted_30_12s.mp4"),
-                                        {"-vcodec", "libx264", "-preset", "ultrafast", "-b", "600k",
-                                         "-acodec", "aac", "-fs", "300k"},
-                                        out),
+  const TRunResult r = e2e::Run(EncoderCommand(fixtures::RateClip("counted_30_12s.mp4"),
+                                               {"-vcodec", "libx264", "-preset", "ultrafast", "-b",
+                                                "600k", "-acodec", "aac", "-fs", "300k"},
+                                               out),
                                 kEnv, 300);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_GE(fs::file_size(out), 300000u);
