@@ -329,13 +329,8 @@ TEST(DvdSegmentsCopy, AKilledCopyIsMadeAgain) {
 TEST(DvdSegmentsCopy, AStopWhileCopyingLeavesNothing) {
   const TDiscCase c = kPal;
   TScratchDir dir;
-  TProcess encoder(Command(c, dir / "out.mkv"), {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}});
-  const bool copying = SegmentFileAppears(dir, "title.part.nut", 60);
-  ASSERT_TRUE(copying) << encoder.Output();
-  kill(-encoder.pid(), SIGTERM);
-  const TRunResult r = encoder.Wait(20);
-  EXPECT_EQ(r.status, 143) << r.out;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  ExpectAStopLeavesNothing(dir, Command(c, dir / "out.mkv"),
+                           {{"FRAMEPRESS_SEGMENT_SECONDS", c.segment}}, "title.part.nut");
 }
 
 // Runs that share a title's segments (a cluster's tasks) copy it once:

@@ -388,14 +388,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, SegmentFresh,
 TEST(SegmentStop, StopLeavesNothing) {
   TScratchDir dir;
   const std::string out = dir / "out.mp4";
-  TProcess encoder(EncoderCommand(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out),
-                   kEnv);
-  const bool begun = SegmentFileAppears(dir, "00001.mkv", 120);
-  ASSERT_TRUE(begun) << encoder.Output();
-  kill(-encoder.pid(), SIGTERM);
-  const TRunResult r = encoder.Wait(20);
-  EXPECT_EQ(r.status, 143) << r.out;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  ExpectAStopLeavesNothing(
+      dir, EncoderCommand(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out), kEnv,
+      "00001.mkv");
 }
 
 // A gone run's segments of another output stay a week, then go; a live

@@ -87,13 +87,8 @@ TEST_P(RangeInSegments, KilledRunGoesOnAndMatchesOneRun) {
 
   const TRunResult once = e2e::Run(EncoderCommand(clip, options, one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
-  EXPECT_FALSE(
-      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options, resumed), kEnv, 1)).empty());
-  const TRunResult again = e2e::Run(EncoderCommand(clip, options, resumed), kEnv, 300);
+  const TRunResult again = ResumedAfterAKill(dir, EncoderCommand(clip, options, resumed), kEnv);
   ASSERT_EQ(again.status, 0) << again.out;
-  const auto [kept, count] = SegmentsKept(again.out);
-  EXPECT_GE(kept, 1) << again.out;
-  EXPECT_LT(kept, count) << "the second run made the rest";
   EXPECT_TRUE(SegmentFolders(dir).empty());
 
   // Every picture of the part once, in order, as one run gives them (a
@@ -175,13 +170,8 @@ TEST(TwoPassInSegments, KilledRunGoesOnAndKeepsTheBitrateAndQualityOfOneRun) {
   const TRunResult once = e2e::Run(EncoderCommand(clip, options("2"), one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
 
-  EXPECT_FALSE(
-      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options("2"), resumed), env, 1)).empty());
-  const TRunResult again = e2e::Run(EncoderCommand(clip, options("2"), resumed), env, 300);
+  const TRunResult again = ResumedAfterAKill(dir, EncoderCommand(clip, options("2"), resumed), env);
   ASSERT_EQ(again.status, 0) << again.out;
-  const auto [kept, count] = SegmentsKept(again.out);
-  EXPECT_GE(kept, 1) << again.out;
-  EXPECT_LT(kept, count) << "the second run made the rest";
   EXPECT_TRUE(SegmentFolders(dir).empty());
 
   const std::vector<int> numbers = fixtures::FrameNumbers(resumed);
@@ -232,13 +222,8 @@ TEST(FilmInSegments, KilledRunGoesOnAndKeepsEveryFilmFrameOnce) {
   ASSERT_EQ(once.status, 0) << once.out;
   EXPECT_NE(once.out.find("Telecined film"), std::string::npos) << once.out;
 
-  EXPECT_FALSE(
-      WholeSegments(KilledAfter(dir, EncoderCommand(film, options, resumed), kEnv, 1)).empty());
-  const TRunResult again = e2e::Run(EncoderCommand(film, options, resumed), kEnv, 300);
+  const TRunResult again = ResumedAfterAKill(dir, EncoderCommand(film, options, resumed), kEnv);
   ASSERT_EQ(again.status, 0) << again.out;
-  const auto [kept, count] = SegmentsKept(again.out);
-  EXPECT_GE(kept, 1) << again.out;
-  EXPECT_LT(kept, count) << "the second run made the rest";
   EXPECT_TRUE(SegmentFolders(dir).empty());
 
   std::vector<int> frames(480);
@@ -346,13 +331,8 @@ TEST_P(OverlayInSegments, APictureSubtitleShownAcrossACutShowsFromTheSegmentsSta
   const std::string one = dir / "one.mp4", resumed = dir / "resumed.mp4";
   const TRunResult once = e2e::Run(EncoderCommand(clip, options, one), {}, 300);
   ASSERT_EQ(once.status, 0) << once.out;
-  EXPECT_FALSE(
-      WholeSegments(KilledAfter(dir, EncoderCommand(clip, options, resumed), kEnv, 1)).empty());
-  const TRunResult again = e2e::Run(EncoderCommand(clip, options, resumed), kEnv, 300);
+  const TRunResult again = ResumedAfterAKill(dir, EncoderCommand(clip, options, resumed), kEnv);
   ASSERT_EQ(again.status, 0) << again.out;
-  const auto [kept, count] = SegmentsKept(again.out);
-  EXPECT_GE(kept, 1) << again.out;
-  EXPECT_LT(kept, count) << "the second run made the rest";
 
   std::vector<int> pictures(360);
   std::iota(pictures.begin(), pictures.end(), 0);

@@ -76,4 +76,24 @@ std::pair<int, int> SegmentsKept(const std::string& out) {
   return {kept, count};
 }
 
+TRunResult ResumedAfterAKill(const TScratchDir& dir, const std::vector<std::string>& argv,
+                             const TEnv& env) {
+  EXPECT_FALSE(WholeSegments(KilledAfter(dir, argv, env, 1)).empty());
+  TRunResult again = Run(argv, env, 300);
+  const auto [kept, count] = SegmentsKept(again.out);
+  EXPECT_GE(kept, 1) << again.out;
+  EXPECT_LT(kept, count) << "the second run made the rest";
+  return again;
+}
+
+void ExpectAStopLeavesNothing(const TScratchDir& dir, const std::vector<std::string>& argv,
+                              const TEnv& env, const std::string& name) {
+  TProcess encoder(argv, env);
+  ASSERT_TRUE(SegmentFileAppears(dir, name, 120)) << encoder.Output();
+  kill(-encoder.pid(), SIGTERM);
+  const TRunResult r = encoder.Wait(20);
+  EXPECT_EQ(r.status, 143) << r.out;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
 }  // namespace fp::e2e

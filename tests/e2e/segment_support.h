@@ -32,6 +32,16 @@ std::vector<std::string> WholeSegments(const std::vector<std::string>& files);
 // that started afresh.
 std::pair<int, int> SegmentsKept(const std::string& out);
 
+// argv killed once a segment is whole, then run again: the second run,
+// which is expected to keep some segments and make the rest.
+TRunResult ResumedAfterAKill(const TScratchDir& dir, const std::vector<std::string>& argv,
+                             const TEnv& env);
+
+// argv stopped (SIGTERM to its group) once a file of that name is in its
+// segment folder: expected to end as stopped and leave dir empty.
+void ExpectAStopLeavesNothing(const TScratchDir& dir, const std::vector<std::string>& argv,
+                              const TEnv& env, const std::string& name);
+
 // Waits up to `seconds` for a file of that name in a segment folder of dir.
 bool SegmentFileAppears(const TScratchDir& dir, const std::string& name, double seconds);
 
