@@ -103,18 +103,6 @@ std::string Runs(const std::vector<bool>& shown) {
   return text;
 }
 
-std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
-  const std::string raw = dir / "samples.raw";
-  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
-                            "-ac", "1", "-ar", "48000", "-f", "s16le", "file:" + raw});
-  EXPECT_EQ(r.status, 0) << r.out;
-  const std::string bytes = fixtures::ReadFileText(raw);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  fs::remove(raw);
-  return samples;
-}
-
 // The sound's level in 10 ms windows past the encoders' first and last
 // frames: where one output's departs from the other's, something was lost
 // or added there (a gap or a click at a join). Returns the largest ratio

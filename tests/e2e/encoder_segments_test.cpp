@@ -45,19 +45,6 @@ double FirstTime(const std::string& out) {
   return -1;
 }
 
-// The first audio channel as 16-bit samples at 48 kHz.
-std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
-  const std::string raw = dir / "samples.raw";
-  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
-                            "-ac", "1", "-ar", "48000", "-f", "s16le", "file:" + raw});
-  EXPECT_EQ(r.status, 0) << r.out;
-  const std::string bytes = fixtures::ReadFileText(raw);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  fs::remove(raw);
-  return samples;
-}
-
 // The tone's level in every 10 ms from 0.5 s to the last half second, as a
 // share of the median: a gap or a jump at a join shows as a window apart.
 std::pair<double, double> LevelSpread(const std::vector<int16_t>& samples) {

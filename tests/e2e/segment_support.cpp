@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -94,6 +95,18 @@ void ExpectAStopLeavesNothing(const TScratchDir& dir, const std::vector<std::str
   const TRunResult r = encoder.Wait(20);
   EXPECT_EQ(r.status, 143) << r.out;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path) {
+  const std::string raw = dir / "samples.raw";
+  const TRunResult r = Run({"ffmpeg", "-v", "error", "-y", "-i", "file:" + path, "-map", "0:a:0",
+                            "-ac", "1", "-ar", "48000", "-f", "s16le", "file:" + raw});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string bytes = fixtures::ReadFileText(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  fs::remove(raw);
+  return samples;
 }
 
 }  // namespace fp::e2e

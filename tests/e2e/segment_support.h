@@ -3,6 +3,7 @@
 // run says it kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ TRunResult ResumedAfterAKill(const TScratchDir& dir, const std::vector<std::stri
 // segment folder: expected to end as stopped and leave dir empty.
 void ExpectAStopLeavesNothing(const TScratchDir& dir, const std::vector<std::string>& argv,
                               const TEnv& env, const std::string& name);
+
+// The first audio channel of path as 16-bit samples at 48 kHz.
+std::vector<int16_t> Samples(const TScratchDir& dir, const std::string& path);
 
 // Waits up to `seconds` for a file of that name in a segment folder of dir.
 bool SegmentFileAppears(const TScratchDir& dir, const std::string& name, double seconds);
