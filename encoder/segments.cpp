@@ -250,15 +250,46 @@ std::string SeekSeconds(double seconds) {
   return Seconds(std::max(0.0, std::floor(seconds * 1e6) - 1) / 1e6);
 }
 
-// A zombie (killed, its parent gone and nobody reaping) writes no more.
-bool ProcessLives(long pid) {
+// When the process started, in seconds since the epoch; 0 when unknown.
+time_t ProcessStart(const std::string& stat_line) {
+  // The name in parentheses may hold anything: the fields follow its last ")".
+  const size_t close = stat_line.rfind(')');
+  if (close == std::string::npos) return 0;
+  unsigned long long ticks = 0;
+  if (std::sscanf(
+          stat_line.c_str() + close + 1,
+          " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+          &ticks) != 1)
+    return 0;
+  FILE* file = std::fopen("/proc/stat", "re");
+  if (!file) return 0;
+  long long boot = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, file) && std::sscanf(line, "btime %lld", &boot) != 1) {
+  }
+  std::fclose(file);
+  const long hz = sysconf(_SC_CLK_TCK);
+  return boot > 0 && hz > 0 ? static_cast<time_t>(boot + static_cast<long long>(ticks) / hz) : 0;
+}
+
+// Whether the run that made something at `made` still lives as pid. A
+// zombie (killed, its parent gone and nobody reaping) writes no more, and
+// a process that started after `made` is another that was given the same
+// number (numbers come round again, soon on a busy machine).
+bool ProcessLives(long pid, time_t made) {
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
   if (!stat) return true;
-  char state = 0;
-  const bool read = std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1;
+  char text[1024];
+  const size_t got = std::fread(text, 1, sizeof text - 1, stat);
   std::fclose(stat);
-  return !read || state != 'Z';
+  const std::string line(text, got);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  if (line[close + 2] == 'Z') return false;
+  const time_t started = ProcessStart(line);
+  // A second of slack for clocks that count whole seconds.
+  return started == 0 || started <= made + 1;
 }
 
 // Removes the folder's files and the folder; never follows a link.
@@ -394,7 +425,12 @@ int TakeGoneFolder(const std::string& path, const names::TMark& mark, time_t& ag
   const time_t now = std::time(nullptr);
   age = now - st.st_mtime;
   const bool local = mark.host == names::HostMark();
-  if (local && (mark.pid == getpid() || ProcessLives(mark.pid))) return -1;
+  // The lock is made with the folder, by the run itself: its time tells
+  // when that run lived.
+  struct stat lock_st;
+  const time_t made =
+      lstat((path + "/lock").c_str(), &lock_st) == 0 ? lock_st.st_ctime : st.st_mtime;
+  if (local && (mark.pid == getpid() || ProcessLives(mark.pid, made))) return -1;
   // A file system that shares no locks between machines shows every lock free.
   if (!local && age < kQuietSeconds) return -1;
   const int lock = open((path + "/lock").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -591,8 +627,7 @@ bool EncodesInSegments(const TEncodeJob& job, const TInputSource& source, double
   // A fed title is copied whole first (source.stage), with its output's
   // start and its chapters; restored film of a disc stays whole.
   const bool staged = static_cast<bool>(source.stage);
-  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) ||
-      (staged && job.film_restored))
+  if ((source.feed && !staged) || job.no_video || !WantsVideo(job) || (staged && job.film_restored))
     return false;
   if (!staged && (!source.output_start.empty() || !source.extra_inputs.empty())) return false;
   if (seconds < 2 * SegmentSeconds()) return false;

@@ -21,6 +21,7 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/rates.h"
 #include "names/host_mark.h"
+#include "names/temporary_name.h"
 #include "segment_support.h"
 
 namespace fp::e2e {
@@ -378,6 +379,28 @@ TEST(SegmentStop, StopLeavesNothing) {
   ExpectAStopLeavesNothing(
       dir, EncoderCommand(fixtures::RateClip("counted_30_12s.mp4"), JobOptions(), out), kEnv,
       "00001.mkv");
+}
+
+// Numbers of processes come round again: a killed run's number given to a
+// process that started later leaves the run's segments to its next run.
+TEST(SegmentResume, AKilledRunsNumberGivenToAnotherProcessKeepsItsSegments) {
+  TScratchDir dir;
+  const std::string clip = fixtures::RateClip("counted_30_12s.mp4");
+  const std::string out = dir / "out.mp4";
+  ASSERT_FALSE(
+      WholeSegments(KilledAfter(dir, EncoderCommand(clip, JobOptions(), out), kEnv, 1)).empty());
+  const std::vector<std::string> folders = SegmentFolders(dir);
+  ASSERT_EQ(folders.size(), 1u);
+  // Started well after the run made its folder, as a process given its
+  // number would be.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  TProcess other({"sleep", "60"});
+  fs::rename(folders[0], names::TemporaryNameFor(out, names::HostMark(), other.pid()) + ".seg");
+  const TRunResult again = e2e::Run(EncoderCommand(clip, JobOptions(), out), kEnv, 300);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_GE(SegmentsKept(again.out).first, 1) << again.out;
+  ExpectEveryPictureOnce(out, clip);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.mp4"});
 }
 
 // A gone run's segments of another output stay a week, then go; a live
