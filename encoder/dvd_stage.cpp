@@ -14,6 +14,7 @@
 
 #include "console.h"
 #include "ffmpeg_run.h"
+#include "output_file.h"
 #include "picture_start.h"
 #include "progress.h"
 #include "stop_signal.h"
@@ -60,14 +61,6 @@ std::vector<std::string> DecodingOptions(const std::vector<std::string>& options
     if (options[i] == "-palette" || options[i] == "-canvas_size")
       kept.insert(kept.end(), {options[i], options[i + 1]});
   return kept;
-}
-
-bool Sync(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
 }
 
 std::string Megabytes(int64_t bytes) {
@@ -126,8 +119,8 @@ std::string Copy(const std::string& folder, const TTitleOpener& open_title, cons
     return "ffmpeg was not found (" + FfmpegDescription() + "): " + strerror(run.start_error);
   if (!feed->Error().empty()) return feed->Error();
   if (run.status != 0) return "the title could not be copied from the disc";
-  if (!Sync(out.temp, O_RDONLY | O_NOFOLLOW) ||
-      rename(out.temp.c_str(), copy.output.c_str()) != 0 || !Sync(folder, O_RDONLY | O_DIRECTORY))
+  if (!SyncPath(out.temp) || rename(out.temp.c_str(), copy.output.c_str()) != 0 ||
+      !SyncPath(folder, O_RDONLY | O_DIRECTORY))
     return "cannot write in the segment folder: " + std::string(strerror(errno));
   return {};
 }

@@ -46,6 +46,14 @@ int ReserveFile(const std::string& path, int& fd) {
   return names::ReserveMarkedFile(path, fd);
 }
 
+bool SyncPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
 void RemoveLeftovers(const std::string& output) {
   const TOutputName name = SplitOutputName(output);
   const std::string folder = name.dir.empty() ? "./" : name.dir;

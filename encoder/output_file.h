@@ -3,6 +3,8 @@
 // of a file that exists.
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "names/temporary_name.h"
@@ -20,6 +22,10 @@ std::string TemporaryNameFor(const std::string& output);
 // so that the output is written through fd and a link put in its place
 // meanwhile redirects nothing. Returns 0 or the errno.
 int ReserveFile(const std::string& path, int& fd);
+
+// Puts what was written to path (a file, or with O_DIRECTORY a folder's
+// names) on the disk; false when it cannot be opened or synced.
+bool SyncPath(const std::string& path, int flags = O_RDONLY | O_NOFOLLOW);
 
 // Removes the temporary files of output that runs killed before they could
 // clean up have left: ours by name, of a run that is provably gone.

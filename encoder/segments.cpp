@@ -77,6 +77,7 @@
 #include "names/segment_share.h"
 #include "names/temporary_name.h"
 #include "names/utf8.h"
+#include "output_file.h"
 #include "progress.h"
 #include "stop_signal.h"
 
@@ -337,10 +338,7 @@ bool WriteManifest(const std::string& folder, const TManifest& manifest) {
       write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   close(fd);
   if (!written || rename(fresh.c_str(), (folder + "/manifest").c_str()) != 0) return false;
-  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  SyncPath(folder, O_RDONLY | O_DIRECTORY);
   return true;
 }
 
@@ -409,6 +407,14 @@ TRate PictureRate(const TEncodeJob& job) {
   if (job.film_restored && job.source_rate.Known())
     return {job.source_rate.num * kCycleOut, job.source_rate.den * kCycleIn};
   return job.source_rate;
+}
+
+// seconds made whole steps of rate (one at least); returns their number.
+int OnWholeSteps(double& seconds, const TRate& rate) {
+  const long steps = std::max(1L, std::lround(seconds * rate.Value()));
+  seconds =
+      static_cast<double>(steps) * static_cast<double>(rate.den) / static_cast<double>(rate.num);
+  return static_cast<int>(steps);
 }
 
 // A folder of this output's runs that is not in use: its lock, taken.
@@ -714,16 +720,7 @@ class TPicturePass {
  public:
   TPicturePass(const TEncodeJob& picture, const TInputSource& source, const std::string& folder,
                const TCuts& cuts)
-      : picture_(picture),
-        source_(source),
-        folder_(folder),
-        offset_(cuts.offset),
-        segment_(cuts.segment),
-        count_(cuts.count),
-        limit_(cuts.limit),
-        two_pass_(cuts.two_pass),
-        cycle_(cuts.cycle),
-        pictures_(cuts.pictures) {}
+      : picture_(picture), source_(source), folder_(folder), cuts_(cuts) {}
 
   // The segments not yet whole, from the first; done_us: the time of those that are.
   void Plan(std::vector<int> todo, long long done_us) {
@@ -750,14 +747,13 @@ class TPicturePass {
     long long time_us = 0;
   };
 
-  // Where segment k starts in output time: k lengths, put on the picture
-  // grid of the rate the job sets, so that each cut falls on a picture. A
-  // segment begun between two would start with a gap, which a constant
-  // rate fills with a copy of its first picture.
+  // Segment k's picture time: one length, the last one the rest, within
+  // the job's own length.
   double Length(int k) const {
-    const double start = k * segment_;
-    double length = k + 1 < count_ ? segment_ : -1;
-    if (limit_ > 0) length = length > 0 ? std::min(length, limit_ - start) : limit_ - start;
+    const double start = k * cuts_.segment;
+    double length = k + 1 < cuts_.count ? cuts_.segment : -1;
+    if (cuts_.limit > 0)
+      length = length > 0 ? std::min(length, cuts_.limit - start) : cuts_.limit - start;
     return length;
   }
 
@@ -803,7 +799,7 @@ class TPicturePass {
   // False once the pass must end (a failure, a stop).
   bool Encode(int worker, int k, const std::string& name) {
     // Where the job's own start puts it in the source.
-    const double start = offset_ + k * segment_;
+    const double start = cuts_.offset + k * cuts_.segment;
     TInputSource input = source_;
     TEncodeJob picture = picture_;
     // An output that starts past the input's start (a title's first
@@ -812,11 +808,11 @@ class TPicturePass {
     input.output_start.clear();
     if (start > 0) {
       // Film is read from a cycle earlier, and half a picture before it.
-      const double read = cycle_ > 0 ? start - cycle_ * (1 + 0.5 / kCycleIn) : start;
+      const double read = cuts_.cycle > 0 ? start - cuts_.cycle * (1 + 0.5 / kCycleIn) : start;
       input.options.insert(input.options.end(), {"-ss", SeekSeconds(first + read)});
       input.video_map = AtSourceTime(input.video_map, start);
       OverlayFromEarlier(input, start, first);
-      if (cycle_ > 0) {
+      if (cuts_.cycle > 0) {
         for (TOption& o : picture.options)
           if (o.name == "-vf" || o.name == "-filter:v") DropLeadIn(o.value);
         for (std::string& arg : input.video_map) DropLeadIn(arg);
@@ -827,8 +823,8 @@ class TPicturePass {
     input.audio_map.clear();
     input.subtitle_map.clear();
     input.output_options.clear();
-    if (pictures_ > 0 && k + 1 < count_) {
-      picture.options.push_back({"-frames:v", std::to_string(pictures_), true});
+    if (cuts_.pictures > 0 && k + 1 < cuts_.count) {
+      picture.options.push_back({"-frames:v", std::to_string(cuts_.pictures), true});
     } else if (const double length = Length(k); length > 0) {
       picture.options.push_back({"-t", Seconds(length), true});
     }
@@ -841,7 +837,7 @@ class TPicturePass {
     const auto failed = [](const TRunResult& run) {
       return run.stopped || StopSignal() != 0 || run.start_error != 0 || run.status != 0;
     };
-    if (two_pass_) {
+    if (cuts_.two_pass) {
       // The segment's own two passes, with a log of its own: each holds
       // the job's bitrate, and so does the whole. Either pass is told as
       // half the segment's time.
@@ -876,10 +872,7 @@ class TPicturePass {
     }
     // Named whole only once its bytes are on the disk: a power cut leaves
     // a whole segment or none.
-    const int fd = open(piece.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    if (!synced || rename(piece.temp.c_str(), name.c_str()) != 0) {
+    if (!SyncPath(piece.temp) || rename(piece.temp.c_str(), name.c_str()) != 0) {
       PrintError("cannot write in the segment folder: " + std::string(strerror(errno)));
       Fail({1});
       return false;
@@ -899,13 +892,7 @@ class TPicturePass {
   const TEncodeJob& picture_;
   const TInputSource& source_;
   const std::string folder_;
-  const double offset_;
-  const double segment_;
-  const int count_;
-  const double limit_;
-  const bool two_pass_;
-  const double cycle_;
-  const int pictures_;
+  const TCuts cuts_;
   std::mutex mutex_;
   std::vector<int> todo_;
   size_t next_ = 0;
@@ -954,17 +941,12 @@ TRunResult RunSegmented(const TEncodeJob& job, const TInputSource& given, const 
   } else if (const TRate rate = PictureRate(job); rate.Known() && SteadySteps(job)) {
     // On a steady rate's steps a segment whose time falls between two
     // steps would gain a picture at its end: it is whole pictures, counted.
-    const long pictures = std::max(1L, std::lround(cuts.segment * rate.Value()));
-    cuts.segment = static_cast<double>(pictures) * static_cast<double>(rate.den) /
-                   static_cast<double>(rate.num);
-    cuts.pictures = static_cast<int>(pictures);
-  } else if (const TRate given = JobRate(job); given.Known()) {
+    cuts.pictures = OnWholeSteps(cuts.segment, rate);
+  } else if (const TRate rate = JobRate(job); rate.Known()) {
     // The job's rate times the pictures on its steps, counted from the
     // piece's start: a piece that starts on a step rounds each picture
     // where one run does, and keeps those one run keeps before its end.
-    const long steps = std::max(1L, std::lround(cuts.segment * given.Value()));
-    cuts.segment = static_cast<double>(steps) * static_cast<double>(given.den) /
-                   static_cast<double>(given.num);
+    OnWholeSteps(cuts.segment, rate);
   }
   const double segment = cuts.segment;
   TSegmentFolder folder;
