@@ -171,7 +171,8 @@ struct TEncoderRunner::TProbeRun {
 };
 
 TEncoderRunner::TEncoderRunner(TRunnerHooks hooks)
-    : hooks_(std::move(hooks)), stall_limit_ms_(StallLimitMs(std::getenv("FRAMEPRESS_STALL_SECONDS"))) {}
+    : hooks_(std::move(hooks)),
+      stall_limit_ms_(StallLimitMs(std::getenv("FRAMEPRESS_STALL_SECONDS"))) {}
 
 TEncoderRunner::~TEncoderRunner() {
   closing_ = true;
@@ -333,9 +334,7 @@ void TEncoderRunner::ProbeMedia(const std::string& path, const std::string& enco
 }
 
 void TEncoderRunner::WaitForProbe() {
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - probe_started_);
-  const int left = std::max<int>(0, probe_deadline_ms_ - static_cast<int>(spent.count()));
+  const int left = ProbeMillisecondsLeft(probe_started_, probe_deadline_ms_);
   if (PumpEventsUntil([this] { return !probing.load(); }, left)) return;
   probe_outcome_.timed_out = true;
   EndProbe();
@@ -346,11 +345,15 @@ void TEncoderRunner::EndProbe() {
   if (probe_run_) probe_run_->process.Terminate();
 }
 
+int ProbeMillisecondsLeft(std::chrono::steady_clock::time_point started, int deadline_ms) {
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  return std::max<int>(0, deadline_ms - static_cast<int>(spent.count()));
+}
+
 int TEncoderRunner::ProbeTimeLeft() const {
   if (!probing.load() || probe_outcome_.timed_out) return -1;
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - probe_started_);
-  return std::max<int>(0, probe_deadline_ms_ - static_cast<int>(spent.count()));
+  return ProbeMillisecondsLeft(probe_started_, probe_deadline_ms_);
 }
 
 void TEncoderRunner::EndProbeIfOverdue() {

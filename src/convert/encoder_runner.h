@@ -36,6 +36,10 @@ struct TJobOutcome {
   bool Succeeded() const { return started && exited && exit_status == 0; }
 };
 
+// The milliseconds a probe begun at started has left of deadline_ms (0 once
+// it has passed).
+int ProbeMillisecondsLeft(std::chrono::steady_clock::time_point started, int deadline_ms);
+
 // What the runner calls out to, always on the UI thread.
 struct TRunnerHooks {
   std::function<void(int points)> ShowProgress;

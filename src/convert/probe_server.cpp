@@ -148,9 +148,7 @@ void TProbeServer::OnEnded(TRun* run, std::string& rest) {
 
 int TProbeServer::ProbeTimeLeft() const {
   if (!probing.load() || outcome_.timed_out) return -1;
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started_);
-  return std::max<int>(0, deadline_ms_ - static_cast<int>(spent.count()));
+  return ProbeMillisecondsLeft(started_, deadline_ms_);
 }
 
 void TProbeServer::EndProbeIfOverdue() {
