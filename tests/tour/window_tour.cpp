@@ -41,12 +41,19 @@ using fp::testing::DoubleClickRow;
 using fp::testing::ListRow;
 using fp::testing::RowCount;
 
-// Probes describe any file; a conversion of a name holding "fail" fails,
+// Probes describe any file (one by one or through one process); a conversion of a name holding "fail" fails,
 // one holding "slow" stays at half way (a fifth of the way for "early")
 // until it is stopped.
-constexpr const char* kEncoder = R"(#!/bin/sh
+constexpr const char* kEncoder = R"(#!/bin/bash
+banner='Input #0, mov:\r\n  Duration: 00:01:40.00, start: 0.0, bitrate: 1100 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 1280x720, 1000 kb/s, 25 fps\r\n    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
+# The window reads files through one process: a path and an answer each,
+# both ending in a zero byte.
+if [ "$1" = --probe-each ]; then
+  while IFS= read -r -d '' path; do printf "$banner\0"; done
+  exit 0
+fi
 if [ "$#" -eq 2 ]; then
-  printf 'Input #0, mov:\r\n  Duration: 00:01:40.00, start: 0.0, bitrate: 1100 kb/s\r\n    Stream #0:0: Video: h264, yuv420p, 1280x720, 1000 kb/s, 25 fps\r\n    Stream #0:1: Audio: aac, 44100 Hz, stereo, 100 kb/s\r\n'
+  printf "$banner"
   exit 1
 fi
 for last; do :; done
@@ -161,8 +168,14 @@ class TTour {
       paths.push_back(sources_.path().toStdString() + "/" + name);
       std::ofstream(paths.back()) << "x";
     }
+    const int before = RowCount(window.lv);
     dialogs_.AnswerOpenFiles(paths);
     window.RunCommand("openfiles");
+    // Scenes of an empty list drawn as a full one would say nothing.
+    const int after = before + static_cast<int>(paths.size());
+    if (!PumpEventsUntil([&] { return RowCount(window.lv) == after; }, 10000))
+      throw std::runtime_error("the tour's files were not added: the stand-in encoder did not "
+                               "describe them");
   }
 
   void Menus(TFmMain& window, std::initializer_list<const char*> names) {
@@ -272,8 +285,8 @@ class TTour {
 
 bool Walk(const TVisit& visit, QString* why, QSize window_size) {
   TTour tour(visit, window_size);
-  tour.FileEdition();
   try {
+    tour.FileEdition();
     tour.DvdEdition();
   } catch (const std::exception& error) {
     if (why) *why = QString::fromStdString(error.what());
